@@ -1,0 +1,64 @@
+// cpu_features.cpp: CPU feature detection for the run-time kernel choice. CPUID tells what
+// the core implements, XGETBV whether the OS saves the wider registers; both must agree.
+#include <cpuid.h>
+
+#include <cstdint>
+
+#include "cpu.hpp"
+
+namespace tarn {
+namespace {
+
+std::uint64_t read_xcr0() {
+  std::uint32_t lo, hi;
+  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  return (std::uint64_t(hi) << 32) | lo;
+}
+
+isa probe() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return isa::portable;
+  const bool osxsave = c & (1u << 27), fma = c & (1u << 12), avx = c & (1u << 28);
+  if (!osxsave || !avx) return isa::portable;
+  const std::uint64_t xcr0 = read_xcr0();
+  const bool ymm_state = (xcr0 & 0x6) == 0x6;     // SSE and AVX state
+  const bool zmm_state = (xcr0 & 0xe6) == 0xe6;   // plus opmask, ZMM0-15 high, ZMM16-31
+  if (!ymm_state || __get_cpuid_max(0, nullptr) < 7) return isa::portable;
+  __cpuid_count(7, 0, a, b, c, d);
+  const bool avx2 = b & (1u << 5);
+  const bool avx512 = (b & (1u << 16)) && (b & (1u << 17)) && (b & (1u << 30)) && (b & (1u << 31));  // F DQ BW VL
+  if (avx512 && avx2 && fma && zmm_state) return isa::avx512;
+  if (avx2 && fma) return isa::avx2;
+  return isa::portable;
+}
+
+// -1: nothing forced on this thread.
+thread_local int forced_isa = -1;
+
+}  // namespace
+
+isa detected_isa() {
+  static const isa detected = probe();  // initialised once, thread-safely
+  return detected;
+}
+
+isa active_isa() {
+  const int forced = forced_isa;
+  return forced < 0 ? detected_isa() : static_cast<isa>(forced);
+}
+
+scoped_isa::scoped_isa(isa which) : previous_(forced_isa), ok_(which <= detected_isa()) {
+  if (ok_) forced_isa = static_cast<int>(which);
+}
+
+scoped_isa::~scoped_isa() { forced_isa = previous_; }
+
+const char *isa_name(isa which) {
+  switch (which) {
+    case isa::avx512: return "avx512";
+    case isa::avx2: return "avx2";
+    default: return "portable";
+  }
+}
+
+}  // namespace tarn

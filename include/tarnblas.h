@@ -1,0 +1,234 @@
+/* tarnblas.h: the whole public C interface of tarnblas: view records, complex scalars,
+ * selectors, result codes and the prototypes of the raw kernels and view-level functions.
+ * Usable from C11 and C++. Matrices are row-major throughout. */
+#ifndef TARNBLAS_H
+#define TARNBLAS_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(TARNBLAS_BUILDING)
+#define TARNBLAS_API __attribute__((visibility("default")))
+#else
+#define TARNBLAS_API
+#endif
+
+/* ---- Complex scalars: real part first. Complex arrays are arrays of such pairs and are
+ * passed as float / double pointers to the real part of element 0. ---- */
+typedef struct tarn_cplx_c {
+  float re;
+  float im;
+} tarn_cplx_c;
+typedef struct tarn_cplx_z {
+  double re;
+  double im;
+} tarn_cplx_z;
+
+/* ---- Views. The library reads only these leading fields and never writes a view.
+ * stride and ld count elements (complex elements for c and z). ---- */
+typedef struct tarn_vec_s {
+  size_t size;
+  size_t stride;
+  float *data;
+} tarn_vec_s;
+typedef struct tarn_vec_d {
+  size_t size;
+  size_t stride;
+  double *data;
+} tarn_vec_d;
+typedef struct tarn_vec_c {
+  size_t size;
+  size_t stride;
+  float *data;
+} tarn_vec_c;
+typedef struct tarn_vec_z {
+  size_t size;
+  size_t stride;
+  double *data;
+} tarn_vec_z;
+
+typedef struct tarn_mat_s {
+  size_t rows;
+  size_t cols;
+  size_t ld;
+  float *data;
+} tarn_mat_s;
+typedef struct tarn_mat_d {
+  size_t rows;
+  size_t cols;
+  size_t ld;
+  double *data;
+} tarn_mat_d;
+typedef struct tarn_mat_c {
+  size_t rows;
+  size_t cols;
+  size_t ld;
+  float *data;
+} tarn_mat_c;
+typedef struct tarn_mat_z {
+  size_t rows;
+  size_t cols;
+  size_t ld;
+  double *data;
+} tarn_mat_z;
+
+/* ---- Selectors (the CBLAS values), passed as 32-bit integers. A kernel compares a
+ * selector with one value only: NoTrans, Upper, NonUnit, Left; anything else takes the
+ * other branch. ---- */
+#ifndef CBLAS_H /* a program that also includes a cblas.h gets the same values from it */
+typedef enum CBLAS_TRANSPOSE { CblasNoTrans = 111, CblasTrans = 112, CblasConjTrans = 113 } CBLAS_TRANSPOSE;
+typedef enum CBLAS_UPLO { CblasUpper = 121, CblasLower = 122 } CBLAS_UPLO;
+typedef enum CBLAS_DIAG { CblasNonUnit = 131, CblasUnit = 132 } CBLAS_DIAG;
+typedef enum CBLAS_SIDE { CblasLeft = 141, CblasRight = 142 } CBLAS_SIDE;
+#endif
+
+/* ---- Result codes of the view-level functions, reported through tarn_error. ---- */
+enum {
+  TARN_OK = 0,
+  TARN_ERR_LENGTH = 19, /* "invalid length" */
+  TARN_ERR_SQUARE = 20  /* "matrix must be square" */
+};
+
+/* ===================================================================================== */
+/* Level 1                                                                                */
+/* ===================================================================================== */
+
+/* Dot products. */
+TARNBLAS_API float tarn_blas_raw_sdsdot(size_t N, float alpha, const float *X, int incX, const float *Y, int incY);
+TARNBLAS_API double tarn_blas_raw_dsdot(size_t N, const float *X, int incX, const float *Y, int incY);
+TARNBLAS_API float tarn_blas_raw_sdot(size_t N, const float *X, int incX, const float *Y, int incY);
+TARNBLAS_API double tarn_blas_raw_ddot(size_t N, const double *X, int incX, const double *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_cdotu(size_t N, const float *X, int incX, const float *Y, int incY, tarn_cplx_c *result);
+TARNBLAS_API void tarn_blas_raw_cdotc(size_t N, const float *X, int incX, const float *Y, int incY, tarn_cplx_c *result);
+TARNBLAS_API void tarn_blas_raw_zdotu(size_t N, const double *X, int incX, const double *Y, int incY, tarn_cplx_z *result);
+TARNBLAS_API void tarn_blas_raw_zdotc(size_t N, const double *X, int incX, const double *Y, int incY, tarn_cplx_z *result);
+
+TARNBLAS_API int tarn_blas_sdsdot(float alpha, const tarn_vec_s *X, const tarn_vec_s *Y, float *result);
+TARNBLAS_API int tarn_blas_dsdot(const tarn_vec_s *X, const tarn_vec_s *Y, double *result);
+TARNBLAS_API int tarn_blas_sdot(const tarn_vec_s *X, const tarn_vec_s *Y, float *result);
+TARNBLAS_API int tarn_blas_ddot(const tarn_vec_d *X, const tarn_vec_d *Y, double *result);
+TARNBLAS_API int tarn_blas_cdotu(const tarn_vec_c *X, const tarn_vec_c *Y, tarn_cplx_c *result);
+TARNBLAS_API int tarn_blas_cdotc(const tarn_vec_c *X, const tarn_vec_c *Y, tarn_cplx_c *result);
+TARNBLAS_API int tarn_blas_zdotu(const tarn_vec_z *X, const tarn_vec_z *Y, tarn_cplx_z *result);
+TARNBLAS_API int tarn_blas_zdotc(const tarn_vec_z *X, const tarn_vec_z *Y, tarn_cplx_z *result);
+
+/* Euclidean norms and absolute sums. */
+TARNBLAS_API float tarn_blas_raw_snrm2(size_t N, const float *X, int incX);
+TARNBLAS_API double tarn_blas_raw_dnrm2(size_t N, const double *X, int incX);
+TARNBLAS_API float tarn_blas_raw_scnrm2(size_t N, const float *X, int incX);
+TARNBLAS_API double tarn_blas_raw_dznrm2(size_t N, const double *X, int incX);
+TARNBLAS_API float tarn_blas_raw_sasum(size_t N, const float *X, int incX);
+TARNBLAS_API double tarn_blas_raw_dasum(size_t N, const double *X, int incX);
+TARNBLAS_API float tarn_blas_raw_scasum(size_t N, const float *X, int incX);
+TARNBLAS_API double tarn_blas_raw_dzasum(size_t N, const double *X, int incX);
+
+TARNBLAS_API float tarn_blas_snrm2(const tarn_vec_s *X);
+TARNBLAS_API double tarn_blas_dnrm2(const tarn_vec_d *X);
+TARNBLAS_API float tarn_blas_scnrm2(const tarn_vec_c *X);
+TARNBLAS_API double tarn_blas_dznrm2(const tarn_vec_z *X);
+TARNBLAS_API float tarn_blas_sasum(const tarn_vec_s *X);
+TARNBLAS_API double tarn_blas_dasum(const tarn_vec_d *X);
+TARNBLAS_API float tarn_blas_scasum(const tarn_vec_c *X);
+TARNBLAS_API double tarn_blas_dzasum(const tarn_vec_z *X);
+
+/* Index of the largest magnitude (|re| + |im| for complex), counted from 0. */
+TARNBLAS_API size_t tarn_blas_raw_isamax(size_t N, const float *X, int incX);
+TARNBLAS_API size_t tarn_blas_raw_idamax(size_t N, const double *X, int incX);
+TARNBLAS_API size_t tarn_blas_raw_icamax(size_t N, const float *X, int incX);
+TARNBLAS_API size_t tarn_blas_raw_izamax(size_t N, const double *X, int incX);
+
+TARNBLAS_API size_t tarn_blas_isamax(const tarn_vec_s *X);
+TARNBLAS_API size_t tarn_blas_idamax(const tarn_vec_d *X);
+TARNBLAS_API size_t tarn_blas_icamax(const tarn_vec_c *X);
+TARNBLAS_API size_t tarn_blas_izamax(const tarn_vec_z *X);
+
+/* Swap, copy and axpy. */
+TARNBLAS_API void tarn_blas_raw_sswap(size_t N, float *X, int incX, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_dswap(size_t N, double *X, int incX, double *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_cswap(size_t N, float *X, int incX, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_zswap(size_t N, double *X, int incX, double *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_scopy(size_t N, const float *X, int incX, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_dcopy(size_t N, const double *X, int incX, double *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_ccopy(size_t N, const float *X, int incX, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_zcopy(size_t N, const double *X, int incX, double *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_saxpy(size_t N, float alpha, const float *X, int incX, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_daxpy(size_t N, double alpha, const double *X, int incX, double *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_caxpy(size_t N, const tarn_cplx_c *alpha, const float *X, int incX, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_zaxpy(size_t N, const tarn_cplx_z *alpha, const double *X, int incX, double *Y, int incY);
+
+TARNBLAS_API int tarn_blas_sswap(const tarn_vec_s *X, const tarn_vec_s *Y);
+TARNBLAS_API int tarn_blas_dswap(const tarn_vec_d *X, const tarn_vec_d *Y);
+TARNBLAS_API int tarn_blas_cswap(const tarn_vec_c *X, const tarn_vec_c *Y);
+TARNBLAS_API int tarn_blas_zswap(const tarn_vec_z *X, const tarn_vec_z *Y);
+TARNBLAS_API int tarn_blas_scopy(const tarn_vec_s *X, const tarn_vec_s *Y);
+TARNBLAS_API int tarn_blas_dcopy(const tarn_vec_d *X, const tarn_vec_d *Y);
+TARNBLAS_API int tarn_blas_ccopy(const tarn_vec_c *X, const tarn_vec_c *Y);
+TARNBLAS_API int tarn_blas_zcopy(const tarn_vec_z *X, const tarn_vec_z *Y);
+TARNBLAS_API int tarn_blas_saxpy(float alpha, const tarn_vec_s *X, const tarn_vec_s *Y);
+TARNBLAS_API int tarn_blas_daxpy(double alpha, const tarn_vec_d *X, const tarn_vec_d *Y);
+TARNBLAS_API int tarn_blas_caxpy(const tarn_cplx_c *alpha, const tarn_vec_c *X, const tarn_vec_c *Y);
+TARNBLAS_API int tarn_blas_zaxpy(const tarn_cplx_z *alpha, const tarn_vec_z *X, const tarn_vec_z *Y);
+
+/* Scaling: alpha multiplies every element (alpha = 0 turns NaN and infinity into NaN). */
+TARNBLAS_API void tarn_blas_raw_sscal(size_t N, float alpha, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_dscal(size_t N, double alpha, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_cscal(size_t N, const tarn_cplx_c *alpha, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_zscal(size_t N, const tarn_cplx_z *alpha, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_csscal(size_t N, float alpha, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_zdscal(size_t N, double alpha, double *X, int incX);
+
+TARNBLAS_API void tarn_blas_sscal(float alpha, const tarn_vec_s *X);
+TARNBLAS_API void tarn_blas_dscal(double alpha, const tarn_vec_d *X);
+TARNBLAS_API void tarn_blas_cscal(const tarn_cplx_c *alpha, const tarn_vec_c *X);
+TARNBLAS_API void tarn_blas_zscal(const tarn_cplx_z *alpha, const tarn_vec_z *X);
+TARNBLAS_API void tarn_blas_csscal(float alpha, const tarn_vec_c *X);
+TARNBLAS_API void tarn_blas_zdscal(double alpha, const tarn_vec_z *X);
+
+/* Plane rotations and modified plane rotations. */
+TARNBLAS_API void tarn_blas_raw_srotg(float *a, float *b, float *c, float *s);
+TARNBLAS_API void tarn_blas_raw_drotg(double *a, double *b, double *c, double *s);
+TARNBLAS_API void tarn_blas_raw_srot(size_t N, float *X, int incX, float *Y, int incY, float c, float s);
+TARNBLAS_API void tarn_blas_raw_drot(size_t N, double *X, int incX, double *Y, int incY, double c, double s);
+TARNBLAS_API void tarn_blas_raw_srotmg(float *d1, float *d2, float *b1, float b2, float *P);
+TARNBLAS_API void tarn_blas_raw_drotmg(double *d1, double *d2, double *b1, double b2, double *P);
+TARNBLAS_API void tarn_blas_raw_srotm(size_t N, float *X, int incX, float *Y, int incY, const float *P);
+TARNBLAS_API void tarn_blas_raw_drotm(size_t N, double *X, int incX, double *Y, int incY, const double *P);
+
+TARNBLAS_API int tarn_blas_srotg(float *a, float *b, float *c, float *s);
+TARNBLAS_API int tarn_blas_drotg(double *a, double *b, double *c, double *s);
+TARNBLAS_API int tarn_blas_srotmg(float *d1, float *d2, float *b1, float b2, float *P);
+TARNBLAS_API int tarn_blas_drotmg(double *d1, double *d2, double *b1, double b2, double *P);
+TARNBLAS_API int tarn_blas_srot(const tarn_vec_s *X, const tarn_vec_s *Y, float c, float s);
+TARNBLAS_API int tarn_blas_drot(const tarn_vec_d *X, const tarn_vec_d *Y, double c, double s);
+TARNBLAS_API int tarn_blas_srotm(const tarn_vec_s *X, const tarn_vec_s *Y, const float *P);
+TARNBLAS_API int tarn_blas_drotm(const tarn_vec_d *X, const tarn_vec_d *Y, const double *P);
+
+/* ===================================================================================== */
+/* Level 2. Band matrices are stored densely (element (i, j) at i*lda + j; the bandwidths */
+/* only limit which elements are touched); packed triangles are packed by rows.           */
+/* ===================================================================================== */
+
+/* BEGIN level-2 general and symmetric/Hermitian products (gemv gbmv symv sbmv spmv hemv hbmv hpmv) */
+/* END level-2 general and symmetric/Hermitian products */
+
+/* BEGIN level-2 triangular products and solves (trmv tbmv tpmv trsv tbsv tpsv) */
+/* END level-2 triangular products and solves */
+
+/* BEGIN level-2 rank-1 and rank-2 updates (ger geru gerc syr spr her hpr syr2 spr2 her2 hpr2) */
+/* END level-2 rank-1 and rank-2 updates */
+
+/* ===================================================================================== */
+/* Level 3                                                                                */
+/* ===================================================================================== */
+
+/* BEGIN level-3 */
+/* END level-3 */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TARNBLAS_H */

@@ -1,0 +1,113 @@
+// access.hpp: one addressing helper per storage kind: strided vector, row-major matrix, dense
+// band limits and row-wise packed triangles. All index arithmetic is done in ptrdiff_t, so a
+// 32-bit increment times a large index cannot overflow.
+#pragma once
+
+#include <cstddef>
+
+#include "scalar.hpp"
+
+namespace tarn {
+
+// The element type as it lies in a caller's array: complex arrays are passed as pointers to
+// the real part of element 0 (float* / double*), real arrays as plain pointers.
+template <class T>
+using array_t = real_t<T>;
+
+// Element i of a vector with increment inc is at i*inc elements from the pointer, for any
+// sign of inc (element 0 is always the pointed-to one). Complex elements are loaded and stored
+// part by part through the real array, so no complex lvalue is ever formed on caller memory.
+template <class T>
+struct strided {
+  using R = real_t<T>;
+  static constexpr std::ptrdiff_t width = is_complex_v<T> ? 2 : 1;
+
+  R *p;
+  std::ptrdiff_t inc;  // in reals: the caller's increment times the element width
+
+  strided(R *ptr, int increment) : p(ptr), inc(std::ptrdiff_t(increment) * width) {}
+
+  R *at(std::size_t i) const { return p + std::ptrdiff_t(i) * inc; }
+  T load(std::size_t i) const {
+    const R *q = at(i);
+    if constexpr (is_complex_v<T>) {
+      return T{q[0], q[1]};
+    } else {
+      return *q;
+    }
+  }
+  void store(std::size_t i, T v) const {
+    R *q = at(i);
+    if constexpr (is_complex_v<T>) {
+      q[0] = v.re;
+      q[1] = v.im;
+    } else {
+      *q = v;
+    }
+  }
+};
+
+// Read-only view over a const array: the kernels never write through it.
+template <class T>
+inline strided<T> make_vec(const real_t<T> *p, int inc) {
+  return strided<T>(const_cast<real_t<T> *>(p), inc);
+}
+
+// Row-major matrix: element (i, j) at i*lda + j elements from the pointer.
+template <class T>
+struct rowmajor {
+  using R = real_t<T>;
+  static constexpr std::ptrdiff_t width = is_complex_v<T> ? 2 : 1;
+
+  R *p;
+  std::ptrdiff_t ld;  // in reals
+
+  rowmajor(R *ptr, int lda) : p(ptr), ld(std::ptrdiff_t(lda) * width) {}
+
+  R *row(std::size_t i) const { return p + std::ptrdiff_t(i) * ld; }
+  R *at(std::size_t i, std::size_t j) const { return row(i) + std::ptrdiff_t(j) * width; }
+  T load(std::size_t i, std::size_t j) const {
+    const R *q = at(i, j);
+    if constexpr (is_complex_v<T>) {
+      return T{q[0], q[1]};
+    } else {
+      return *q;
+    }
+  }
+  void store(std::size_t i, std::size_t j, T v) const {
+    R *q = at(i, j);
+    if constexpr (is_complex_v<T>) {
+      q[0] = v.re;
+      q[1] = v.im;
+    } else {
+      *q = v;
+    }
+  }
+};
+
+template <class T>
+inline rowmajor<T> make_mat(const real_t<T> *p, int lda) {
+  return rowmajor<T>(const_cast<real_t<T> *>(p), lda);
+}
+
+// Band limits of a dense band matrix, in unsigned size arithmetic that cannot wrap: any
+// bandwidth up to SIZE_MAX is valid, and one of at least N - 1 selects the whole row.
+// Upper row i of an N x N triangle covers columns [i, band_end(i, K, N)).
+inline std::size_t band_end(std::size_t i, std::size_t K, std::size_t N) {
+  // i + K + 1 may overflow; compare against the room left instead.
+  return (i >= N || K >= N - i - 1) ? N : i + K + 1;
+}
+// Lower row i covers columns [band_begin(i, K), i].
+inline std::size_t band_begin(std::size_t i, std::size_t K) { return K >= i ? 0 : i - K; }
+
+// Packed triangles, stored by rows. Offsets count elements.
+// Upper: row i holds (i, i) .. (i, N-1) and starts at i*(2N - i + 1)/2.
+inline std::size_t packed_upper_row(std::size_t i, std::size_t N) { return i * (2 * N - i + 1) / 2; }
+inline std::size_t packed_upper(std::size_t i, std::size_t j, std::size_t N) {
+  return packed_upper_row(i, N) + (j - i);
+}
+// Lower: row i holds (i, 0) .. (i, i) and starts at i*(i + 1)/2.
+inline std::size_t packed_lower_row(std::size_t i) { return i * (i + 1) / 2; }
+inline std::size_t packed_lower(std::size_t i, std::size_t j) { return packed_lower_row(i) + j; }
+
+}  // namespace tarn
