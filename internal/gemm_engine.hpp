@@ -1,0 +1,31 @@
+// gemm_engine.hpp: the internal interface of the blocked GEMM engine that every level-3
+// operation is built on. Operands are described by general strides, so transposition is a
+// swap of strides and conjugation a flag: the packing routines absorb both, and the
+// micro-kernels see one layout.
+#pragma once
+
+#include <cstddef>
+
+#include "scalar.hpp"
+
+namespace tarn::gemm {
+
+// op(X): element (i, j) is the element at p[i*rs + j*cs] (strides in elements, complex
+// elements counted whole), conjugated when conj is set (ignored for real types).
+template <class T>
+struct operand {
+  const real_t<T> *p;
+  std::ptrdiff_t rs;
+  std::ptrdiff_t cs;
+  bool conj;
+};
+
+// C (M x N, element (i, j) at C[i*rsc + j*csc]) := alpha * op(A) (M x K) * op(B) (K x N) + beta * C.
+// beta multiplies (beta = 0 does not assign zero, so NaN in C stays NaN); beta = 1 leaves C
+// as it is before the update; alpha = 0 or K = 0 leaves only the beta scaling; M = 0 or N = 0
+// touches nothing. No element of A, B or C outside the given shapes is read or written.
+template <class T>
+void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A, operand<T> B, T beta,
+          real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc);
+
+}  // namespace tarn::gemm
