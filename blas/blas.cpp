@@ -21,5 +21,8 @@
 // END level-2 updates views
 
 // ==== Level 3 ====
-// BEGIN level-3 views
-// END level-3 views
+// BEGIN level-3 gemm views
+// END level-3 gemm views
+
+// BEGIN level-3 other views
+// END level-3 other views

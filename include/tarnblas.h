@@ -224,8 +224,11 @@ TARNBLAS_API int tarn_blas_drotm(const tarn_vec_d *X, const tarn_vec_d *Y, const
 /* Level 3                                                                                */
 /* ===================================================================================== */
 
-/* BEGIN level-3 */
-/* END level-3 */
+/* BEGIN level-3 gemm */
+/* END level-3 gemm */
+
+/* BEGIN level-3 symm hemm syrk herk syr2k her2k trmm trsm */
+/* END level-3 symm hemm syrk herk syr2k her2k trmm trsm */
 
 #ifdef __cplusplus
 }
