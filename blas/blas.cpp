@@ -6,6 +6,221 @@
 
 // ==== Level 1 ====
 // BEGIN level-1 views
+// Each function copies its view records once, on entry; the size checks run before any element
+// is touched, so a failing call leaves every operand as it was. That holds for the rotations
+// too: they compare the sizes first like every other two-vector function.
+
+// -- Dot products: real results are stored through result, complex ones written by the kernel.
+int tarn_blas_sdsdot(float alpha, const tarn_vec_s *X, const tarn_vec_s *Y, float *result) {
+  const tarn_vec_s x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  *result = tarn_blas_raw_sdsdot(x.size, alpha, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+int tarn_blas_dsdot(const tarn_vec_s *X, const tarn_vec_s *Y, double *result) {
+  const tarn_vec_s x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  *result = tarn_blas_raw_dsdot(x.size, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+int tarn_blas_sdot(const tarn_vec_s *X, const tarn_vec_s *Y, float *result) {
+  const tarn_vec_s x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  *result = tarn_blas_raw_sdot(x.size, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+int tarn_blas_ddot(const tarn_vec_d *X, const tarn_vec_d *Y, double *result) {
+  const tarn_vec_d x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  *result = tarn_blas_raw_ddot(x.size, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+int tarn_blas_cdotu(const tarn_vec_c *X, const tarn_vec_c *Y, tarn_cplx_c *result) {
+  const tarn_vec_c x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_cdotu(x.size, x.data, int(x.stride), y.data, int(y.stride), result);
+  return TARN_OK;
+}
+int tarn_blas_cdotc(const tarn_vec_c *X, const tarn_vec_c *Y, tarn_cplx_c *result) {
+  const tarn_vec_c x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_cdotc(x.size, x.data, int(x.stride), y.data, int(y.stride), result);
+  return TARN_OK;
+}
+int tarn_blas_zdotu(const tarn_vec_z *X, const tarn_vec_z *Y, tarn_cplx_z *result) {
+  const tarn_vec_z x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_zdotu(x.size, x.data, int(x.stride), y.data, int(y.stride), result);
+  return TARN_OK;
+}
+int tarn_blas_zdotc(const tarn_vec_z *X, const tarn_vec_z *Y, tarn_cplx_z *result) {
+  const tarn_vec_z x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_zdotc(x.size, x.data, int(x.stride), y.data, int(y.stride), result);
+  return TARN_OK;
+}
+
+// -- Norms, sums of magnitudes and the index of the largest magnitude: nothing to check.
+float tarn_blas_snrm2(const tarn_vec_s *X) { return tarn_blas_raw_snrm2(X->size, X->data, int(X->stride)); }
+double tarn_blas_dnrm2(const tarn_vec_d *X) { return tarn_blas_raw_dnrm2(X->size, X->data, int(X->stride)); }
+float tarn_blas_scnrm2(const tarn_vec_c *X) { return tarn_blas_raw_scnrm2(X->size, X->data, int(X->stride)); }
+double tarn_blas_dznrm2(const tarn_vec_z *X) {
+  return tarn_blas_raw_dznrm2(X->size, X->data, int(X->stride));
+}
+float tarn_blas_sasum(const tarn_vec_s *X) { return tarn_blas_raw_sasum(X->size, X->data, int(X->stride)); }
+double tarn_blas_dasum(const tarn_vec_d *X) { return tarn_blas_raw_dasum(X->size, X->data, int(X->stride)); }
+float tarn_blas_scasum(const tarn_vec_c *X) { return tarn_blas_raw_scasum(X->size, X->data, int(X->stride)); }
+double tarn_blas_dzasum(const tarn_vec_z *X) {
+  return tarn_blas_raw_dzasum(X->size, X->data, int(X->stride));
+}
+size_t tarn_blas_isamax(const tarn_vec_s *X) {
+  return tarn_blas_raw_isamax(X->size, X->data, int(X->stride));
+}
+size_t tarn_blas_idamax(const tarn_vec_d *X) {
+  return tarn_blas_raw_idamax(X->size, X->data, int(X->stride));
+}
+size_t tarn_blas_icamax(const tarn_vec_c *X) {
+  return tarn_blas_raw_icamax(X->size, X->data, int(X->stride));
+}
+size_t tarn_blas_izamax(const tarn_vec_z *X) {
+  return tarn_blas_raw_izamax(X->size, X->data, int(X->stride));
+}
+
+// -- Swap, copy (the first view is the source) and axpy.
+int tarn_blas_sswap(const tarn_vec_s *X, const tarn_vec_s *Y) {
+  const tarn_vec_s x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_sswap(x.size, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+int tarn_blas_dswap(const tarn_vec_d *X, const tarn_vec_d *Y) {
+  const tarn_vec_d x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_dswap(x.size, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+int tarn_blas_cswap(const tarn_vec_c *X, const tarn_vec_c *Y) {
+  const tarn_vec_c x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_cswap(x.size, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+int tarn_blas_zswap(const tarn_vec_z *X, const tarn_vec_z *Y) {
+  const tarn_vec_z x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_zswap(x.size, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+int tarn_blas_scopy(const tarn_vec_s *X, const tarn_vec_s *Y) {
+  const tarn_vec_s x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_scopy(x.size, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+int tarn_blas_dcopy(const tarn_vec_d *X, const tarn_vec_d *Y) {
+  const tarn_vec_d x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_dcopy(x.size, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+int tarn_blas_ccopy(const tarn_vec_c *X, const tarn_vec_c *Y) {
+  const tarn_vec_c x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_ccopy(x.size, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+int tarn_blas_zcopy(const tarn_vec_z *X, const tarn_vec_z *Y) {
+  const tarn_vec_z x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_zcopy(x.size, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+int tarn_blas_saxpy(float alpha, const tarn_vec_s *X, const tarn_vec_s *Y) {
+  const tarn_vec_s x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_saxpy(x.size, alpha, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+int tarn_blas_daxpy(double alpha, const tarn_vec_d *X, const tarn_vec_d *Y) {
+  const tarn_vec_d x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_daxpy(x.size, alpha, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+int tarn_blas_caxpy(const tarn_cplx_c *alpha, const tarn_vec_c *X, const tarn_vec_c *Y) {
+  const tarn_vec_c x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_caxpy(x.size, alpha, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+int tarn_blas_zaxpy(const tarn_cplx_z *alpha, const tarn_vec_z *X, const tarn_vec_z *Y) {
+  const tarn_vec_z x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_zaxpy(x.size, alpha, x.data, int(x.stride), y.data, int(y.stride));
+  return TARN_OK;
+}
+
+// -- Scaling: nothing to check, nothing returned.
+void tarn_blas_sscal(float alpha, const tarn_vec_s *X) {
+  tarn_blas_raw_sscal(X->size, alpha, X->data, int(X->stride));
+}
+void tarn_blas_dscal(double alpha, const tarn_vec_d *X) {
+  tarn_blas_raw_dscal(X->size, alpha, X->data, int(X->stride));
+}
+void tarn_blas_cscal(const tarn_cplx_c *alpha, const tarn_vec_c *X) {
+  tarn_blas_raw_cscal(X->size, alpha, X->data, int(X->stride));
+}
+void tarn_blas_zscal(const tarn_cplx_z *alpha, const tarn_vec_z *X) {
+  tarn_blas_raw_zscal(X->size, alpha, X->data, int(X->stride));
+}
+void tarn_blas_csscal(float alpha, const tarn_vec_c *X) {
+  tarn_blas_raw_csscal(X->size, alpha, X->data, int(X->stride));
+}
+void tarn_blas_zdscal(double alpha, const tarn_vec_z *X) {
+  tarn_blas_raw_zdscal(X->size, alpha, X->data, int(X->stride));
+}
+
+// -- Plane rotations. The constructors check nothing; the appliers compare the sizes first.
+int tarn_blas_srotg(float *a, float *b, float *c, float *s) {
+  tarn_blas_raw_srotg(a, b, c, s);
+  return TARN_OK;
+}
+int tarn_blas_drotg(double *a, double *b, double *c, double *s) {
+  tarn_blas_raw_drotg(a, b, c, s);
+  return TARN_OK;
+}
+int tarn_blas_srotmg(float *d1, float *d2, float *b1, float b2, float *P) {
+  tarn_blas_raw_srotmg(d1, d2, b1, b2, P);
+  return TARN_OK;
+}
+int tarn_blas_drotmg(double *d1, double *d2, double *b1, double b2, double *P) {
+  tarn_blas_raw_drotmg(d1, d2, b1, b2, P);
+  return TARN_OK;
+}
+int tarn_blas_srot(const tarn_vec_s *X, const tarn_vec_s *Y, float c, float s) {
+  const tarn_vec_s x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_srot(x.size, x.data, int(x.stride), y.data, int(y.stride), c, s);
+  return TARN_OK;
+}
+int tarn_blas_drot(const tarn_vec_d *X, const tarn_vec_d *Y, double c, double s) {
+  const tarn_vec_d x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_drot(x.size, x.data, int(x.stride), y.data, int(y.stride), c, s);
+  return TARN_OK;
+}
+int tarn_blas_srotm(const tarn_vec_s *X, const tarn_vec_s *Y, const float *P) {
+  const tarn_vec_s x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_srotm(x.size, x.data, int(x.stride), y.data, int(y.stride), P);
+  return TARN_OK;
+}
+int tarn_blas_drotm(const tarn_vec_d *X, const tarn_vec_d *Y, const double *P) {
+  const tarn_vec_d x = *X, y = *Y;
+  TARN_CHECK_LENGTH(x.size == y.size);
+  tarn_blas_raw_drotm(x.size, x.data, int(x.stride), y.data, int(y.stride), P);
+  return TARN_OK;
+}
 // END level-1 views
 
 // ==== Level 2: general and symmetric/Hermitian products ====
