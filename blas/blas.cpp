@@ -233,6 +233,151 @@ int tarn_blas_drotm(const tarn_vec_d *X, const tarn_vec_d *Y, const double *P) {
 
 // ==== Level 2: rank-1 and rank-2 updates ====
 // BEGIN level-2 updates views
+// The vectors' stride fields count elements and go to the kernels as their int increments.
+
+int tarn_blas_sger(float alpha, const tarn_vec_s *X, const tarn_vec_s *Y, tarn_mat_s *A) {
+  TARN_CHECK_LENGTH(X->size == A->rows && Y->size == A->cols);
+  tarn_blas_raw_sger(A->rows, A->cols, alpha, X->data, int(X->stride), Y->data, int(Y->stride), A->data,
+                     int(A->ld));
+  return TARN_OK;
+}
+int tarn_blas_dger(double alpha, const tarn_vec_d *X, const tarn_vec_d *Y, tarn_mat_d *A) {
+  TARN_CHECK_LENGTH(X->size == A->rows && Y->size == A->cols);
+  tarn_blas_raw_dger(A->rows, A->cols, alpha, X->data, int(X->stride), Y->data, int(Y->stride), A->data,
+                     int(A->ld));
+  return TARN_OK;
+}
+// The complex forms check each vector on its own line, so a short x or y is never read past its
+// end.
+int tarn_blas_cgeru(const tarn_cplx_c *alpha, const tarn_vec_c *X, const tarn_vec_c *Y, tarn_mat_c *A) {
+  TARN_CHECK_LENGTH(X->size == A->rows);
+  TARN_CHECK_LENGTH(Y->size == A->cols);
+  tarn_blas_raw_cgeru(A->rows, A->cols, alpha, X->data, int(X->stride), Y->data, int(Y->stride), A->data,
+                      int(A->ld));
+  return TARN_OK;
+}
+int tarn_blas_zgeru(const tarn_cplx_z *alpha, const tarn_vec_z *X, const tarn_vec_z *Y, tarn_mat_z *A) {
+  TARN_CHECK_LENGTH(X->size == A->rows);
+  TARN_CHECK_LENGTH(Y->size == A->cols);
+  tarn_blas_raw_zgeru(A->rows, A->cols, alpha, X->data, int(X->stride), Y->data, int(Y->stride), A->data,
+                      int(A->ld));
+  return TARN_OK;
+}
+int tarn_blas_cgerc(const tarn_cplx_c *alpha, const tarn_vec_c *X, const tarn_vec_c *Y, tarn_mat_c *A) {
+  TARN_CHECK_LENGTH(X->size == A->rows);
+  TARN_CHECK_LENGTH(Y->size == A->cols);
+  tarn_blas_raw_cgerc(A->rows, A->cols, alpha, X->data, int(X->stride), Y->data, int(Y->stride), A->data,
+                      int(A->ld));
+  return TARN_OK;
+}
+int tarn_blas_zgerc(const tarn_cplx_z *alpha, const tarn_vec_z *X, const tarn_vec_z *Y, tarn_mat_z *A) {
+  TARN_CHECK_LENGTH(X->size == A->rows);
+  TARN_CHECK_LENGTH(Y->size == A->cols);
+  tarn_blas_raw_zgerc(A->rows, A->cols, alpha, X->data, int(X->stride), Y->data, int(Y->stride), A->data,
+                      int(A->ld));
+  return TARN_OK;
+}
+
+int tarn_blas_ssyr(CBLAS_UPLO Uplo, float alpha, const tarn_vec_s *X, tarn_mat_s *A) {
+  TARN_CHECK_SQUARE(A);
+  TARN_CHECK_LENGTH(X->size == A->rows);
+  tarn_blas_raw_ssyr(Uplo, A->rows, alpha, X->data, int(X->stride), A->data, int(A->ld));
+  return TARN_OK;
+}
+int tarn_blas_dsyr(CBLAS_UPLO Uplo, double alpha, const tarn_vec_d *X, tarn_mat_d *A) {
+  TARN_CHECK_SQUARE(A);
+  TARN_CHECK_LENGTH(X->size == A->rows);
+  tarn_blas_raw_dsyr(Uplo, A->rows, alpha, X->data, int(X->stride), A->data, int(A->ld));
+  return TARN_OK;
+}
+int tarn_blas_cher(CBLAS_UPLO Uplo, float alpha, const tarn_vec_c *X, tarn_mat_c *A) {
+  TARN_CHECK_SQUARE(A);
+  TARN_CHECK_LENGTH(X->size == A->rows);
+  tarn_blas_raw_cher(Uplo, A->rows, alpha, X->data, int(X->stride), A->data, int(A->ld));
+  return TARN_OK;
+}
+int tarn_blas_zher(CBLAS_UPLO Uplo, double alpha, const tarn_vec_z *X, tarn_mat_z *A) {
+  TARN_CHECK_SQUARE(A);
+  TARN_CHECK_LENGTH(X->size == A->rows);
+  tarn_blas_raw_zher(Uplo, A->rows, alpha, X->data, int(X->stride), A->data, int(A->ld));
+  return TARN_OK;
+}
+// Packed rank-1: the order comes from X, and there is nothing to compare it with.
+int tarn_blas_sspr(CBLAS_UPLO Uplo, float alpha, const tarn_vec_s *X, float *Ap) {
+  tarn_blas_raw_sspr(Uplo, X->size, alpha, X->data, int(X->stride), Ap);
+  return TARN_OK;
+}
+int tarn_blas_dspr(CBLAS_UPLO Uplo, double alpha, const tarn_vec_d *X, double *Ap) {
+  tarn_blas_raw_dspr(Uplo, X->size, alpha, X->data, int(X->stride), Ap);
+  return TARN_OK;
+}
+int tarn_blas_chpr(CBLAS_UPLO Uplo, float alpha, const tarn_vec_c *X, float *Ap) {
+  tarn_blas_raw_chpr(Uplo, X->size, alpha, X->data, int(X->stride), Ap);
+  return TARN_OK;
+}
+int tarn_blas_zhpr(CBLAS_UPLO Uplo, double alpha, const tarn_vec_z *X, double *Ap) {
+  tarn_blas_raw_zhpr(Uplo, X->size, alpha, X->data, int(X->stride), Ap);
+  return TARN_OK;
+}
+
+int tarn_blas_ssyr2(CBLAS_UPLO Uplo, float alpha, const tarn_vec_s *X, const tarn_vec_s *Y, tarn_mat_s *A) {
+  TARN_CHECK_SQUARE(A);
+  TARN_CHECK_LENGTH(X->size == A->cols);
+  TARN_CHECK_LENGTH(Y->size == A->cols);
+  tarn_blas_raw_ssyr2(Uplo, A->cols, alpha, X->data, int(X->stride), Y->data, int(Y->stride), A->data,
+                      int(A->ld));
+  return TARN_OK;
+}
+int tarn_blas_dsyr2(CBLAS_UPLO Uplo, double alpha, const tarn_vec_d *X, const tarn_vec_d *Y, tarn_mat_d *A) {
+  TARN_CHECK_SQUARE(A);
+  TARN_CHECK_LENGTH(X->size == A->cols);
+  TARN_CHECK_LENGTH(Y->size == A->cols);
+  tarn_blas_raw_dsyr2(Uplo, A->cols, alpha, X->data, int(X->stride), Y->data, int(Y->stride), A->data,
+                      int(A->ld));
+  return TARN_OK;
+}
+int tarn_blas_cher2(CBLAS_UPLO Uplo, const tarn_cplx_c *alpha, const tarn_vec_c *X, const tarn_vec_c *Y,
+                    tarn_mat_c *A) {
+  TARN_CHECK_SQUARE(A);
+  TARN_CHECK_LENGTH(X->size == A->cols);
+  TARN_CHECK_LENGTH(Y->size == A->cols);
+  tarn_blas_raw_cher2(Uplo, A->cols, alpha, X->data, int(X->stride), Y->data, int(Y->stride), A->data,
+                      int(A->ld));
+  return TARN_OK;
+}
+int tarn_blas_zher2(CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, const tarn_vec_z *X, const tarn_vec_z *Y,
+                    tarn_mat_z *A) {
+  TARN_CHECK_SQUARE(A);
+  TARN_CHECK_LENGTH(X->size == A->cols);
+  TARN_CHECK_LENGTH(Y->size == A->cols);
+  tarn_blas_raw_zher2(Uplo, A->cols, alpha, X->data, int(X->stride), Y->data, int(Y->stride), A->data,
+                      int(A->ld));
+  return TARN_OK;
+}
+// Packed rank-2: the order comes from X; a Y of another size would be read short or partly, so
+// it is rejected.
+int tarn_blas_sspr2(CBLAS_UPLO Uplo, float alpha, const tarn_vec_s *X, const tarn_vec_s *Y, float *Ap) {
+  TARN_CHECK_LENGTH(Y->size == X->size);
+  tarn_blas_raw_sspr2(Uplo, X->size, alpha, X->data, int(X->stride), Y->data, int(Y->stride), Ap);
+  return TARN_OK;
+}
+int tarn_blas_dspr2(CBLAS_UPLO Uplo, double alpha, const tarn_vec_d *X, const tarn_vec_d *Y, double *Ap) {
+  TARN_CHECK_LENGTH(Y->size == X->size);
+  tarn_blas_raw_dspr2(Uplo, X->size, alpha, X->data, int(X->stride), Y->data, int(Y->stride), Ap);
+  return TARN_OK;
+}
+int tarn_blas_chpr2(CBLAS_UPLO Uplo, const tarn_cplx_c *alpha, const tarn_vec_c *X, const tarn_vec_c *Y,
+                    float *Ap) {
+  TARN_CHECK_LENGTH(Y->size == X->size);
+  tarn_blas_raw_chpr2(Uplo, X->size, alpha, X->data, int(X->stride), Y->data, int(Y->stride), Ap);
+  return TARN_OK;
+}
+int tarn_blas_zhpr2(CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, const tarn_vec_z *X, const tarn_vec_z *Y,
+                    double *Ap) {
+  TARN_CHECK_LENGTH(Y->size == X->size);
+  tarn_blas_raw_zhpr2(Uplo, X->size, alpha, X->data, int(X->stride), Y->data, int(Y->stride), Ap);
+  return TARN_OK;
+}
 // END level-2 updates views
 
 // ==== Level 3 ====

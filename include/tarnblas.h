@@ -218,6 +218,98 @@ TARNBLAS_API int tarn_blas_drotm(const tarn_vec_d *X, const tarn_vec_d *Y, const
 /* END level-2 triangular products and solves */
 
 /* BEGIN level-2 rank-1 and rank-2 updates (ger geru gerc syr spr her hpr syr2 spr2 her2 hpr2) */
+
+/* General rank-1 updates, A (M x N) := alpha*x*y^T + A (geru) or alpha*x*y^H + A (gerc), row by
+ * row with the row factor alpha*x_i formed first. No quick return: alpha = 0 still rewrites A. */
+TARNBLAS_API void tarn_blas_raw_sger(size_t M, size_t N, float alpha, const float *X, int incX, const float *Y,
+                                     int incY, float *A, int lda);
+TARNBLAS_API void tarn_blas_raw_dger(size_t M, size_t N, double alpha, const double *X, int incX, const double *Y,
+                                     int incY, double *A, int lda);
+TARNBLAS_API void tarn_blas_raw_cgeru(size_t M, size_t N, const tarn_cplx_c *alpha, const float *X, int incX,
+                                      const float *Y, int incY, float *A, int lda);
+TARNBLAS_API void tarn_blas_raw_zgeru(size_t M, size_t N, const tarn_cplx_z *alpha, const double *X, int incX,
+                                      const double *Y, int incY, double *A, int lda);
+TARNBLAS_API void tarn_blas_raw_cgerc(size_t M, size_t N, const tarn_cplx_c *alpha, const float *X, int incX,
+                                      const float *Y, int incY, float *A, int lda);
+TARNBLAS_API void tarn_blas_raw_zgerc(size_t M, size_t N, const tarn_cplx_z *alpha, const double *X, int incX,
+                                      const double *Y, int incY, double *A, int lda);
+
+/* X.size must equal A.rows and Y.size A.cols ("invalid length", 19). */
+TARNBLAS_API int tarn_blas_sger(float alpha, const tarn_vec_s *X, const tarn_vec_s *Y, tarn_mat_s *A);
+TARNBLAS_API int tarn_blas_dger(double alpha, const tarn_vec_d *X, const tarn_vec_d *Y, tarn_mat_d *A);
+TARNBLAS_API int tarn_blas_cgeru(const tarn_cplx_c *alpha, const tarn_vec_c *X, const tarn_vec_c *Y, tarn_mat_c *A);
+TARNBLAS_API int tarn_blas_zgeru(const tarn_cplx_z *alpha, const tarn_vec_z *X, const tarn_vec_z *Y, tarn_mat_z *A);
+TARNBLAS_API int tarn_blas_cgerc(const tarn_cplx_c *alpha, const tarn_vec_c *X, const tarn_vec_c *Y, tarn_mat_c *A);
+TARNBLAS_API int tarn_blas_zgerc(const tarn_cplx_z *alpha, const tarn_vec_z *X, const tarn_vec_z *Y, tarn_mat_z *A);
+
+/* Symmetric and Hermitian rank-1 updates of one triangle (Uplo = CblasUpper: j >= i, any other
+ * value: j <= i), A := alpha*x*x^T + A (syr, spr) or alpha*x*x^H + A (her, hpr, alpha real), in
+ * full storage or as a packed triangle (rows packed one after another). The other triangle is
+ * never touched; the Hermitian diagonal is updated by the same formulas as any element, so an
+ * imaginary part there is kept. No quick return. */
+TARNBLAS_API void tarn_blas_raw_ssyr(CBLAS_UPLO Uplo, size_t N, float alpha, const float *X, int incX, float *A,
+                                     int lda);
+TARNBLAS_API void tarn_blas_raw_dsyr(CBLAS_UPLO Uplo, size_t N, double alpha, const double *X, int incX, double *A,
+                                     int lda);
+TARNBLAS_API void tarn_blas_raw_sspr(CBLAS_UPLO Uplo, size_t N, float alpha, const float *X, int incX, float *Ap);
+TARNBLAS_API void tarn_blas_raw_dspr(CBLAS_UPLO Uplo, size_t N, double alpha, const double *X, int incX,
+                                     double *Ap);
+TARNBLAS_API void tarn_blas_raw_cher(CBLAS_UPLO Uplo, size_t N, float alpha, const float *X, int incX, float *A,
+                                     int lda);
+TARNBLAS_API void tarn_blas_raw_zher(CBLAS_UPLO Uplo, size_t N, double alpha, const double *X, int incX, double *A,
+                                     int lda);
+TARNBLAS_API void tarn_blas_raw_chpr(CBLAS_UPLO Uplo, size_t N, float alpha, const float *X, int incX, float *Ap);
+TARNBLAS_API void tarn_blas_raw_zhpr(CBLAS_UPLO Uplo, size_t N, double alpha, const double *X, int incX,
+                                     double *Ap);
+
+/* Full storage: A square (20), then X.size = N (19). Packed: N = X.size, no check. */
+TARNBLAS_API int tarn_blas_ssyr(CBLAS_UPLO Uplo, float alpha, const tarn_vec_s *X, tarn_mat_s *A);
+TARNBLAS_API int tarn_blas_dsyr(CBLAS_UPLO Uplo, double alpha, const tarn_vec_d *X, tarn_mat_d *A);
+TARNBLAS_API int tarn_blas_sspr(CBLAS_UPLO Uplo, float alpha, const tarn_vec_s *X, float *Ap);
+TARNBLAS_API int tarn_blas_dspr(CBLAS_UPLO Uplo, double alpha, const tarn_vec_d *X, double *Ap);
+TARNBLAS_API int tarn_blas_cher(CBLAS_UPLO Uplo, float alpha, const tarn_vec_c *X, tarn_mat_c *A);
+TARNBLAS_API int tarn_blas_zher(CBLAS_UPLO Uplo, double alpha, const tarn_vec_z *X, tarn_mat_z *A);
+TARNBLAS_API int tarn_blas_chpr(CBLAS_UPLO Uplo, float alpha, const tarn_vec_c *X, float *Ap);
+TARNBLAS_API int tarn_blas_zhpr(CBLAS_UPLO Uplo, double alpha, const tarn_vec_z *X, double *Ap);
+
+/* Symmetric and Hermitian rank-2 updates of one triangle: A := alpha*x*y^T + alpha*y*x^T + A
+ * (syr2, spr2) or alpha*x*y^H + conj(alpha)*y*x^H + A (her2, hpr2, alpha complex). The full-storage
+ * kernels use row factors, the packed ones form the products per element, so the two may differ
+ * in the last bits. No quick return. */
+TARNBLAS_API void tarn_blas_raw_ssyr2(CBLAS_UPLO Uplo, size_t N, float alpha, const float *X, int incX,
+                                      const float *Y, int incY, float *A, int lda);
+TARNBLAS_API void tarn_blas_raw_dsyr2(CBLAS_UPLO Uplo, size_t N, double alpha, const double *X, int incX,
+                                      const double *Y, int incY, double *A, int lda);
+TARNBLAS_API void tarn_blas_raw_sspr2(CBLAS_UPLO Uplo, size_t N, float alpha, const float *X, int incX,
+                                      const float *Y, int incY, float *Ap);
+TARNBLAS_API void tarn_blas_raw_dspr2(CBLAS_UPLO Uplo, size_t N, double alpha, const double *X, int incX,
+                                      const double *Y, int incY, double *Ap);
+TARNBLAS_API void tarn_blas_raw_cher2(CBLAS_UPLO Uplo, size_t N, const tarn_cplx_c *alpha, const float *X,
+                                      int incX, const float *Y, int incY, float *A, int lda);
+TARNBLAS_API void tarn_blas_raw_zher2(CBLAS_UPLO Uplo, size_t N, const tarn_cplx_z *alpha, const double *X,
+                                      int incX, const double *Y, int incY, double *A, int lda);
+TARNBLAS_API void tarn_blas_raw_chpr2(CBLAS_UPLO Uplo, size_t N, const tarn_cplx_c *alpha, const float *X,
+                                      int incX, const float *Y, int incY, float *Ap);
+TARNBLAS_API void tarn_blas_raw_zhpr2(CBLAS_UPLO Uplo, size_t N, const tarn_cplx_z *alpha, const double *X,
+                                      int incX, const double *Y, int incY, double *Ap);
+
+/* Full storage: A square (20), then X.size = N (19), then Y.size = N (19). Packed: N = X.size
+ * and Y.size must equal it (19). */
+TARNBLAS_API int tarn_blas_ssyr2(CBLAS_UPLO Uplo, float alpha, const tarn_vec_s *X, const tarn_vec_s *Y,
+                                 tarn_mat_s *A);
+TARNBLAS_API int tarn_blas_dsyr2(CBLAS_UPLO Uplo, double alpha, const tarn_vec_d *X, const tarn_vec_d *Y,
+                                 tarn_mat_d *A);
+TARNBLAS_API int tarn_blas_sspr2(CBLAS_UPLO Uplo, float alpha, const tarn_vec_s *X, const tarn_vec_s *Y, float *Ap);
+TARNBLAS_API int tarn_blas_dspr2(CBLAS_UPLO Uplo, double alpha, const tarn_vec_d *X, const tarn_vec_d *Y,
+                                 double *Ap);
+TARNBLAS_API int tarn_blas_cher2(CBLAS_UPLO Uplo, const tarn_cplx_c *alpha, const tarn_vec_c *X,
+                                 const tarn_vec_c *Y, tarn_mat_c *A);
+TARNBLAS_API int tarn_blas_zher2(CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, const tarn_vec_z *X,
+                                 const tarn_vec_z *Y, tarn_mat_z *A);
+TARNBLAS_API int tarn_blas_chpr2(CBLAS_UPLO Uplo, const tarn_cplx_c *alpha, const tarn_vec_c *X,
+                                 const tarn_vec_c *Y, float *Ap);
+TARNBLAS_API int tarn_blas_zhpr2(CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, const tarn_vec_z *X,
+                                 const tarn_vec_z *Y, double *Ap);
 /* END level-2 rank-1 and rank-2 updates */
 
 /* ===================================================================================== */
