@@ -225,6 +225,76 @@ int tarn_blas_drotm(const tarn_vec_d *X, const tarn_vec_d *Y, const double *P) {
 
 // ==== Level 2: general and symmetric/Hermitian products ====
 // BEGIN level-2 products views
+namespace l2_products {
+
+// gemv and gbmv: NoTrans needs x as long as a row and y as long as a column; Trans and
+// ConjTrans the other way round; any other selector is rejected. One check, one line.
+template <class Mat, class Vec>
+int check_general(CBLAS_TRANSPOSE trans, const Mat *A, const Vec *X, const Vec *Y) {
+  const bool plain = trans == CblasNoTrans && A->cols == X->size && A->rows == Y->size;
+  const bool transposed = (trans == CblasTrans || trans == CblasConjTrans) && A->rows == X->size && A->cols == Y->size;
+  TARN_CHECK_LENGTH(plain || transposed);
+  return TARN_OK;
+}
+
+// symv, sbmv, hemv, hbmv: a square A, then x and y as long as its order.
+template <class Mat, class Vec>
+int check_symmetric(const Mat *A, const Vec *X, const Vec *Y) {
+  TARN_CHECK_SQUARE(A);
+  TARN_CHECK_LENGTH(A->cols == X->size);
+  TARN_CHECK_LENGTH(A->cols == Y->size);
+  return TARN_OK;
+}
+
+}  // namespace l2_products
+
+extern "C" {
+// clang-format off
+#define TARN_VIEWS_GENERAL(p, S, M, V)                                                                           \
+  TARNBLAS_API int tarn_blas_##p##gemv(CBLAS_TRANSPOSE TransA, S alpha, const M *A, const V *X, S beta, V *Y) { \
+    if (const int rc = l2_products::check_general(TransA, A, X, Y)) return rc;                                               \
+    tarn_blas_raw_##p##gemv(TransA, A->rows, A->cols, alpha, A->data, int(A->ld), X->data, int(X->stride), beta, \
+                            Y->data, int(Y->stride));                                                           \
+    return TARN_OK;                                                                                             \
+  }                                                                                                             \
+  TARNBLAS_API int tarn_blas_##p##gbmv(CBLAS_TRANSPOSE TransA, size_t KL, size_t KU, S alpha, const M *A,       \
+                                       const V *X, S beta, V *Y) {                                              \
+    if (const int rc = l2_products::check_general(TransA, A, X, Y)) return rc;                                               \
+    tarn_blas_raw_##p##gbmv(TransA, A->rows, A->cols, KL, KU, alpha, A->data, int(A->ld), X->data,              \
+                            int(X->stride), beta, Y->data, int(Y->stride));                                     \
+    return TARN_OK;                                                                                             \
+  }
+TARN_VIEWS_GENERAL(s, float, tarn_mat_s, tarn_vec_s)
+TARN_VIEWS_GENERAL(d, double, tarn_mat_d, tarn_vec_d)
+TARN_VIEWS_GENERAL(c, const tarn_cplx_c *, tarn_mat_c, tarn_vec_c)
+TARN_VIEWS_GENERAL(z, const tarn_cplx_z *, tarn_mat_z, tarn_vec_z)
+
+// sym = symv/hemv, band = sbmv/hbmv, packed = spmv/hpmv; R the element type of the packed array.
+#define TARN_VIEWS_SYMMETRIC(p, sym, band, packed, S, R, M, V)                                                  \
+  TARNBLAS_API int tarn_blas_##p##sym(CBLAS_UPLO Uplo, S alpha, const M *A, const V *X, S beta, V *Y) {         \
+    if (const int rc = l2_products::check_symmetric(A, X, Y)) return rc;                                                     \
+    tarn_blas_raw_##p##sym(Uplo, A->cols, alpha, A->data, int(A->ld), X->data, int(X->stride), beta, Y->data,   \
+                           int(Y->stride));                                                                     \
+    return TARN_OK;                                                                                             \
+  }                                                                                                             \
+  TARNBLAS_API int tarn_blas_##p##band(CBLAS_UPLO Uplo, size_t K, S alpha, const M *A, const V *X, S beta,      \
+                                       V *Y) {                                                                  \
+    if (const int rc = l2_products::check_symmetric(A, X, Y)) return rc;                                                     \
+    tarn_blas_raw_##p##band(Uplo, A->cols, K, alpha, A->data, int(A->ld), X->data, int(X->stride), beta,        \
+                            Y->data, int(Y->stride));                                                           \
+    return TARN_OK;                                                                                             \
+  }                                                                                                             \
+  TARNBLAS_API int tarn_blas_##p##packed(CBLAS_UPLO Uplo, S alpha, const R *Ap, const V *X, S beta, V *Y) {     \
+    tarn_blas_raw_##p##packed(Uplo, X->size, alpha, Ap, X->data, int(X->stride), beta, Y->data,                 \
+                              int(Y->stride));                                                                  \
+    return TARN_OK;                                                                                             \
+  }
+TARN_VIEWS_SYMMETRIC(s, symv, sbmv, spmv, float, float, tarn_mat_s, tarn_vec_s)
+TARN_VIEWS_SYMMETRIC(d, symv, sbmv, spmv, double, double, tarn_mat_d, tarn_vec_d)
+TARN_VIEWS_SYMMETRIC(c, hemv, hbmv, hpmv, const tarn_cplx_c *, float, tarn_mat_c, tarn_vec_c)
+TARN_VIEWS_SYMMETRIC(z, hemv, hbmv, hpmv, const tarn_cplx_z *, double, tarn_mat_z, tarn_vec_z)
+// clang-format on
+}
 // END level-2 products views
 
 // ==== Level 2: triangular products and solves ====

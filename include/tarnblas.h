@@ -212,6 +212,118 @@ TARNBLAS_API int tarn_blas_drotm(const tarn_vec_d *X, const tarn_vec_d *Y, const
 /* ===================================================================================== */
 
 /* BEGIN level-2 general and symmetric/Hermitian products (gemv gbmv symv sbmv spmv hemv hbmv hpmv) */
+/* General matrix-vector product, y := alpha*op(A)*x + beta*y with A M x N. TransA = NoTrans
+ * uses A (x has N elements, y M); CblasConjTrans uses A^H for complex data; any other value
+ * uses A^T (x has M elements, y N). Real kernels: nothing is touched when alpha = 0 and
+ * beta = 1, the beta pass is skipped when beta = 1, and in the transposed product a row whose
+ * factor alpha*x_j is zero is not read. Complex kernels make every pass. Scaling by beta
+ * multiplies, also for beta = 0. */
+TARNBLAS_API void tarn_blas_raw_sgemv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, float alpha, const float *A,
+                                      int lda, const float *X, int incX, float beta, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_dgemv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, double alpha, const double *A,
+                                      int lda, const double *X, int incX, double beta, double *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_cgemv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, const tarn_cplx_c *alpha,
+                                      const float *A, int lda, const float *X, int incX, const tarn_cplx_c *beta,
+                                      float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_zgemv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, const tarn_cplx_z *alpha,
+                                      const double *A, int lda, const double *X, int incX, const tarn_cplx_z *beta,
+                                      double *Y, int incY);
+/* TransA NoTrans needs A.cols = X.size and A.rows = Y.size; Trans and ConjTrans need
+ * A.rows = X.size and A.cols = Y.size; any other TransA fails ("invalid length", 19). */
+TARNBLAS_API int tarn_blas_sgemv(CBLAS_TRANSPOSE TransA, float alpha, const tarn_mat_s *A, const tarn_vec_s *X,
+                                 float beta, tarn_vec_s *Y);
+TARNBLAS_API int tarn_blas_dgemv(CBLAS_TRANSPOSE TransA, double alpha, const tarn_mat_d *A, const tarn_vec_d *X,
+                                 double beta, tarn_vec_d *Y);
+TARNBLAS_API int tarn_blas_cgemv(CBLAS_TRANSPOSE TransA, const tarn_cplx_c *alpha, const tarn_mat_c *A,
+                                 const tarn_vec_c *X, const tarn_cplx_c *beta, tarn_vec_c *Y);
+TARNBLAS_API int tarn_blas_zgemv(CBLAS_TRANSPOSE TransA, const tarn_cplx_z *alpha, const tarn_mat_z *A,
+                                 const tarn_vec_z *X, const tarn_cplx_z *beta, tarn_vec_z *Y);
+
+/* General band product: as gemv, with KL sub- and KU super-diagonals of op(A) (any values up to
+ * SIZE_MAX; a width of at least max(M, N) - 1 takes whole rows). The complex kernels here also
+ * return at once for alpha = 0 and beta = 1 and skip the beta pass for beta = 1. */
+TARNBLAS_API void tarn_blas_raw_sgbmv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, size_t KL, size_t KU, float alpha,
+                                      const float *A, int lda, const float *X, int incX, float beta, float *Y,
+                                      int incY);
+TARNBLAS_API void tarn_blas_raw_dgbmv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, size_t KL, size_t KU, double alpha,
+                                      const double *A, int lda, const double *X, int incX, double beta, double *Y,
+                                      int incY);
+TARNBLAS_API void tarn_blas_raw_cgbmv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, size_t KL, size_t KU,
+                                      const tarn_cplx_c *alpha, const float *A, int lda, const float *X, int incX,
+                                      const tarn_cplx_c *beta, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_zgbmv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, size_t KL, size_t KU,
+                                      const tarn_cplx_z *alpha, const double *A, int lda, const double *X, int incX,
+                                      const tarn_cplx_z *beta, double *Y, int incY);
+/* The size rule of gemv; KL and KU are passed on unchecked. */
+TARNBLAS_API int tarn_blas_sgbmv(CBLAS_TRANSPOSE TransA, size_t KL, size_t KU, float alpha, const tarn_mat_s *A,
+                                 const tarn_vec_s *X, float beta, tarn_vec_s *Y);
+TARNBLAS_API int tarn_blas_dgbmv(CBLAS_TRANSPOSE TransA, size_t KL, size_t KU, double alpha, const tarn_mat_d *A,
+                                 const tarn_vec_d *X, double beta, tarn_vec_d *Y);
+TARNBLAS_API int tarn_blas_cgbmv(CBLAS_TRANSPOSE TransA, size_t KL, size_t KU, const tarn_cplx_c *alpha,
+                                 const tarn_mat_c *A, const tarn_vec_c *X, const tarn_cplx_c *beta, tarn_vec_c *Y);
+TARNBLAS_API int tarn_blas_zgbmv(CBLAS_TRANSPOSE TransA, size_t KL, size_t KU, const tarn_cplx_z *alpha,
+                                 const tarn_mat_z *A, const tarn_vec_z *X, const tarn_cplx_z *beta, tarn_vec_z *Y);
+
+/* Symmetric products y := alpha*A*x + beta*y, A N x N with one triangle stored (Upper, or
+ * lower for any other Uplo): full (symv), band with K diagonals beside the main one (sbmv, any
+ * K up to SIZE_MAX), or packed by rows (spmv). The beta pass always runs; no quick return. */
+TARNBLAS_API void tarn_blas_raw_ssymv(CBLAS_UPLO Uplo, size_t N, float alpha, const float *A, int lda,
+                                      const float *X, int incX, float beta, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_dsymv(CBLAS_UPLO Uplo, size_t N, double alpha, const double *A, int lda,
+                                      const double *X, int incX, double beta, double *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_ssbmv(CBLAS_UPLO Uplo, size_t N, size_t K, float alpha, const float *A, int lda,
+                                      const float *X, int incX, float beta, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_dsbmv(CBLAS_UPLO Uplo, size_t N, size_t K, double alpha, const double *A, int lda,
+                                      const double *X, int incX, double beta, double *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_sspmv(CBLAS_UPLO Uplo, size_t N, float alpha, const float *Ap, const float *X,
+                                      int incX, float beta, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_dspmv(CBLAS_UPLO Uplo, size_t N, double alpha, const double *Ap, const double *X,
+                                      int incX, double beta, double *Y, int incY);
+/* symv, sbmv: A must be square (20), then X.size and Y.size must equal A.cols (19).
+ * spmv checks nothing and takes N from X.size. */
+TARNBLAS_API int tarn_blas_ssymv(CBLAS_UPLO Uplo, float alpha, const tarn_mat_s *A, const tarn_vec_s *X, float beta,
+                                 tarn_vec_s *Y);
+TARNBLAS_API int tarn_blas_dsymv(CBLAS_UPLO Uplo, double alpha, const tarn_mat_d *A, const tarn_vec_d *X,
+                                 double beta, tarn_vec_d *Y);
+TARNBLAS_API int tarn_blas_ssbmv(CBLAS_UPLO Uplo, size_t K, float alpha, const tarn_mat_s *A, const tarn_vec_s *X,
+                                 float beta, tarn_vec_s *Y);
+TARNBLAS_API int tarn_blas_dsbmv(CBLAS_UPLO Uplo, size_t K, double alpha, const tarn_mat_d *A, const tarn_vec_d *X,
+                                 double beta, tarn_vec_d *Y);
+TARNBLAS_API int tarn_blas_sspmv(CBLAS_UPLO Uplo, float alpha, const float *Ap, const tarn_vec_s *X, float beta,
+                                 tarn_vec_s *Y);
+TARNBLAS_API int tarn_blas_dspmv(CBLAS_UPLO Uplo, double alpha, const double *Ap, const tarn_vec_d *X, double beta,
+                                 tarn_vec_d *Y);
+
+/* Hermitian products y := alpha*A*x + beta*y, the complex counterparts of the symmetric ones:
+ * hemv (full storage, the band kernel with K = N - 1), hbmv (band) and hpmv (packed). hemv and
+ * hbmv use only the real part of the diagonal, hpmv the whole complex diagonal element. */
+TARNBLAS_API void tarn_blas_raw_chemv(CBLAS_UPLO Uplo, size_t N, const tarn_cplx_c *alpha, const float *A, int lda,
+                                      const float *X, int incX, const tarn_cplx_c *beta, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_zhemv(CBLAS_UPLO Uplo, size_t N, const tarn_cplx_z *alpha, const double *A, int lda,
+                                      const double *X, int incX, const tarn_cplx_z *beta, double *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_chbmv(CBLAS_UPLO Uplo, size_t N, size_t K, const tarn_cplx_c *alpha, const float *A,
+                                      int lda, const float *X, int incX, const tarn_cplx_c *beta, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_zhbmv(CBLAS_UPLO Uplo, size_t N, size_t K, const tarn_cplx_z *alpha,
+                                      const double *A, int lda, const double *X, int incX, const tarn_cplx_z *beta,
+                                      double *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_chpmv(CBLAS_UPLO Uplo, size_t N, const tarn_cplx_c *alpha, const float *Ap,
+                                      const float *X, int incX, const tarn_cplx_c *beta, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_zhpmv(CBLAS_UPLO Uplo, size_t N, const tarn_cplx_z *alpha, const double *Ap,
+                                      const double *X, int incX, const tarn_cplx_z *beta, double *Y, int incY);
+/* hemv, hbmv: A must be square (20), then X.size and Y.size must equal A.cols (19).
+ * hpmv checks nothing and takes N from X.size. */
+TARNBLAS_API int tarn_blas_chemv(CBLAS_UPLO Uplo, const tarn_cplx_c *alpha, const tarn_mat_c *A, const tarn_vec_c *X,
+                                 const tarn_cplx_c *beta, tarn_vec_c *Y);
+TARNBLAS_API int tarn_blas_zhemv(CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, const tarn_mat_z *A, const tarn_vec_z *X,
+                                 const tarn_cplx_z *beta, tarn_vec_z *Y);
+TARNBLAS_API int tarn_blas_chbmv(CBLAS_UPLO Uplo, size_t K, const tarn_cplx_c *alpha, const tarn_mat_c *A,
+                                 const tarn_vec_c *X, const tarn_cplx_c *beta, tarn_vec_c *Y);
+TARNBLAS_API int tarn_blas_zhbmv(CBLAS_UPLO Uplo, size_t K, const tarn_cplx_z *alpha, const tarn_mat_z *A,
+                                 const tarn_vec_z *X, const tarn_cplx_z *beta, tarn_vec_z *Y);
+TARNBLAS_API int tarn_blas_chpmv(CBLAS_UPLO Uplo, const tarn_cplx_c *alpha, const float *Ap, const tarn_vec_c *X,
+                                 const tarn_cplx_c *beta, tarn_vec_c *Y);
+TARNBLAS_API int tarn_blas_zhpmv(CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, const double *Ap, const tarn_vec_z *X,
+                                 const tarn_cplx_z *beta, tarn_vec_z *Y);
 /* END level-2 general and symmetric/Hermitian products */
 
 /* BEGIN level-2 triangular products and solves (trmv tbmv tpmv trsv tbsv tpsv) */

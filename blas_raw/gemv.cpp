@@ -1,0 +1,43 @@
+// gemv.cpp: the general matrix-vector product y := alpha*op(A)*x + beta*y in full storage, the
+// band walk of general_band_mv.hpp over whole rows, in the four precisions.
+#include <cstdint>
+
+#include "general_band_mv.hpp"
+
+namespace {
+
+// Whole rows: bandwidths of SIZE_MAX reach every column. The real kernels keep the quick
+// return and the zero skips; the complex ones make every pass.
+template <class T>
+void gemv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, T alpha, const tarn::real_t<T> *A, int lda,
+          const tarn::real_t<T> *X, int incX, T beta, tarn::real_t<T> *Y, int incY) {
+  tarn::l2::general_band_mv<T, !tarn::is_complex_v<T>>(trans, M, N, SIZE_MAX, SIZE_MAX, alpha, A, lda, X,
+                                                       incX, beta, Y, incY);
+}
+
+template <class R>
+tarn::cplx<R> scalar(const void *p) {
+  return tarn::load_scalar<R>(p);
+}
+
+}  // namespace
+
+extern "C" {
+// clang-format off
+#define TARN_REAL_GEMV(p, R)                                                                                    \
+  TARNBLAS_API void tarn_blas_raw_##p##gemv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, R alpha, const R *A,   \
+                                            int lda, const R *X, int incX, R beta, R *Y, int incY) {           \
+    gemv<R>(TransA, M, N, alpha, A, lda, X, incX, beta, Y, incY);                                               \
+  }
+#define TARN_CPLX_GEMV(p, R, S)                                                                                 \
+  TARNBLAS_API void tarn_blas_raw_##p##gemv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, const S *alpha,        \
+                                            const R *A, int lda, const R *X, int incX, const S *beta, R *Y,    \
+                                            int incY) {                                                         \
+    gemv<tarn::cplx<R>>(TransA, M, N, scalar<R>(alpha), A, lda, X, incX, scalar<R>(beta), Y, incY);            \
+  }
+TARN_REAL_GEMV(s, float)
+TARN_REAL_GEMV(d, double)
+TARN_CPLX_GEMV(c, float, tarn_cplx_c)
+TARN_CPLX_GEMV(z, double, tarn_cplx_z)
+// clang-format on
+}

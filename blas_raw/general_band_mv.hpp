@@ -1,0 +1,211 @@
+// general_band_mv.hpp: y := alpha*op(A)*x + beta*y for a general M x N band matrix in dense
+// row-major storage, the one template behind gemv (whole rows) and gbmv (rows cut to the band).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "access.hpp"
+#include "scalar.hpp"
+#include "tarnblas.h"
+
+namespace tarn {
+namespace l2 {
+
+// Element access on a caller's real array; complex elements are read and written part by part.
+template <class T>
+inline constexpr std::ptrdiff_t width = is_complex_v<T> ? 2 : 1;
+
+template <class T>
+inline T get(const real_t<T> *p) {
+  if constexpr (is_complex_v<T>) {
+    return T{p[0], p[1]};
+  } else {
+    return *p;
+  }
+}
+template <class T>
+inline void put(real_t<T> *p, T v) {
+  if constexpr (is_complex_v<T>) {
+    p[0] = v.re;
+    p[1] = v.im;
+  } else {
+    *p = v;
+  }
+}
+template <bool Conj, class T>
+inline T maybe_conj(T a) {
+  if constexpr (Conj) {
+    return conj(a);
+  } else {
+    return a;
+  }
+}
+
+// Rows handled together: enough independent running sums to hide the add latency while the
+// row pointers, sums and factors still fit in registers.
+template <class T>
+inline constexpr int rows_at_once = is_complex_v<T> ? 4 : 8;
+
+// Strides in reals (element increments times the element width), in ptrdiff_t.
+struct strides {
+  std::ptrdiff_t lda, incx, incy;
+};
+
+// No transposition: y_i := alpha*sum + y_i with sum the running sum of x_j*A(i, j) over the
+// visited columns of row i, in increasing j, started at zero. Several rows are summed side by
+// side over the columns all of them visit; each row's own head and tail columns are added
+// before and after that common stretch, so every sum still runs in increasing j.
+template <class T>
+void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T alpha, const real_t<T> *A,
+              const real_t<T> *X, real_t<T> *Y, strides s) {
+  using R = real_t<T>;
+  constexpr std::ptrdiff_t W = width<T>;
+  constexpr int B = rows_at_once<T>;
+  auto x = [&](std::size_t j) { return get<T>(X + std::ptrdiff_t(j) * s.incx); };
+  auto a_row = [&](std::size_t i) { return A + std::ptrdiff_t(i) * s.lda; };
+  auto add_range = [&](T sum, const R *row, std::size_t from, std::size_t to) {
+    for (std::size_t j = from; j < to; ++j) sum = sum + x(j) * get<T>(row + std::ptrdiff_t(j) * W);
+    return sum;
+  };
+  auto finish = [&](std::size_t i, T sum) {
+    R *y = Y + std::ptrdiff_t(i) * s.incy;
+    put<T>(y, alpha * sum + get<T>(y));
+  };
+  auto lo = [&](std::size_t i) { return band_begin(i, KL); };
+  auto hi = [&](std::size_t i) { return band_end(i, KU, N); };
+
+  std::size_t i = 0;
+  for (; i + B <= M; i += B) {
+    const std::size_t c0 = lo(i + B - 1), c1 = hi(i);
+    if (c0 >= c1) {  // no column shared by all rows of the block
+      for (int k = 0; k < B; ++k) finish(i + k, add_range(zero<T>(), a_row(i + k), lo(i + k), hi(i + k)));
+      continue;
+    }
+    const R *row[B];
+    T sum[B];
+    for (int k = 0; k < B; ++k) {
+      row[k] = a_row(i + k);
+      sum[k] = add_range(zero<T>(), row[k], lo(i + k), c0);
+    }
+    for (std::size_t j = c0; j < c1; ++j) {
+      const T xj = x(j);
+      const std::ptrdiff_t o = std::ptrdiff_t(j) * W;
+      for (int k = 0; k < B; ++k) sum[k] = sum[k] + xj * get<T>(row[k] + o);
+    }
+    for (int k = 0; k < B; ++k) finish(i + k, add_range(sum[k], row[k], c1, hi(i + k)));
+  }
+  for (; i < M; ++i) finish(i, add_range(zero<T>(), a_row(i), lo(i), hi(i)));
+}
+
+// The contiguous-y update of four rows at once: y_i := t3*A3_i + (t2*A2_i + (t1*A1_i +
+// (t0*A0_i + y_i))), the rows' updates in row order. Unit stride lets the loop vectorise.
+template <class T, bool Conj, bool UnitY>
+void axpy4(std::size_t from, std::size_t to, const T *t, const real_t<T> *__restrict a0,
+           const real_t<T> *__restrict a1, const real_t<T> *__restrict a2, const real_t<T> *__restrict a3,
+           real_t<T> *__restrict Y, std::ptrdiff_t incy) {
+  constexpr std::ptrdiff_t W = width<T>;
+  const T t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
+  for (std::size_t i = from; i < to; ++i) {
+    const std::ptrdiff_t o = std::ptrdiff_t(i) * W;
+    real_t<T> *y = Y + (UnitY ? o : std::ptrdiff_t(i) * incy);
+    T v = get<T>(y);
+    v = t0 * maybe_conj<Conj>(get<T>(a0 + o)) + v;
+    v = t1 * maybe_conj<Conj>(get<T>(a1 + o)) + v;
+    v = t2 * maybe_conj<Conj>(get<T>(a2 + o)) + v;
+    v = t3 * maybe_conj<Conj>(get<T>(a3 + o)) + v;
+    put<T>(y, v);
+  }
+}
+
+// Transposition: for each row j of A, t := alpha*x_j, then y_i := t*op(A(j, i)) + y_i over the
+// visited columns i of row j. Every y_i receives its updates in increasing j. The real kernels
+// skip a row whose t is zero (SkipZero). Four rows (those not skipped) are applied together
+// over the columns all four visit; heads and tails go row by row, in row order.
+template <class T, bool Conj, bool SkipZero>
+void rows_axpy(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T alpha, const real_t<T> *A,
+               const real_t<T> *X, real_t<T> *Y, strides s) {
+  using R = real_t<T>;
+  constexpr std::ptrdiff_t W = width<T>;
+  // Row j of A is row j of op(A)^T: KU sub-diagonals and KL super-diagonals.
+  auto lo = [&](std::size_t j) { return band_begin(j, KU); };
+  auto hi = [&](std::size_t j) { return band_end(j, KL, N); };
+  auto a_row = [&](std::size_t j) { return A + std::ptrdiff_t(j) * s.lda; };
+  auto one_row = [&](T t, const R *row, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      R *y = Y + std::ptrdiff_t(i) * s.incy;
+      put<T>(y, t * maybe_conj<Conj>(get<T>(row + std::ptrdiff_t(i) * W)) + get<T>(y));
+    }
+  };
+
+  std::size_t rows[4];
+  T t[4];
+  int n = 0;
+  for (std::size_t j = 0; j < M; ++j) {
+    const T tj = alpha * get<T>(X + std::ptrdiff_t(j) * s.incx);
+    if constexpr (SkipZero) {
+      if (tj == zero<T>()) continue;
+    }
+    if (s.incy == 0) {  // every y_i is one location: keep the plain row-by-row sequence
+      one_row(tj, a_row(j), lo(j), hi(j));
+      continue;
+    }
+    rows[n] = j;
+    t[n] = tj;
+    if (++n < 4) continue;
+    n = 0;
+    const std::size_t c0 = lo(rows[3]), c1 = hi(rows[0]);
+    if (c0 >= c1) {
+      for (int k = 0; k < 4; ++k) one_row(t[k], a_row(rows[k]), lo(rows[k]), hi(rows[k]));
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) one_row(t[k], a_row(rows[k]), lo(rows[k]), c0);
+    const R *a0 = a_row(rows[0]), *a1 = a_row(rows[1]), *a2 = a_row(rows[2]), *a3 = a_row(rows[3]);
+    if (s.incy == W) {
+      axpy4<T, Conj, true>(c0, c1, t, a0, a1, a2, a3, Y, s.incy);
+    } else {
+      axpy4<T, Conj, false>(c0, c1, t, a0, a1, a2, a3, Y, s.incy);
+    }
+    for (int k = 1; k < 4; ++k) one_row(t[k], a_row(rows[k]), c1, hi(rows[k]));
+  }
+  for (int k = 0; k < n; ++k) one_row(t[k], a_row(rows[k]), lo(rows[k]), hi(rows[k]));
+}
+
+// The whole operation. Special: the real kernels and the complex band kernels return at once
+// for alpha = 0 and beta = 1, skip the beta pass for beta = 1 and stop after it for alpha = 0;
+// the complex full-storage kernels have none of these tests.
+template <class T, bool Special>
+void general_band_mv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, std::size_t KL, std::size_t KU,
+                     T alpha, const real_t<T> *A, int lda, const real_t<T> *X, int incX, T beta, real_t<T> *Y,
+                     int incY) {
+  constexpr std::ptrdiff_t W = width<T>;
+  const strides s{std::ptrdiff_t(lda) * W, std::ptrdiff_t(incX) * W, std::ptrdiff_t(incY) * W};
+  const bool notrans = trans == CblasNoTrans;
+  const std::size_t leny = notrans ? M : N;
+
+  if constexpr (Special) {
+    if (alpha == zero<T>() && beta == one<T>()) return;
+  }
+  if (!Special || beta != one<T>()) {
+    // A multiplication for every beta: beta = 0 turns a NaN or infinity into NaN.
+    for (std::size_t i = 0; i < leny; ++i) {
+      real_t<T> *y = Y + std::ptrdiff_t(i) * s.incy;
+      put<T>(y, get<T>(y) * beta);
+    }
+  }
+  if constexpr (Special) {
+    if (alpha == zero<T>()) return;
+  }
+
+  constexpr bool skip_zero = !is_complex_v<T>;
+  if (notrans) {
+    rows_dot<T>(M, N, KL, KU, alpha, A, X, Y, s);
+  } else if (is_complex_v<T> && trans == CblasConjTrans) {
+    rows_axpy<T, is_complex_v<T>, skip_zero>(M, N, KL, KU, alpha, A, X, Y, s);
+  } else {
+    rows_axpy<T, false, skip_zero>(M, N, KL, KU, alpha, A, X, Y, s);
+  }
+}
+
+}  // namespace l2
+}  // namespace tarn

@@ -1,0 +1,202 @@
+// symmetric_mv.hpp: y := alpha*A*x + beta*y for a symmetric (real) or Hermitian (complex) N x N
+// matrix of which one triangle is stored, in dense band storage (full storage being the widest
+// band) or packed by rows: the one template behind symv, sbmv, spmv, hemv, hbmv and hpmv.
+#pragma once
+
+#include <cstddef>
+
+#include "access.hpp"
+#include "general_band_mv.hpp"
+#include "scalar.hpp"
+
+namespace tarn {
+namespace l2 {
+
+// Where row i of the stored triangle lies: element (i, j) is at row(i) + j*width, and the
+// off-diagonal columns visited are [lo(i), i) in the lower and [i + 1, hi(i)) in the upper
+// triangle.
+template <class T>
+struct band_rows {
+  const real_t<T> *p;
+  std::ptrdiff_t ld;  // in reals
+  std::size_t K, N;
+  const real_t<T> *row(std::size_t i) const { return p + std::ptrdiff_t(i) * ld; }
+  std::size_t lo(std::size_t i) const { return band_begin(i, K); }
+  std::size_t hi(std::size_t i) const { return band_end(i, K, N); }
+};
+
+template <class T>
+struct packed_rows {
+  const real_t<T> *p;
+  std::size_t N;
+  bool upper;
+  // The upper row i starts with (i, i); stepping back i elements from there stays inside the
+  // array, since the rows before it hold at least i elements.
+  const real_t<T> *row(std::size_t i) const {
+    const std::size_t start = upper ? packed_upper_row(i, N) - i : packed_lower_row(i);
+    return p + std::ptrdiff_t(start) * width<T>;
+  }
+  std::size_t lo(std::size_t) const { return 0; }
+  std::size_t hi(std::size_t) const { return N; }
+};
+
+// How the diagonal element D enters: as it is (real symmetric), by its real part only (the
+// Hermitian band and full kernels, which never read its imaginary part), or as the whole
+// complex element (the Hermitian packed kernels).
+enum class diag_use { plain, real_part, complex };
+
+template <class T, diag_use D>
+inline T diagonal_term(T t1, const real_t<T> *d) {
+  if constexpr (D == diag_use::real_part) {
+    return d[0] * t1;
+  } else {
+    return t1 * get<T>(d);
+  }
+}
+
+// Rows handled together: their row sums run side by side over the columns they all visit.
+template <class T>
+inline constexpr int sym_rows_at_once = is_complex_v<T> ? 2 : 4;
+
+// Row i of the stored triangle with t1 = alpha*x_i: every off-diagonal element a = A(i, j) is
+// used twice, y_j := t1*a + y_j (t1*conj(a) for Hermitian A) and t2 := t2 + a*x_j, in
+// increasing j. The upper triangle adds the diagonal term to y_i before the row and alpha*t2
+// after it; the lower one adds both after the row, in one store: (alpha*t2 + diag) + y_i
+// (symmetric) or (y_i + diag) + alpha*t2 (Hermitian).
+//
+// Blocks of rows share one walk over the columns they all visit (each y_j is then loaded and
+// stored once for the whole block, and the row sums overlap). Inside a block the updates of
+// every element keep their row order: the part of the block's own triangle and each row's
+// head or tail outside the shared columns go row by row, in row order.
+template <class T, bool Herm, diag_use D, class Rows>
+void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_t<T> *X, int incX, T beta,
+                  real_t<T> *Y, int incY) {
+  using R = real_t<T>;
+  constexpr std::ptrdiff_t W = width<T>;
+  constexpr int B = sym_rows_at_once<T>;
+  const std::ptrdiff_t incx = std::ptrdiff_t(incX) * W, incy = std::ptrdiff_t(incY) * W;
+  auto x = [&](std::size_t j) { return get<T>(X + std::ptrdiff_t(j) * incx); };
+  auto y_at = [&](std::size_t j) { return Y + std::ptrdiff_t(j) * incy; };
+  // One off-diagonal element of a row: both of its uses.
+  auto off = [&](const R *row, std::size_t j, T t1, T &t2) {
+    const T a = get<T>(row + std::ptrdiff_t(j) * W);
+    R *y = y_at(j);
+    put<T>(y, t1 * maybe_conj<Herm>(a) + get<T>(y));
+    t2 = t2 + a * x(j);
+  };
+  auto diag = [&](const R *row, std::size_t i, T t1) {
+    return diagonal_term<T, D>(t1, row + std::ptrdiff_t(i) * W);
+  };
+  auto add_diag = [&](const R *row, std::size_t i, T t1) {
+    R *y = y_at(i);
+    put<T>(y, diag(row, i, t1) + get<T>(y));
+  };
+  auto add_sum = [&](std::size_t i, T t2) {
+    R *y = y_at(i);
+    put<T>(y, alpha * t2 + get<T>(y));
+  };
+  auto finish_lower = [&](const R *row, std::size_t i, T t1, T t2) {
+    R *y = y_at(i);
+    if constexpr (Herm) {
+      put<T>(y, (get<T>(y) + diag(row, i, t1)) + alpha * t2);
+    } else {
+      put<T>(y, (alpha * t2 + diag(row, i, t1)) + get<T>(y));
+    }
+  };
+
+  // The beta pass always runs and always multiplies.
+  for (std::size_t i = 0; i < N; ++i) put<T>(y_at(i), get<T>(y_at(i)) * beta);
+
+  // With incY = 0 every y_j is one location, so the order of all updates matters: blocks
+  // would reorder updates of different elements, so go row by row.
+  const bool alone = incy == 0;
+  if (upper) {
+    std::size_t i = 0;
+    while (i < N) {
+      const std::size_t end = A.hi(i);
+      if (alone || i + B > N || end < i + B) {  // one row alone
+        const R *row = A.row(i);
+        const T t1 = alpha * x(i);
+        T t2 = zero<T>();
+        add_diag(row, i, t1);
+        for (std::size_t j = i + 1; j < end; ++j) off(row, j, t1, t2);
+        add_sum(i, t2);
+        ++i;
+        continue;
+      }
+      const R *row[B];
+      T t1[B], t2[B];
+      for (int k = 0; k < B; ++k) {
+        row[k] = A.row(i + k);
+        t1[k] = alpha * x(i + k);
+        t2[k] = zero<T>();
+      }
+      for (int k = 0; k < B; ++k) {  // the block's own triangle
+        add_diag(row[k], i + k, t1[k]);
+        for (std::size_t j = i + k + 1; j < i + B; ++j) off(row[k], j, t1[k], t2[k]);
+      }
+      for (std::size_t j = i + B; j < end; ++j) {  // columns every row of the block visits
+        const T xj = x(j);
+        R *y = y_at(j);
+        T yj = get<T>(y);
+        const std::ptrdiff_t o = std::ptrdiff_t(j) * W;
+        for (int k = 0; k < B; ++k) {
+          const T a = get<T>(row[k] + o);
+          yj = t1[k] * maybe_conj<Herm>(a) + yj;
+          t2[k] = t2[k] + a * xj;
+        }
+        put<T>(y, yj);
+      }
+      for (int k = 1; k < B; ++k) {  // tails of the longer band rows
+        const std::size_t e = A.hi(i + k);
+        for (std::size_t j = end; j < e; ++j) off(row[k], j, t1[k], t2[k]);
+      }
+      for (int k = 0; k < B; ++k) add_sum(i + k, t2[k]);
+      i += B;
+    }
+  } else {
+    std::size_t i = 0;
+    while (i < N) {
+      if (alone || i + B > N || A.lo(i + B - 1) > i) {  // one row alone
+        const R *row = A.row(i);
+        const T t1 = alpha * x(i);
+        T t2 = zero<T>();
+        for (std::size_t j = A.lo(i); j < i; ++j) off(row, j, t1, t2);
+        finish_lower(row, i, t1, t2);
+        ++i;
+        continue;
+      }
+      const R *row[B];
+      T t1[B], t2[B];
+      for (int k = 0; k < B; ++k) {
+        row[k] = A.row(i + k);
+        t1[k] = alpha * x(i + k);
+        t2[k] = zero<T>();
+      }
+      const std::size_t begin = A.lo(i + B - 1);
+      for (int k = 0; k + 1 < B; ++k) {  // heads of the earlier-starting band rows
+        for (std::size_t j = A.lo(i + k); j < begin; ++j) off(row[k], j, t1[k], t2[k]);
+      }
+      for (std::size_t j = begin; j < i; ++j) {  // columns every row of the block visits
+        const T xj = x(j);
+        R *y = y_at(j);
+        T yj = get<T>(y);
+        const std::ptrdiff_t o = std::ptrdiff_t(j) * W;
+        for (int k = 0; k < B; ++k) {
+          const T a = get<T>(row[k] + o);
+          yj = t1[k] * maybe_conj<Herm>(a) + yj;
+          t2[k] = t2[k] + a * xj;
+        }
+        put<T>(y, yj);
+      }
+      for (int k = 0; k < B; ++k) {  // the block's own triangle, row by row
+        for (std::size_t j = i; j < i + k; ++j) off(row[k], j, t1[k], t2[k]);
+        finish_lower(row[k], i + k, t1[k], t2[k]);
+      }
+      i += B;
+    }
+  }
+}
+
+}  // namespace l2
+}  // namespace tarn

@@ -1,0 +1,48 @@
+// symv_family.cpp: the real symmetric products y := alpha*A*x + beta*y with one stored triangle:
+// full storage (symv), dense band storage (sbmv) and rows packed (spmv), single and double.
+#include "symmetric_mv.hpp"
+
+namespace {
+
+using tarn::l2::band_rows;
+using tarn::l2::diag_use;
+using tarn::l2::packed_rows;
+
+// Full storage is the band with K = N - 1: every row reaches the edge of its triangle.
+template <class T>
+void sbmv(CBLAS_UPLO uplo, std::size_t N, std::size_t K, T alpha, const T *A, int lda, const T *X, int incX,
+          T beta, T *Y, int incY) {
+  const band_rows<T> rows{A, std::ptrdiff_t(lda), K, N};
+  tarn::l2::symmetric_mv<T, false, diag_use::plain>(uplo == CblasUpper, N, alpha, rows, X, incX, beta, Y,
+                                                    incY);
+}
+
+template <class T>
+void spmv(CBLAS_UPLO uplo, std::size_t N, T alpha, const T *Ap, const T *X, int incX, T beta, T *Y,
+          int incY) {
+  const bool upper = uplo == CblasUpper;
+  const packed_rows<T> rows{Ap, N, upper};
+  tarn::l2::symmetric_mv<T, false, diag_use::plain>(upper, N, alpha, rows, X, incX, beta, Y, incY);
+}
+
+}  // namespace
+
+extern "C" {
+// clang-format off
+#define TARN_SYMV_FAMILY(p, R)                                                                                  \
+  TARNBLAS_API void tarn_blas_raw_##p##symv(CBLAS_UPLO Uplo, size_t N, R alpha, const R *A, int lda,           \
+                                            const R *X, int incX, R beta, R *Y, int incY) {                    \
+    sbmv<R>(Uplo, N, N - 1, alpha, A, lda, X, incX, beta, Y, incY);                                             \
+  }                                                                                                             \
+  TARNBLAS_API void tarn_blas_raw_##p##sbmv(CBLAS_UPLO Uplo, size_t N, size_t K, R alpha, const R *A, int lda, \
+                                            const R *X, int incX, R beta, R *Y, int incY) {                    \
+    sbmv<R>(Uplo, N, K, alpha, A, lda, X, incX, beta, Y, incY);                                                 \
+  }                                                                                                             \
+  TARNBLAS_API void tarn_blas_raw_##p##spmv(CBLAS_UPLO Uplo, size_t N, R alpha, const R *Ap, const R *X,       \
+                                            int incX, R beta, R *Y, int incY) {                                 \
+    spmv<R>(Uplo, N, alpha, Ap, X, incX, beta, Y, incY);                                                        \
+  }
+TARN_SYMV_FAMILY(s, float)
+TARN_SYMV_FAMILY(d, double)
+// clang-format on
+}
