@@ -452,6 +452,51 @@ int tarn_blas_zhpr2(CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, const tarn_vec_z 
 
 // ==== Level 3 ====
 // BEGIN level-3 gemm views
+namespace gemm_views {
+
+// The shape of op(X): X's for CblasNoTrans, transposed for any other value.
+template <class V>
+size_t op_rows(CBLAS_TRANSPOSE trans, const V *X) {
+  return trans == CblasNoTrans ? X->rows : X->cols;
+}
+template <class V>
+size_t op_cols(CBLAS_TRANSPOSE trans, const V *X) {
+  return trans == CblasNoTrans ? X->cols : X->rows;
+}
+
+// Checks the shapes the product uses, the caller's K included, then calls the raw kernel.
+template <class V, class S, class Raw>
+int gemm(Raw raw, CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t K, S alpha, const V *A, const V *B,
+         S beta, V *C) {
+  TARN_CHECK_LENGTH(op_rows(TransB, B) == op_cols(TransA, A));
+  TARN_CHECK_LENGTH(C->rows == op_rows(TransA, A));
+  TARN_CHECK_LENGTH(C->cols == op_cols(TransB, B));
+  TARN_CHECK_LENGTH(K == op_cols(TransA, A));
+  raw(TransA, TransB, C->rows, C->cols, K, alpha, A->data, int(A->ld), B->data, int(B->ld), beta, C->data,
+      int(C->ld));
+  return TARN_OK;
+}
+
+}  // namespace gemm_views
+
+extern "C" {
+TARNBLAS_API int tarn_blas_sgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t K, float alpha,
+                                 const tarn_mat_s *A, const tarn_mat_s *B, float beta, tarn_mat_s *C) {
+  return gemm_views::gemm(tarn_blas_raw_sgemm, TransA, TransB, K, alpha, A, B, beta, C);
+}
+TARNBLAS_API int tarn_blas_dgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t K, double alpha,
+                                 const tarn_mat_d *A, const tarn_mat_d *B, double beta, tarn_mat_d *C) {
+  return gemm_views::gemm(tarn_blas_raw_dgemm, TransA, TransB, K, alpha, A, B, beta, C);
+}
+TARNBLAS_API int tarn_blas_cgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t K, const tarn_cplx_c *alpha,
+                                 const tarn_mat_c *A, const tarn_mat_c *B, const tarn_cplx_c *beta, tarn_mat_c *C) {
+  return gemm_views::gemm(tarn_blas_raw_cgemm, TransA, TransB, K, alpha, A, B, beta, C);
+}
+TARNBLAS_API int tarn_blas_zgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t K, const tarn_cplx_z *alpha,
+                                 const tarn_mat_z *A, const tarn_mat_z *B, const tarn_cplx_z *beta, tarn_mat_z *C) {
+  return gemm_views::gemm(tarn_blas_raw_zgemm, TransA, TransB, K, alpha, A, B, beta, C);
+}
+}  // extern "C"
 // END level-3 gemm views
 
 // BEGIN level-3 other views

@@ -1,16 +1,28 @@
-// gemm_engine.cpp: the GEMM engine. (Interim: a plain triple loop that fixes the interface
-// and the scaling rules; the blocked, packed engine replaces its body.)
+// gemm_engine.cpp: the blocked GEMM engine: the loops around packed blocks of op(A) and op(B),
+// the packing routines (which absorb transposition and conjugation), the macro-kernel that
+// sweeps micro-tiles, the per-thread packing buffer, and the direct path for tiny products
+// (also the fallback when no packing buffer can be had).
 #include "gemm_engine.hpp"
 
-#include "access.hpp"
+#include <cstdlib>
+#include <cstring>
+
+#include "cpu.hpp"
+#include "gemm/ukernel.hpp"
 
 namespace tarn::gemm {
-
 namespace {
+
+template <class T>
+constexpr std::ptrdiff_t width = is_complex_v<T> ? 2 : 1;
+
+std::size_t min_size(std::size_t a, std::size_t b) { return a < b ? a : b; }
+std::size_t round_up(std::size_t x, std::size_t to) { return (x + to - 1) / to * to; }
+
 template <class T>
 T load(const real_t<T> *p, std::ptrdiff_t off, bool conj_it) {
   if constexpr (is_complex_v<T>) {
-    T v{p[2 * off], p[2 * off + 1]};
+    const T v{p[2 * off], p[2 * off + 1]};
     return conj_it ? conj(v) : v;
   } else {
     (void)conj_it;
@@ -26,39 +38,221 @@ void store(real_t<T> *p, std::ptrdiff_t off, T v) {
     p[off] = v;
   }
 }
-}  // namespace
 
+// ---- Packing ----
+// Copies a panel-major block: `len` steps of depth, `rows` indices across, into micro-panels
+// of P indices each: element (i, p) of the source, at src[i*si + p*sp], lands at
+// dst[(i / P)*P*len + p*P + i % P]. Indices past `rows` in the last micro-panel are zero, so
+// the micro-kernel always runs on full panels (and never reads the caller's memory there).
 template <class T>
-void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A, operand<T> B, T beta,
-          real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc) {
-  if (M == 0 || N == 0) return;
-  const bool beta_one = beta == one<T>();
-  const bool no_product = alpha == zero<T>() || K == 0;
-  if (no_product && beta_one) return;
+void pack(std::size_t rows, std::size_t len, const real_t<T> *src, std::ptrdiff_t si, std::ptrdiff_t sp,
+          bool conj_it, std::size_t P, real_t<T> *dst) {
+  using R = real_t<T>;
+  constexpr std::ptrdiff_t w = width<T>;
+  const R sign = (is_complex_v<T> && conj_it) ? R(-1) : R(1);
+  for (std::size_t i0 = 0; i0 < rows; i0 += P) {
+    const std::size_t r = min_size(P, rows - i0);
+    const R *s = src + std::ptrdiff_t(i0) * si * w;
+    if (si == 1) {
+      // Contiguous across the panel: each depth step is one short copy.
+      for (std::size_t p = 0; p < len; ++p) {
+        const R *sp_row = s + std::ptrdiff_t(p) * sp * w;
+        R *d = dst + p * P * w;
+        if (sign == R(1)) {
+          std::memcpy(d, sp_row, r * w * sizeof(R));
+        } else {
+          for (std::size_t i = 0; i < r; ++i) {
+            d[2 * i] = sp_row[2 * i];
+            d[2 * i + 1] = -sp_row[2 * i + 1];
+          }
+        }
+        for (std::size_t x = r * w; x < P * w; ++x) d[x] = R(0);
+      }
+    } else {
+      for (std::size_t i = 0; i < r; ++i) {
+        const R *si_row = s + std::ptrdiff_t(i) * si * w;
+        R *d = dst + i * w;
+        if constexpr (is_complex_v<T>) {
+          for (std::size_t p = 0; p < len; ++p) {
+            d[p * P * 2] = si_row[std::ptrdiff_t(p) * sp * 2];
+            d[p * P * 2 + 1] = sign * si_row[std::ptrdiff_t(p) * sp * 2 + 1];
+          }
+        } else {
+          for (std::size_t p = 0; p < len; ++p) d[p * P] = si_row[std::ptrdiff_t(p) * sp];
+        }
+      }
+      if (r < P) {
+        for (std::size_t p = 0; p < len; ++p) {
+          for (std::size_t x = r * w; x < P * w; ++x) dst[p * P * w + x] = R(0);
+        }
+      }
+    }
+    dst += P * len * w;
+  }
+}
+
+// ---- Packing buffer ----
+// One per thread, grown on demand and kept up to a bound so that repeated calls do not
+// allocate; larger requests get a buffer of their own, freed at the end of the call.
+constexpr std::size_t buffer_alignment = 4096;
+constexpr std::size_t cached_bytes_limit = std::size_t(32) << 20;
+
+struct buffer_cache {
+  void *p = nullptr;
+  std::size_t bytes = 0;
+  ~buffer_cache() { std::free(p); }
+};
+thread_local buffer_cache cache;
+
+class pack_buffer {
+ public:
+  explicit pack_buffer(std::size_t bytes) {
+    bytes = round_up(bytes, buffer_alignment);
+    if (bytes <= cache.bytes) {
+      p_ = cache.p;
+      return;
+    }
+    p_ = std::aligned_alloc(buffer_alignment, bytes);
+    if (p_ == nullptr || bytes > cached_bytes_limit) {
+      owned_ = true;
+      return;
+    }
+    std::free(cache.p);
+    cache.p = p_;
+    cache.bytes = bytes;
+  }
+  ~pack_buffer() {
+    if (owned_) std::free(p_);
+  }
+  pack_buffer(const pack_buffer &) = delete;
+  pack_buffer &operator=(const pack_buffer &) = delete;
+  void *get() const { return p_; }
+
+ private:
+  void *p_ = nullptr;
+  bool owned_ = false;
+};
+
+// ---- Paths ----
+// C := beta * C (alpha = 0 or K = 0).
+template <class T>
+void scale(std::size_t M, std::size_t N, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc) {
   for (std::size_t i = 0; i < M; ++i) {
     for (std::size_t j = 0; j < N; ++j) {
       const std::ptrdiff_t c = std::ptrdiff_t(i) * rsc + std::ptrdiff_t(j) * csc;
-      T acc = zero<T>();
-      if (!no_product) {
-        for (std::size_t k = 0; k < K; ++k) {
-          acc = acc + load<T>(A.p, std::ptrdiff_t(i) * A.rs + std::ptrdiff_t(k) * A.cs, A.conj) *
-                          load<T>(B.p, std::ptrdiff_t(k) * B.rs + std::ptrdiff_t(j) * B.cs, B.conj);
-        }
-      }
-      T cij = load<T>(C, c, false);
-      if (!beta_one) cij = beta * cij;
-      store<T>(C, c, no_product ? cij : alpha * acc + cij);
+      store<T>(C, c, beta * load<T>(C, c, false));
     }
   }
 }
 
-template void gemm<float>(std::size_t, std::size_t, std::size_t, float, operand<float>, operand<float>, float,
-                          float *, std::ptrdiff_t, std::ptrdiff_t);
-template void gemm<double>(std::size_t, std::size_t, std::size_t, double, operand<double>, operand<double>,
-                           double, double *, std::ptrdiff_t, std::ptrdiff_t);
-template void gemm<cfloat>(std::size_t, std::size_t, std::size_t, cfloat, operand<cfloat>, operand<cfloat>,
-                           cfloat, float *, std::ptrdiff_t, std::ptrdiff_t);
-template void gemm<cdouble>(std::size_t, std::size_t, std::size_t, cdouble, operand<cdouble>, operand<cdouble>,
-                            cdouble, double *, std::ptrdiff_t, std::ptrdiff_t);
+// The unpacked product, one dot product per element of C.
+template <class T>
+void direct(std::size_t M, std::size_t N, std::size_t K, T alpha, const real_t<T> *A, std::ptrdiff_t rsa,
+            std::ptrdiff_t csa, bool conja, const real_t<T> *B, std::ptrdiff_t rsb, std::ptrdiff_t csb,
+            bool conjb, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc) {
+  const bool beta_one = beta == one<T>();
+  for (std::size_t i = 0; i < M; ++i) {
+    for (std::size_t j = 0; j < N; ++j) {
+      T acc = zero<T>();
+      for (std::size_t p = 0; p < K; ++p) {
+        acc = acc + load<T>(A, std::ptrdiff_t(i) * rsa + std::ptrdiff_t(p) * csa, conja) *
+                        load<T>(B, std::ptrdiff_t(p) * rsb + std::ptrdiff_t(j) * csb, conjb);
+      }
+      const std::ptrdiff_t c = std::ptrdiff_t(i) * rsc + std::ptrdiff_t(j) * csc;
+      T cij = load<T>(C, c, false);
+      if (!beta_one) cij = beta * cij;
+      store<T>(C, c, alpha * acc + cij);
+    }
+  }
+}
+
+// Below this many multiply-adds the packing costs more than it saves.
+constexpr std::size_t direct_limit = 8 * 8 * 8;
+
+}  // namespace
+
+template <class T>
+void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha,
+               const real_t<T> *A, std::ptrdiff_t rsa, std::ptrdiff_t csa, bool conja, const real_t<T> *B,
+               std::ptrdiff_t rsb, std::ptrdiff_t csb, bool conjb, T beta, real_t<T> *C, std::ptrdiff_t rsc,
+               std::ptrdiff_t csc) {
+  using R = real_t<T>;
+  constexpr std::ptrdiff_t w = width<T>;
+  if (M == 0 || N == 0) return;
+  if (alpha == zero<T>() || K == 0) {
+    if (beta != one<T>()) scale<T>(M, N, beta, C, rsc, csc);
+    return;
+  }
+  // The kernels store rows of C with vector stores: a C laid out by columns is handled as
+  // C^T = op(B)^T op(A)^T, which is the same product with the roles of A and B exchanged.
+  if (csc != 1 && rsc == 1) {
+    gemm_with<T>(ker, N, M, K, alpha, B, csb, rsb, conjb, A, csa, rsa, conja, beta, C, csc, rsc);
+    return;
+  }
+  if (M <= direct_limit && N <= direct_limit && K <= direct_limit && M * N * K <= direct_limit) {
+    direct<T>(M, N, K, alpha, A, rsa, csa, conja, B, rsb, csb, conjb, beta, C, rsc, csc);
+    return;
+  }
+
+  const std::size_t MR = ker.mr, NR = ker.nr;
+  const std::size_t kc_max = min_size(ker.kc, K);
+  const std::size_t mc_max = round_up(min_size(ker.mc, M), MR);
+  const std::size_t nc_max = round_up(min_size(ker.nc, N), NR);
+  const std::size_t a_reals = round_up(mc_max * kc_max * w, 64);
+  const std::size_t b_reals = round_up(nc_max * kc_max * w, 64);
+  pack_buffer buffer((a_reals + b_reals) * sizeof(R));
+  if (buffer.get() == nullptr) {
+    direct<T>(M, N, K, alpha, A, rsa, csa, conja, B, rsb, csb, conjb, beta, C, rsc, csc);
+    return;
+  }
+  R *const Ap = static_cast<R *>(buffer.get());
+  R *const Bp = Ap + a_reals;
+
+  for (std::size_t i0 = 0; i0 < M; i0 += ker.mc) {
+    const std::size_t mc = min_size(ker.mc, M - i0);
+    for (std::size_t p0 = 0; p0 < K; p0 += ker.kc) {
+      const std::size_t kc = min_size(ker.kc, K - p0);
+      // The first block of the depth applies beta; the later ones accumulate.
+      const T beta_k = p0 == 0 ? beta : one<T>();
+      pack<T>(mc, kc, A + (std::ptrdiff_t(i0) * rsa + std::ptrdiff_t(p0) * csa) * w, rsa, csa, conja, MR, Ap);
+      for (std::size_t j0 = 0; j0 < N; j0 += ker.nc) {
+        const std::size_t nc = min_size(ker.nc, N - j0);
+        pack<T>(nc, kc, B + (std::ptrdiff_t(p0) * rsb + std::ptrdiff_t(j0) * csb) * w, csb, rsb, conjb, NR,
+                Bp);
+        // Macro-kernel: each MR x kc micro-panel of A stays in L1 while the B block streams
+        // from L2 past it.
+        for (std::size_t ir = 0; ir < mc; ir += MR) {
+          const R *a = Ap + ir * kc * w;
+          R *c_row = C + (std::ptrdiff_t(i0 + ir) * rsc + std::ptrdiff_t(j0) * csc) * w;
+          const std::size_t m = min_size(MR, mc - ir);
+          for (std::size_t jr = 0; jr < nc; jr += NR) {
+            ker.fn(kc, &alpha, a, Bp + jr * kc * w, &beta_k, c_row + std::ptrdiff_t(jr) * csc * w, rsc, csc,
+                   m, min_size(NR, nc - jr));
+          }
+        }
+      }
+    }
+  }
+}
+
+template <class T>
+void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A, operand<T> B, T beta,
+          real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc) {
+  gemm_with<T>(kernels_for(active_isa()).get<T>(), M, N, K, alpha, A.p, A.rs, A.cs, A.conj, B.p, B.rs, B.cs,
+               B.conj, beta, C, rsc, csc);
+}
+
+#define TARN_GEMM_INSTANTIATE(T)                                                                          \
+  template void gemm_with<T>(const ukernel<T> &, std::size_t, std::size_t, std::size_t, T,                \
+                             const real_t<T> *, std::ptrdiff_t, std::ptrdiff_t, bool, const real_t<T> *,  \
+                             std::ptrdiff_t, std::ptrdiff_t, bool, T, real_t<T> *, std::ptrdiff_t,        \
+                             std::ptrdiff_t);                                                             \
+  template void gemm<T>(std::size_t, std::size_t, std::size_t, T, operand<T>, operand<T>, T, real_t<T> *, \
+                        std::ptrdiff_t, std::ptrdiff_t);
+TARN_GEMM_INSTANTIATE(float)
+TARN_GEMM_INSTANTIATE(double)
+TARN_GEMM_INSTANTIATE(cfloat)
+TARN_GEMM_INSTANTIATE(cdouble)
+#undef TARN_GEMM_INSTANTIATE
 
 }  // namespace tarn::gemm

@@ -1,0 +1,105 @@
+// ukernel.hpp: the contract between the GEMM framework (blocking, packing, macro-kernel) and
+// the micro-kernels of each ISA, and the registry that pairs each ISA's kernels with the block
+// sizes they were tuned for. Adding a CPU = new micro-kernels + one entry in registry.cpp.
+//
+// Orientation. C is row-major in the common case, so a micro-kernel keeps an MR x NR tile of
+// C in registers with each row spread over NR/W vector registers (W lanes). Per step p of the
+// depth it loads one row of the packed B micro-panel (NR elements, contiguous) and broadcasts
+// each of the MR elements of one column of the packed A micro-panel:
+//   packed A micro-panel: a[p*MR + i]  (i < MR, p < k), rows beyond the edge filled with zero
+//   packed B micro-panel: b[p*NR + j]  (j < NR, p < k), columns beyond the edge filled with zero
+// Complex elements are stored whole (real, imaginary), and conjugation is already applied by
+// the packing, so the kernels compute a plain product.
+//
+// A micro-kernel sets C(i, j) := alpha * sum_p a(i, p) b(p, j) + beta * C(i, j) for i < m <= MR,
+// j < n <= NR, with C(i, j) at c[i*rsc + j*csc] (strides in elements, complex counted whole).
+// beta multiplies whatever its value (beta = 0 keeps a NaN in C); only the m x n elements of C
+// are read or written. Any k >= 1 is valid.
+#pragma once
+
+#include <cstddef>
+
+#include "cpu.hpp"
+#include "scalar.hpp"
+
+namespace tarn::gemm {
+
+template <class T>
+using ukernel_fn = void (*)(std::size_t k, const T *alpha, const real_t<T> *a, const real_t<T> *b,
+                            const T *beta, real_t<T> *c, std::ptrdiff_t rsc, std::ptrdiff_t csc,
+                            std::size_t m, std::size_t n);
+
+// One micro-kernel with the block sizes of the loops around it:
+//   kc: depth of a packed block (an MR x kc micro-panel of A stays in L1 across a sweep),
+//   nc: columns of the packed kc x nc block of op(B) (kept in L2),
+//   mc: rows of the packed mc x kc block of op(A) (kept in L3); mc is a multiple of mr and
+//   nc a multiple of nr.
+template <class T>
+struct ukernel {
+  ukernel_fn<T> fn;
+  std::size_t mr, nr;
+  std::size_t mc, kc, nc;
+  const char *name;
+};
+
+struct kernel_set {
+  ukernel<float> s;
+  ukernel<double> d;
+  ukernel<cfloat> c;
+  ukernel<cdouble> z;
+
+  template <class T>
+  const ukernel<T> &get() const {
+    if constexpr (std::is_same_v<T, float>) {
+      return s;
+    } else if constexpr (std::is_same_v<T, double>) {
+      return d;
+    } else if constexpr (std::is_same_v<T, cfloat>) {
+      return c;
+    } else {
+      return z;
+    }
+  }
+};
+
+// The kernels for an ISA (never above what the machine runs: callers pass active_isa()).
+const kernel_set &kernels_for(isa which);
+
+// The engine with an explicit kernel and blocking: gemm() calls it with the registry entry of
+// the active ISA; tests call it with shrunken block sizes to cross every block boundary cheaply.
+template <class T>
+void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha,
+               const real_t<T> *A, std::ptrdiff_t rsa, std::ptrdiff_t csa, bool conja, const real_t<T> *B,
+               std::ptrdiff_t rsb, std::ptrdiff_t csb, bool conjb, T beta, real_t<T> *C, std::ptrdiff_t rsc,
+               std::ptrdiff_t csc);
+
+// The micro-kernels, one set per ISA folder (kernels/<isa>/). Names give ISA, precision and
+// MR x NR.
+void ukr_portable_s_4x4(std::size_t, const float *, const float *, const float *, const float *, float *,
+                        std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+void ukr_portable_d_4x4(std::size_t, const double *, const double *, const double *, const double *, double *,
+                        std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+void ukr_portable_c_2x2(std::size_t, const cfloat *, const float *, const float *, const cfloat *, float *,
+                        std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+void ukr_portable_z_2x2(std::size_t, const cdouble *, const double *, const double *, const cdouble *,
+                        double *, std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+
+void ukr_avx2_s_6x16(std::size_t, const float *, const float *, const float *, const float *, float *,
+                     std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+void ukr_avx2_d_6x8(std::size_t, const double *, const double *, const double *, const double *, double *,
+                    std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+void ukr_avx2_c_3x8(std::size_t, const cfloat *, const float *, const float *, const cfloat *, float *,
+                    std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+void ukr_avx2_z_3x4(std::size_t, const cdouble *, const double *, const double *, const cdouble *, double *,
+                    std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+
+void ukr_avx512_s_8x48(std::size_t, const float *, const float *, const float *, const float *, float *,
+                       std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+void ukr_avx512_d_8x24(std::size_t, const double *, const double *, const double *, const double *, double *,
+                       std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+void ukr_avx512_c_4x24(std::size_t, const cfloat *, const float *, const float *, const cfloat *, float *,
+                       std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+void ukr_avx512_z_4x12(std::size_t, const cdouble *, const double *, const double *, const cdouble *,
+                       double *, std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+
+}  // namespace tarn::gemm

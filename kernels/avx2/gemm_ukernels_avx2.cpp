@@ -1,0 +1,64 @@
+// gemm_ukernels_avx2.cpp: the AVX2+FMA GEMM micro-kernels (16 ymm registers): real tiles of
+// 6 rows x 2 vectors (s 6x16, d 6x8) and complex tiles of 3 rows x 2 vectors with two
+// accumulator sets (c 3x8, z 3x4); 12 accumulators leave room for the B row and broadcasts.
+#include <immintrin.h>
+
+#include "kernels/ukernel_simd.hpp"
+
+namespace {
+
+struct ymm_d {
+  using real = double;
+  using reg = __m256d;
+  static constexpr int width = 4;
+  static reg zero() { return _mm256_setzero_pd(); }
+  static reg load(const double *p) { return _mm256_loadu_pd(p); }
+  static void store(double *p, reg x) { _mm256_storeu_pd(p, x); }
+  static reg bcast(const double *p) { return _mm256_broadcast_sd(p); }
+  static reg mul(reg a, reg b) { return _mm256_mul_pd(a, b); }
+  static reg add(reg a, reg b) { return _mm256_add_pd(a, b); }
+  static reg fma(reg a, reg b, reg c) { return _mm256_fmadd_pd(a, b, c); }
+  static reg swap(reg x) { return _mm256_permute_pd(x, 0x5); }
+  static reg fmaddsub(reg a, reg b, reg c) { return _mm256_fmaddsub_pd(a, b, c); }
+  static reg addsub(reg a, reg b) { return _mm256_addsub_pd(a, b); }
+};
+
+struct ymm_s {
+  using real = float;
+  using reg = __m256;
+  static constexpr int width = 8;
+  static reg zero() { return _mm256_setzero_ps(); }
+  static reg load(const float *p) { return _mm256_loadu_ps(p); }
+  static void store(float *p, reg x) { _mm256_storeu_ps(p, x); }
+  static reg bcast(const float *p) { return _mm256_broadcast_ss(p); }
+  static reg mul(reg a, reg b) { return _mm256_mul_ps(a, b); }
+  static reg add(reg a, reg b) { return _mm256_add_ps(a, b); }
+  static reg fma(reg a, reg b, reg c) { return _mm256_fmadd_ps(a, b, c); }
+  static reg swap(reg x) { return _mm256_permute_ps(x, 0xb1); }
+  static reg fmaddsub(reg a, reg b, reg c) { return _mm256_fmaddsub_ps(a, b, c); }
+  static reg addsub(reg a, reg b) { return _mm256_addsub_ps(a, b); }
+};
+
+}  // namespace
+
+namespace tarn::gemm {
+
+void ukr_avx2_s_6x16(std::size_t k, const float *alpha, const float *a, const float *b, const float *beta,
+                     float *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+  real_tile<ymm_s, 6, 2>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+}
+void ukr_avx2_d_6x8(std::size_t k, const double *alpha, const double *a, const double *b, const double *beta,
+                    double *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+  real_tile<ymm_d, 6, 2>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+}
+void ukr_avx2_c_3x8(std::size_t k, const cfloat *alpha, const float *a, const float *b, const cfloat *beta,
+                    float *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+  complex_tile<ymm_s, 3, 2>(k, &alpha->re, a, b, &beta->re, c, rsc, csc, m, n);
+}
+void ukr_avx2_z_3x4(std::size_t k, const cdouble *alpha, const double *a, const double *b,
+                    const cdouble *beta, double *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m,
+                    std::size_t n) {
+  complex_tile<ymm_d, 3, 2>(k, &alpha->re, a, b, &beta->re, c, rsc, csc, m, n);
+}
+
+}  // namespace tarn::gemm

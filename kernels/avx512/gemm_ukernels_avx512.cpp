@@ -1,0 +1,65 @@
+// gemm_ukernels_avx512.cpp: the AVX-512 GEMM micro-kernels (32 zmm registers): real tiles of
+// 8 rows x 3 vectors (s 8x48, d 8x24) and complex tiles of 4 rows x 3 vectors with two
+// accumulator sets (c 4x24, z 4x12); 24 accumulators leave room for the B row and broadcasts.
+#include <immintrin.h>
+
+#include "kernels/ukernel_simd.hpp"
+
+namespace {
+
+struct zmm_d {
+  using real = double;
+  using reg = __m512d;
+  static constexpr int width = 8;
+  static reg zero() { return _mm512_setzero_pd(); }
+  static reg load(const double *p) { return _mm512_loadu_pd(p); }
+  static void store(double *p, reg x) { _mm512_storeu_pd(p, x); }
+  static reg bcast(const double *p) { return _mm512_set1_pd(*p); }
+  static reg mul(reg a, reg b) { return _mm512_mul_pd(a, b); }
+  static reg add(reg a, reg b) { return _mm512_add_pd(a, b); }
+  static reg fma(reg a, reg b, reg c) { return _mm512_fmadd_pd(a, b, c); }
+  static reg swap(reg x) { return _mm512_shuffle_pd(x, x, 0x55); }
+  static reg fmaddsub(reg a, reg b, reg c) { return _mm512_fmaddsub_pd(a, b, c); }
+  static reg addsub(reg a, reg b) { return _mm512_fmaddsub_pd(_mm512_set1_pd(1.0), a, b); }
+};
+
+struct zmm_s {
+  using real = float;
+  using reg = __m512;
+  static constexpr int width = 16;
+  static reg zero() { return _mm512_setzero_ps(); }
+  static reg load(const float *p) { return _mm512_loadu_ps(p); }
+  static void store(float *p, reg x) { _mm512_storeu_ps(p, x); }
+  static reg bcast(const float *p) { return _mm512_set1_ps(*p); }
+  static reg mul(reg a, reg b) { return _mm512_mul_ps(a, b); }
+  static reg add(reg a, reg b) { return _mm512_add_ps(a, b); }
+  static reg fma(reg a, reg b, reg c) { return _mm512_fmadd_ps(a, b, c); }
+  static reg swap(reg x) { return _mm512_shuffle_ps(x, x, 0xb1); }
+  static reg fmaddsub(reg a, reg b, reg c) { return _mm512_fmaddsub_ps(a, b, c); }
+  static reg addsub(reg a, reg b) { return _mm512_fmaddsub_ps(_mm512_set1_ps(1.0f), a, b); }
+};
+
+}  // namespace
+
+namespace tarn::gemm {
+
+void ukr_avx512_s_8x48(std::size_t k, const float *alpha, const float *a, const float *b, const float *beta,
+                       float *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+  real_tile<zmm_s, 8, 3>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+}
+void ukr_avx512_d_8x24(std::size_t k, const double *alpha, const double *a, const double *b,
+                       const double *beta, double *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m,
+                       std::size_t n) {
+  real_tile<zmm_d, 8, 3>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+}
+void ukr_avx512_c_4x24(std::size_t k, const cfloat *alpha, const float *a, const float *b, const cfloat *beta,
+                       float *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+  complex_tile<zmm_s, 4, 3>(k, &alpha->re, a, b, &beta->re, c, rsc, csc, m, n);
+}
+void ukr_avx512_z_4x12(std::size_t k, const cdouble *alpha, const double *a, const double *b,
+                       const cdouble *beta, double *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m,
+                       std::size_t n) {
+  complex_tile<zmm_d, 4, 3>(k, &alpha->re, a, b, &beta->re, c, rsc, csc, m, n);
+}
+
+}  // namespace tarn::gemm
