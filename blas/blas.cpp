@@ -500,4 +500,121 @@ TARNBLAS_API int tarn_blas_zgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB,
 // END level-3 gemm views
 
 // BEGIN level-3 other views
+namespace l3_views {
+
+// symm and hemm: A square, then the product's shapes for the side A is on.
+template <class V, class S, class Raw>
+int symm(Raw raw, CBLAS_SIDE Side, CBLAS_UPLO Uplo, S alpha, const V *A, const V *B, S beta, V *C) {
+  TARN_CHECK_SQUARE(A);
+  if (Side == CblasLeft) {
+    TARN_CHECK_LENGTH(B->rows == A->cols);
+    TARN_CHECK_LENGTH(C->rows == A->rows);
+    TARN_CHECK_LENGTH(C->cols == B->cols);
+  } else {
+    TARN_CHECK_LENGTH(B->cols == A->rows);
+    TARN_CHECK_LENGTH(C->rows == B->rows);
+    TARN_CHECK_LENGTH(C->cols == A->cols);
+  }
+  raw(Side, Uplo, C->rows, C->cols, alpha, A->data, int(A->ld), B->data, int(B->ld), beta, C->data, int(C->ld));
+  return TARN_OK;
+}
+
+// syrk and herk: C square, op(A) has C's order as its rows; K is op(A)'s other dimension.
+template <class V, class SA, class SB, class Raw>
+int syrk(Raw raw, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, SA alpha, const V *A, SB beta, V *C) {
+  TARN_CHECK_SQUARE(C);
+  const bool notrans = Trans == CblasNoTrans;
+  if (notrans) {
+    TARN_CHECK_LENGTH(A->rows == C->rows);
+  } else {
+    TARN_CHECK_LENGTH(A->cols == C->rows);
+  }
+  raw(Uplo, Trans, C->rows, notrans ? A->cols : A->rows, alpha, A->data, int(A->ld), beta, C->data, int(C->ld));
+  return TARN_OK;
+}
+
+// syr2k and her2k: C square, op(A) and op(B) both C's order by the same K.
+template <class V, class SA, class SB, class Raw>
+int syr2k(Raw raw, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, SA alpha, const V *A, const V *B, SB beta, V *C) {
+  TARN_CHECK_SQUARE(C);
+  const bool notrans = Trans == CblasNoTrans;
+  if (notrans) {
+    TARN_CHECK_LENGTH(A->rows == C->rows);
+    TARN_CHECK_LENGTH(B->rows == C->rows);
+    TARN_CHECK_LENGTH(B->cols == A->cols);
+  } else {
+    TARN_CHECK_LENGTH(A->cols == C->rows);
+    TARN_CHECK_LENGTH(B->cols == C->rows);
+    TARN_CHECK_LENGTH(B->rows == A->rows);
+  }
+  raw(Uplo, Trans, C->rows, notrans ? A->cols : A->rows, alpha, A->data, int(A->ld), B->data, int(B->ld), beta,
+      C->data, int(C->ld));
+  return TARN_OK;
+}
+
+// trmm and trsm: A square, of B's order on the side A is on.
+template <class V, class S, class Raw>
+int triangular(Raw raw, CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, S alpha,
+               const V *A, V *B) {
+  TARN_CHECK_SQUARE(A);
+  if (Side == CblasLeft) {
+    TARN_CHECK_LENGTH(A->rows == B->rows);
+  } else {
+    TARN_CHECK_LENGTH(A->rows == B->cols);
+  }
+  raw(Side, Uplo, TransA, Diag, B->rows, B->cols, alpha, A->data, int(A->ld), B->data, int(B->ld));
+  return TARN_OK;
+}
+
+}  // namespace l3_views
+
+extern "C" {
+
+#define TARN_L3_VIEWS(p, V, S)                                                                                   \
+  TARNBLAS_API int tarn_blas_##p##symm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, S alpha, const V *A, const V *B, S beta, \
+                                       V *C) {                                                                    \
+    return l3_views::symm(tarn_blas_raw_##p##symm, Side, Uplo, alpha, A, B, beta, C);                            \
+  }                                                                                                               \
+  TARNBLAS_API int tarn_blas_##p##syrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, S alpha, const V *A, S beta,       \
+                                       V *C) {                                                                    \
+    return l3_views::syrk(tarn_blas_raw_##p##syrk, Uplo, Trans, alpha, A, beta, C);                              \
+  }                                                                                                               \
+  TARNBLAS_API int tarn_blas_##p##syr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, S alpha, const V *A, const V *B,  \
+                                        S beta, V *C) {                                                           \
+    return l3_views::syr2k(tarn_blas_raw_##p##syr2k, Uplo, Trans, alpha, A, B, beta, C);                         \
+  }                                                                                                               \
+  TARNBLAS_API int tarn_blas_##p##trmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, \
+                                       S alpha, const V *A, V *B) {                                               \
+    return l3_views::triangular(tarn_blas_raw_##p##trmm, Side, Uplo, TransA, Diag, alpha, A, B);                 \
+  }                                                                                                               \
+  TARNBLAS_API int tarn_blas_##p##trsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, \
+                                       S alpha, const V *A, V *B) {                                               \
+    return l3_views::triangular(tarn_blas_raw_##p##trsm, Side, Uplo, TransA, Diag, alpha, A, B);                 \
+  }
+TARN_L3_VIEWS(s, tarn_mat_s, float)
+TARN_L3_VIEWS(d, tarn_mat_d, double)
+TARN_L3_VIEWS(c, tarn_mat_c, const tarn_cplx_c *)
+TARN_L3_VIEWS(z, tarn_mat_z, const tarn_cplx_z *)
+#undef TARN_L3_VIEWS
+
+// The Hermitian operations: complex alpha for hemm and her2k, real alpha for herk, real beta
+// for herk and her2k.
+#define TARN_L3_HERM_VIEWS(p, V, C, R)                                                                           \
+  TARNBLAS_API int tarn_blas_##p##hemm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, const C *alpha, const V *A, const V *B, \
+                                       const C *beta, V *Cm) {                                                   \
+    return l3_views::symm(tarn_blas_raw_##p##hemm, Side, Uplo, alpha, A, B, beta, Cm);                          \
+  }                                                                                                              \
+  TARNBLAS_API int tarn_blas_##p##herk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, R alpha, const V *A, R beta,      \
+                                       V *Cm) {                                                                  \
+    return l3_views::syrk(tarn_blas_raw_##p##herk, Uplo, Trans, alpha, A, beta, Cm);                            \
+  }                                                                                                              \
+  TARNBLAS_API int tarn_blas_##p##her2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, const C *alpha, const V *A,      \
+                                        const V *B, R beta, V *Cm) {                                             \
+    return l3_views::syr2k(tarn_blas_raw_##p##her2k, Uplo, Trans, alpha, A, B, beta, Cm);                       \
+  }
+TARN_L3_HERM_VIEWS(c, tarn_mat_c, tarn_cplx_c, float)
+TARN_L3_HERM_VIEWS(z, tarn_mat_z, tarn_cplx_z, double)
+#undef TARN_L3_HERM_VIEWS
+
+}  // extern "C"
 // END level-3 other views

@@ -456,6 +456,165 @@ TARNBLAS_API int tarn_blas_zgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB,
 /* END level-3 gemm */
 
 /* BEGIN level-3 symm hemm syrk herk syr2k her2k trmm trsm */
+/* Symmetric and Hermitian products, C (M x N) := alpha*A*B + beta*C for Side = CblasLeft
+ * (A is M x M), alpha*B*A + beta*C for any other Side (A is N x N); only the Uplo triangle of
+ * A is read, and hemm reads only the real part of A's diagonal. Nothing is touched when
+ * M = 0, N = 0, or alpha = 0 and beta = 1; alpha = 0 leaves only the scaling by beta, which
+ * multiplies (beta = 0 keeps NaN). */
+TARNBLAS_API void tarn_blas_raw_ssymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, size_t M, size_t N, float alpha,
+                                      const float *A, int lda, const float *B, int ldb, float beta, float *C,
+                                      int ldc);
+TARNBLAS_API void tarn_blas_raw_dsymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, size_t M, size_t N, double alpha,
+                                      const double *A, int lda, const double *B, int ldb, double beta, double *C,
+                                      int ldc);
+TARNBLAS_API void tarn_blas_raw_csymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, size_t M, size_t N,
+                                      const tarn_cplx_c *alpha, const float *A, int lda, const float *B, int ldb,
+                                      const tarn_cplx_c *beta, float *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_zsymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, size_t M, size_t N,
+                                      const tarn_cplx_z *alpha, const double *A, int lda, const double *B, int ldb,
+                                      const tarn_cplx_z *beta, double *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_chemm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, size_t M, size_t N,
+                                      const tarn_cplx_c *alpha, const float *A, int lda, const float *B, int ldb,
+                                      const tarn_cplx_c *beta, float *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_zhemm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, size_t M, size_t N,
+                                      const tarn_cplx_z *alpha, const double *A, int lda, const double *B, int ldb,
+                                      const tarn_cplx_z *beta, double *C, int ldc);
+
+/* Symmetric rank-k update of the Uplo triangle of C (N x N): C := alpha*A*A^T + beta*C for
+ * Trans = CblasNoTrans (A is N x K), alpha*A^T*A + beta*C for any other value (A is K x N;
+ * nothing is conjugated). Hermitian rank-k update (real alpha, beta): A*A^H for NoTrans, A^H*A
+ * otherwise, and the diagonal of C is left with a zero imaginary part. Only the Uplo triangle
+ * of C is read or written. Nothing is touched when N = 0, or when alpha = 0 or K = 0 and
+ * beta = 1; alpha = 0 or K = 0 leaves only the scaling by beta (which multiplies). */
+TARNBLAS_API void tarn_blas_raw_ssyrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K, float alpha,
+                                      const float *A, int lda, float beta, float *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_dsyrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K, double alpha,
+                                      const double *A, int lda, double beta, double *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_csyrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
+                                      const tarn_cplx_c *alpha, const float *A, int lda, const tarn_cplx_c *beta,
+                                      float *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_zsyrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
+                                      const tarn_cplx_z *alpha, const double *A, int lda, const tarn_cplx_z *beta,
+                                      double *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_cherk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K, float alpha,
+                                      const float *A, int lda, float beta, float *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_zherk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K, double alpha,
+                                      const double *A, int lda, double beta, double *C, int ldc);
+
+/* Symmetric rank-2k update of the Uplo triangle of C: C := alpha*A*B^T + alpha*B*A^T + beta*C
+ * for Trans = CblasNoTrans (A, B N x K), alpha*A^T*B + alpha*B^T*A + beta*C otherwise (A, B
+ * K x N). Hermitian: alpha*A*B^H + conj(alpha)*B*A^H (or A^H*B and B^H*A), real beta, zero
+ * imaginary part on C's diagonal. Quick returns and scaling as for the rank-k update. */
+TARNBLAS_API void tarn_blas_raw_ssyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K, float alpha,
+                                       const float *A, int lda, const float *B, int ldb, float beta, float *C,
+                                       int ldc);
+TARNBLAS_API void tarn_blas_raw_dsyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K, double alpha,
+                                       const double *A, int lda, const double *B, int ldb, double beta, double *C,
+                                       int ldc);
+TARNBLAS_API void tarn_blas_raw_csyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
+                                       const tarn_cplx_c *alpha, const float *A, int lda, const float *B, int ldb,
+                                       const tarn_cplx_c *beta, float *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_zsyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
+                                       const tarn_cplx_z *alpha, const double *A, int lda, const double *B, int ldb,
+                                       const tarn_cplx_z *beta, double *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_cher2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
+                                       const tarn_cplx_c *alpha, const float *A, int lda, const float *B, int ldb,
+                                       float beta, float *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_zher2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
+                                       const tarn_cplx_z *alpha, const double *A, int lda, const double *B, int ldb,
+                                       double beta, double *C, int ldc);
+
+/* Triangular product and solve on B (M x N): trmm B := alpha*op(A)*B (Side = CblasLeft, A is
+ * M x M) or alpha*B*op(A) (any other Side, A is N x N); trsm solves op(A)*X = alpha*B or
+ * X*op(A) = alpha*B and overwrites B with X. op(A) is A for TransA = CblasNoTrans, A^H for
+ * CblasConjTrans with complex data, A^T otherwise. Only the Uplo triangle of A is read, and not
+ * its diagonal for Diag other than CblasNonUnit (unit diagonal). Nothing is touched when M = 0
+ * or N = 0; alpha = 0 gives B := 0*B (multiplied, so NaN stays NaN) without reading A. */
+TARNBLAS_API void tarn_blas_raw_strmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                      size_t M, size_t N, float alpha, const float *A, int lda, float *B, int ldb);
+TARNBLAS_API void tarn_blas_raw_dtrmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                      size_t M, size_t N, double alpha, const double *A, int lda, double *B,
+                                      int ldb);
+TARNBLAS_API void tarn_blas_raw_ctrmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                      size_t M, size_t N, const tarn_cplx_c *alpha, const float *A, int lda,
+                                      float *B, int ldb);
+TARNBLAS_API void tarn_blas_raw_ztrmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                      size_t M, size_t N, const tarn_cplx_z *alpha, const double *A, int lda,
+                                      double *B, int ldb);
+TARNBLAS_API void tarn_blas_raw_strsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                      size_t M, size_t N, float alpha, const float *A, int lda, float *B, int ldb);
+TARNBLAS_API void tarn_blas_raw_dtrsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                      size_t M, size_t N, double alpha, const double *A, int lda, double *B,
+                                      int ldb);
+TARNBLAS_API void tarn_blas_raw_ctrsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                      size_t M, size_t N, const tarn_cplx_c *alpha, const float *A, int lda,
+                                      float *B, int ldb);
+TARNBLAS_API void tarn_blas_raw_ztrsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                      size_t M, size_t N, const tarn_cplx_z *alpha, const double *A, int lda,
+                                      double *B, int ldb);
+
+/* View-level functions: the raw argument order with a view in place of each array and
+ * leading dimension, the sizes taken from the views. The square operand is checked first
+ * ("matrix must be square", 20); then, each on its own line ("invalid length", 19):
+ * symm/hemm: Side CblasLeft B.rows = A.cols, C.rows = A.rows, C.cols = B.cols; any other Side
+ * B.cols = A.rows, C.rows = B.rows, C.cols = A.cols.
+ * syrk/herk (C square): Trans CblasNoTrans A.rows = C.rows, otherwise A.cols = C.rows; K is
+ * A.cols (NoTrans) or A.rows.
+ * syr2k/her2k (C square): NoTrans A.rows = C.rows, B.rows = C.rows, B.cols = A.cols; otherwise
+ * A.cols = C.rows, B.cols = C.rows, B.rows = A.rows.
+ * trmm/trsm (A square): Side CblasLeft A.rows = B.rows, any other Side A.rows = B.cols. */
+TARNBLAS_API int tarn_blas_ssymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, float alpha, const tarn_mat_s *A,
+                                 const tarn_mat_s *B, float beta, tarn_mat_s *C);
+TARNBLAS_API int tarn_blas_dsymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, double alpha, const tarn_mat_d *A,
+                                 const tarn_mat_d *B, double beta, tarn_mat_d *C);
+TARNBLAS_API int tarn_blas_csymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, const tarn_cplx_c *alpha, const tarn_mat_c *A,
+                                 const tarn_mat_c *B, const tarn_cplx_c *beta, tarn_mat_c *C);
+TARNBLAS_API int tarn_blas_zsymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, const tarn_mat_z *A,
+                                 const tarn_mat_z *B, const tarn_cplx_z *beta, tarn_mat_z *C);
+TARNBLAS_API int tarn_blas_chemm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, const tarn_cplx_c *alpha, const tarn_mat_c *A,
+                                 const tarn_mat_c *B, const tarn_cplx_c *beta, tarn_mat_c *C);
+TARNBLAS_API int tarn_blas_zhemm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, const tarn_mat_z *A,
+                                 const tarn_mat_z *B, const tarn_cplx_z *beta, tarn_mat_z *C);
+TARNBLAS_API int tarn_blas_ssyrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, float alpha, const tarn_mat_s *A,
+                                 float beta, tarn_mat_s *C);
+TARNBLAS_API int tarn_blas_dsyrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, double alpha, const tarn_mat_d *A,
+                                 double beta, tarn_mat_d *C);
+TARNBLAS_API int tarn_blas_csyrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, const tarn_cplx_c *alpha,
+                                 const tarn_mat_c *A, const tarn_cplx_c *beta, tarn_mat_c *C);
+TARNBLAS_API int tarn_blas_zsyrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, const tarn_cplx_z *alpha,
+                                 const tarn_mat_z *A, const tarn_cplx_z *beta, tarn_mat_z *C);
+TARNBLAS_API int tarn_blas_cherk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, float alpha, const tarn_mat_c *A,
+                                 float beta, tarn_mat_c *C);
+TARNBLAS_API int tarn_blas_zherk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, double alpha, const tarn_mat_z *A,
+                                 double beta, tarn_mat_z *C);
+TARNBLAS_API int tarn_blas_ssyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, float alpha, const tarn_mat_s *A,
+                                  const tarn_mat_s *B, float beta, tarn_mat_s *C);
+TARNBLAS_API int tarn_blas_dsyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, double alpha, const tarn_mat_d *A,
+                                  const tarn_mat_d *B, double beta, tarn_mat_d *C);
+TARNBLAS_API int tarn_blas_csyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, const tarn_cplx_c *alpha,
+                                  const tarn_mat_c *A, const tarn_mat_c *B, const tarn_cplx_c *beta, tarn_mat_c *C);
+TARNBLAS_API int tarn_blas_zsyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, const tarn_cplx_z *alpha,
+                                  const tarn_mat_z *A, const tarn_mat_z *B, const tarn_cplx_z *beta, tarn_mat_z *C);
+TARNBLAS_API int tarn_blas_cher2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, const tarn_cplx_c *alpha,
+                                  const tarn_mat_c *A, const tarn_mat_c *B, float beta, tarn_mat_c *C);
+TARNBLAS_API int tarn_blas_zher2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, const tarn_cplx_z *alpha,
+                                  const tarn_mat_z *A, const tarn_mat_z *B, double beta, tarn_mat_z *C);
+TARNBLAS_API int tarn_blas_strmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 float alpha, const tarn_mat_s *A, tarn_mat_s *B);
+TARNBLAS_API int tarn_blas_dtrmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 double alpha, const tarn_mat_d *A, tarn_mat_d *B);
+TARNBLAS_API int tarn_blas_ctrmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 const tarn_cplx_c *alpha, const tarn_mat_c *A, tarn_mat_c *B);
+TARNBLAS_API int tarn_blas_ztrmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 const tarn_cplx_z *alpha, const tarn_mat_z *A, tarn_mat_z *B);
+TARNBLAS_API int tarn_blas_strsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 float alpha, const tarn_mat_s *A, tarn_mat_s *B);
+TARNBLAS_API int tarn_blas_dtrsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 double alpha, const tarn_mat_d *A, tarn_mat_d *B);
+TARNBLAS_API int tarn_blas_ctrsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 const tarn_cplx_c *alpha, const tarn_mat_c *A, tarn_mat_c *B);
+TARNBLAS_API int tarn_blas_ztrsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 const tarn_cplx_z *alpha, const tarn_mat_z *A, tarn_mat_z *B);
 /* END level-3 symm hemm syrk herk syr2k her2k trmm trsm */
 
 #ifdef __cplusplus

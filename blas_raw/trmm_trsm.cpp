@@ -1,0 +1,305 @@
+// trmm_trsm.cpp: the triangular matrix-matrix product and solve (?trmm, ?trsm in s, d, c, z):
+// B := alpha*op(A)*B or alpha*B*op(A), and op(A)*X = alpha*B or X*op(A) = alpha*B with X
+// overwriting B. Both are recursive blocked algorithms whose bulk is GEMM engine calls; the
+// small diagonal blocks go through the engine too, as a full copy of the block (trmm) or of
+// its inverse (trsm), except for narrow right-hand sides, which are done directly.
+#include <algorithm>
+
+#include "level3_support.hpp"
+#include "tarnblas.h"
+
+namespace tarn {
+namespace {
+
+using l3::matref;
+using l3::operand;
+
+// Diagonal blocks of at most this order are done as a whole.
+constexpr std::size_t kLeaf = 64;
+// Right-hand sides narrower than this are done by direct substitution / direct product at
+// the diagonal blocks (the copy, and for trsm the inverse, do not pay for so few columns).
+constexpr std::size_t kTrmmEngineMinCols = 16;
+constexpr std::size_t kTrsmEngineMinCols = 32;
+// Columns of the right-hand side taken per engine call at a diagonal block (bounds scratch).
+constexpr std::size_t kLeafCols = 2048;
+
+// Both operations are written for the left side: L (m x n) := alpha * T * L, or T X = alpha L,
+// with T an m x m triangle read through general strides. The right side is the same problem
+// transposed: B*op(A) = (op(A)^T * B^T)^T.
+template <class T>
+struct triangle {
+  operand<T> a;  // element (i, j) of T, conjugated as a.conj says
+  bool upper;    // T is upper triangular (only i <= j is read)
+  bool unit;     // the diagonal is one and not read
+
+  T at(std::size_t i, std::size_t j) const { return l3::load_op(a, i, j); }
+  operand<T> block(std::size_t i, std::size_t j) const { return l3::shifted(a, i, j); }
+};
+
+template <class T>
+struct problem {
+  triangle<T> t;
+  matref<T> l;    // the right-hand side, m x n
+  std::size_t n;  // columns of L
+};
+
+// Full m x m copy of the diagonal block of T at (i0, i0), zeros off the triangle, into w
+// (row-major, leading dimension m).
+template <class T>
+void copy_block(const triangle<T> &t, std::size_t i0, std::size_t m, real_t<T> *w) {
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t j = 0; j < m; ++j) {
+      T v = zero<T>();
+      if (i == j) {
+        v = t.unit ? one<T>() : t.at(i0 + i, i0 + j);
+      } else if (t.upper ? i < j : i > j) {
+        v = t.at(i0 + i, i0 + j);
+      }
+      l3::store_at<T>(w, std::ptrdiff_t(i * m + j), v);
+    }
+  }
+}
+
+// The inverse of the diagonal block of T at (i0, i0), m x m, into w (row-major, leading
+// dimension m, zeros off the triangle), column by column by substitution against the unit
+// vectors.
+template <class T>
+void invert_block(const triangle<T> &t, std::size_t i0, std::size_t m, real_t<T> *w) {
+  const matref<T> x{w, std::ptrdiff_t(m), 1};
+  for (std::size_t i = 0; i < m; ++i)
+    for (std::size_t j = 0; j < m; ++j) x.store(i, j, zero<T>());
+  for (std::size_t j = 0; j < m; ++j) {
+    x.store(j, j, t.unit ? one<T>() : l3::divide(one<T>(), t.at(i0 + j, i0 + j)));
+    if (t.upper) {
+      for (std::size_t i = j; i-- > 0;) {
+        T s = zero<T>();
+        for (std::size_t k = i + 1; k <= j; ++k) s = s + t.at(i0 + i, i0 + k) * x.load(k, j);
+        x.store(i, j, t.unit ? l3::negate(s) : l3::divide(l3::negate(s), t.at(i0 + i, i0 + i)));
+      }
+    } else {
+      for (std::size_t i = j + 1; i < m; ++i) {
+        T s = zero<T>();
+        for (std::size_t k = j; k < i; ++k) s = s + t.at(i0 + i, i0 + k) * x.load(k, j);
+        x.store(i, j, t.unit ? l3::negate(s) : l3::divide(l3::negate(s), t.at(i0 + i, i0 + i)));
+      }
+    }
+  }
+}
+
+// Rows [i0, i0 + m) of L := alpha * W * (those rows of L), W the m x m block in w: the rows are
+// copied aside in column chunks and the engine writes the product over them.
+template <class T>
+void apply_block(const problem<T> &p, std::size_t i0, std::size_t m, T alpha, const real_t<T> *w,
+                 real_t<T> *copy) {
+  const operand<T> wop{w, std::ptrdiff_t(m), 1, false};
+  const bool by_rows = p.l.cs == 1 || p.l.rs != 1;
+  for (std::size_t j0 = 0; j0 < p.n; j0 += kLeafCols) {
+    const std::size_t nc = std::min(kLeafCols, p.n - j0);
+    // The copy keeps L's contiguous direction, so both copying and the engine stream.
+    const matref<T> cp =
+        by_rows ? matref<T>{copy, std::ptrdiff_t(nc), 1} : matref<T>{copy, 1, std::ptrdiff_t(m)};
+    const matref<T> dst = p.l.sub(i0, j0);
+    if (by_rows) {
+      for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t j = 0; j < nc; ++j) cp.store(i, j, dst.load(i, j));
+    } else {
+      for (std::size_t j = 0; j < nc; ++j)
+        for (std::size_t i = 0; i < m; ++i) cp.store(i, j, dst.load(i, j));
+    }
+    // Every element of the block is overwritten (beta = 0 multiplies the old value, which the
+    // copy also carries into the product).
+    l3::gemm_into<T>(m, nc, m, alpha, wop, cp.as_operand(), zero<T>(), dst);
+  }
+}
+
+// Direct product on the diagonal block: column by column, rows in the order that reads each
+// old value before it is overwritten.
+template <class T>
+void trmm_block_direct(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
+  const triangle<T> &t = p.t;
+  for (std::size_t j = 0; j < p.n; ++j) {
+    for (std::size_t s = 0; s < m; ++s) {
+      const std::size_t i = t.upper ? s : m - 1 - s;
+      T acc = t.unit ? p.l.load(i0 + i, j) : t.at(i0 + i, i0 + i) * p.l.load(i0 + i, j);
+      const std::size_t kb = t.upper ? i + 1 : 0, ke = t.upper ? m : i;
+      for (std::size_t k = kb; k < ke; ++k) acc = acc + t.at(i0 + i, i0 + k) * p.l.load(i0 + k, j);
+      p.l.store(i0 + i, j, alpha * acc);
+    }
+  }
+}
+
+// Direct substitution on the diagonal block, column by column.
+template <class T>
+void trsm_block_direct(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
+  const triangle<T> &t = p.t;
+  const bool alpha_one = alpha == one<T>();
+  for (std::size_t j = 0; j < p.n; ++j) {
+    for (std::size_t s = 0; s < m; ++s) {
+      const std::size_t i = t.upper ? m - 1 - s : s;
+      T acc = alpha_one ? p.l.load(i0 + i, j) : alpha * p.l.load(i0 + i, j);
+      const std::size_t kb = t.upper ? i + 1 : 0, ke = t.upper ? m : i;
+      for (std::size_t k = kb; k < ke; ++k) acc = acc - t.at(i0 + i, i0 + k) * p.l.load(i0 + k, j);
+      p.l.store(i0 + i, j, t.unit ? acc : l3::divide(acc, t.at(i0 + i, i0 + i)));
+    }
+  }
+}
+
+// Scratch for a diagonal block done through the engine: the m x m block, then the copy of
+// the right-hand side chunk.
+template <class T>
+std::size_t block_scratch(std::size_t m, std::size_t n) {
+  return (m * m + m * std::min(n, kLeafCols)) * (is_complex_v<T> ? 2 : 1);
+}
+
+template <class T>
+void trmm_block(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
+  if (p.n >= kTrmmEngineMinCols) {
+    l3::workspace<real_t<T>> w(block_scratch<T>(m, p.n));
+    if (w) {
+      copy_block(p.t, i0, m, w.get());
+      apply_block(p, i0, m, alpha, w.get(), l3::elem_ptr<T>(w.get(), std::ptrdiff_t(m * m)));
+      return;
+    }
+  }
+  trmm_block_direct(p, i0, m, alpha);
+}
+
+template <class T>
+void trsm_block(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
+  if (p.n >= kTrsmEngineMinCols) {
+    l3::workspace<real_t<T>> w(block_scratch<T>(m, p.n));
+    if (w) {
+      invert_block(p.t, i0, m, w.get());
+      apply_block(p, i0, m, alpha, w.get(), l3::elem_ptr<T>(w.get(), std::ptrdiff_t(m * m)));
+      return;
+    }
+  }
+  trsm_block_direct(p, i0, m, alpha);
+}
+
+// Rows [i0, i0 + m) of L := alpha * T[i0.., i0..] * those rows. Upper: the top half takes its
+// own product, then the top-right block times the (still old) bottom rows; then the bottom
+// half. Lower: the mirror image, bottom first.
+template <class T>
+void trmm_rows(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
+  if (m <= kLeaf) {
+    trmm_block(p, i0, m, alpha);
+    return;
+  }
+  const std::size_t h = l3::split_point(m);
+  if (p.t.upper) {
+    trmm_rows(p, i0, h, alpha);
+    l3::gemm_into<T>(h, p.n, m - h, alpha, p.t.block(i0, i0 + h), p.l.sub(i0 + h, 0).as_operand(), one<T>(),
+                     p.l.sub(i0, 0));
+    trmm_rows(p, i0 + h, m - h, alpha);
+  } else {
+    trmm_rows(p, i0 + h, m - h, alpha);
+    l3::gemm_into<T>(m - h, p.n, h, alpha, p.t.block(i0 + h, i0), p.l.sub(i0, 0).as_operand(), one<T>(),
+                     p.l.sub(i0 + h, 0));
+    trmm_rows(p, i0, h, alpha);
+  }
+}
+
+// Solve T[i0.., i0..] X = alpha * (rows [i0, i0 + m) of L). Upper: solve the bottom half, take
+// its contribution off the top rows (scaling them by alpha in the same engine call), then
+// solve the top half. Lower: the mirror image, top first.
+template <class T>
+void trsm_rows(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
+  if (m <= kLeaf) {
+    trsm_block(p, i0, m, alpha);
+    return;
+  }
+  const std::size_t h = l3::split_point(m);
+  const T minus_one = l3::negate(one<T>());
+  if (p.t.upper) {
+    trsm_rows(p, i0 + h, m - h, alpha);
+    l3::gemm_into<T>(h, p.n, m - h, minus_one, p.t.block(i0, i0 + h), p.l.sub(i0 + h, 0).as_operand(), alpha,
+                     p.l.sub(i0, 0));
+    trsm_rows(p, i0, h, one<T>());
+  } else {
+    trsm_rows(p, i0, h, alpha);
+    l3::gemm_into<T>(m - h, p.n, h, minus_one, p.t.block(i0 + h, i0), p.l.sub(i0, 0).as_operand(), alpha,
+                     p.l.sub(i0 + h, 0));
+    trsm_rows(p, i0 + h, m - h, one<T>());
+  }
+}
+
+// The left-side problem for either side. op(A) is A for NoTrans, else A^T, conjugated for
+// ConjTrans with complex data.
+template <class T>
+problem<T> make_problem(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                        std::size_t M, std::size_t N, const real_t<T> *A, int lda, real_t<T> *B, int ldb) {
+  const bool trans = TransA != CblasNoTrans;
+  const bool conj_a = is_complex_v<T> && TransA == CblasConjTrans;
+  const operand<T> op_a = trans ? operand<T>{A, 1, lda, conj_a} : operand<T>{A, lda, 1, false};
+  const bool op_upper = (Uplo == CblasUpper) != trans;
+  const bool unit = Diag != CblasNonUnit;
+  if (Side == CblasLeft) return problem<T>{{op_a, op_upper, unit}, matref<T>{B, ldb, 1}, N};
+  // B*op(A) = (op(A)^T * B^T)^T: the triangle is op(A) transposed, L is B read by columns.
+  return problem<T>{{l3::transposed(op_a), !op_upper, unit}, matref<T>{B, 1, ldb}, M};
+}
+
+template <class T>
+void trmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, std::size_t M,
+          std::size_t N, T alpha, const real_t<T> *A, int lda, real_t<T> *B, int ldb) {
+  if (M == 0 || N == 0) return;
+  if (alpha == zero<T>()) {
+    // B := 0 * B, multiplied like every scaling (A is not read).
+    const operand<T> b{B, ldb, 1, false};
+    gemm::gemm<T>(M, N, 0, alpha, b, b, alpha, B, ldb, 1);
+    return;
+  }
+  const problem<T> p = make_problem<T>(Side, Uplo, TransA, Diag, M, N, A, lda, B, ldb);
+  trmm_rows(p, 0, Side == CblasLeft ? M : N, alpha);
+}
+
+template <class T>
+void trsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, std::size_t M,
+          std::size_t N, T alpha, const real_t<T> *A, int lda, real_t<T> *B, int ldb) {
+  if (M == 0 || N == 0) return;
+  if (alpha == zero<T>()) {
+    const operand<T> b{B, ldb, 1, false};
+    gemm::gemm<T>(M, N, 0, alpha, b, b, alpha, B, ldb, 1);
+    return;
+  }
+  const problem<T> p = make_problem<T>(Side, Uplo, TransA, Diag, M, N, A, lda, B, ldb);
+  trsm_rows(p, 0, Side == CblasLeft ? M : N, alpha);
+}
+
+}  // namespace
+}  // namespace tarn
+
+using tarn::cdouble;
+using tarn::cfloat;
+using tarn::load_scalar;
+
+extern "C" {
+
+#define TARN_TRIANGULAR_L3(op)                                                                              \
+  TARNBLAS_API void tarn_blas_raw_s##op(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,           \
+                                        CBLAS_DIAG Diag, size_t M, size_t N, float alpha, const float *A,   \
+                                        int lda, float *B, int ldb) {                                       \
+    tarn::op<float>(Side, Uplo, TransA, Diag, M, N, alpha, A, lda, B, ldb);                                 \
+  }                                                                                                         \
+  TARNBLAS_API void tarn_blas_raw_d##op(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,           \
+                                        CBLAS_DIAG Diag, size_t M, size_t N, double alpha, const double *A, \
+                                        int lda, double *B, int ldb) {                                      \
+    tarn::op<double>(Side, Uplo, TransA, Diag, M, N, alpha, A, lda, B, ldb);                                \
+  }                                                                                                         \
+  TARNBLAS_API void tarn_blas_raw_c##op(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,           \
+                                        CBLAS_DIAG Diag, size_t M, size_t N, const tarn_cplx_c *alpha,      \
+                                        const float *A, int lda, float *B, int ldb) {                       \
+    tarn::op<cfloat>(Side, Uplo, TransA, Diag, M, N, load_scalar<float>(alpha), A, lda, B, ldb);            \
+  }                                                                                                         \
+  TARNBLAS_API void tarn_blas_raw_z##op(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,           \
+                                        CBLAS_DIAG Diag, size_t M, size_t N, const tarn_cplx_z *alpha,      \
+                                        const double *A, int lda, double *B, int ldb) {                     \
+    tarn::op<cdouble>(Side, Uplo, TransA, Diag, M, N, load_scalar<double>(alpha), A, lda, B, ldb);          \
+  }
+
+TARN_TRIANGULAR_L3(trmm)
+TARN_TRIANGULAR_L3(trsm)
+
+#undef TARN_TRIANGULAR_L3
+
+}  // extern "C"

@@ -1,0 +1,153 @@
+// test_level3_ops_rank.cpp: the rank-k and rank-2k updates (syrk, syr2k in s, d, c, z; herk,
+// her2k in c, z) against the reference CBLAS on random shapes, every Uplo/Trans (and values
+// outside the enumerations), padded leading dimensions, NaN in the other triangle of C that
+// must stay untouched; the quick returns, the multiplying beta and the real Hermitian diagonal.
+#include "level3_ops_support.hpp"
+
+namespace {
+
+using namespace l3test;
+
+constexpr std::size_t kOrders[] = {0, 1, 2, 3, 5, 17, 31, 32, 33, 47, 64, 65, 100};
+constexpr std::size_t kDepths[] = {0, 1, 3, 16, 33, 70};
+
+template <class T, std::size_t n>
+T pick(const T (&list)[n]) {
+  return list[tarntest::uniform_int(0, int(n) - 1)];
+}
+std::size_t pick_pad() { return std::size_t(tarntest::uniform_int(0, 3)); }
+
+template <class P>
+void rank_case(bool herm, bool two, int uplo, int trans, std::size_t N, std::size_t K, scal alpha,
+               scal beta) {
+  using R = typename P::real;
+  const bool upper = uplo == CblasUpper, notrans = trans == CblasNoTrans;
+  mat<P> A(notrans ? N : K, notrans ? K : N, pick_pad());
+  A.fill_all();
+  mat<P> B(notrans ? N : K, notrans ? K : N, pick_pad());
+  B.fill_all();
+  // Only the Uplo triangle of C is defined; for the Hermitian updates the diagonal's imaginary
+  // part is NaN too (it must not be read).
+  mat<P> C(N, N, pick_pad());
+  auto tri = [&](std::size_t i, std::size_t j) { return upper ? i <= j : i >= j; };
+  C.fill(tri);
+  if (herm)
+    for (std::size_t i = 0; i < N; ++i) C.at(i, i)[1] = guarded<R>::guard_value();
+  const mat<P> before = C, A0 = A, B0 = B;
+  mat<P> ref = C;
+  rank_update<P>(true, herm, uplo, trans, N, K, alpha, A, two ? &B : nullptr, beta, C);
+  // The reference takes the one transpose value its operation accepts.
+  const int ref_trans = notrans ? CblasNoTrans : (herm ? CblasConjTrans : CblasTrans);
+  rank_update<P>(false, herm, upper ? CblasUpper : CblasLower, ref_trans, N, K, alpha, A, two ? &B : nullptr,
+                 beta, ref);
+  const std::string what = std::string(1, P::letter) + (herm ? "her" : "syr") + (two ? "2k" : "k") +
+                           " uplo " + std::to_string(uplo) + " trans " + std::to_string(trans) + " N " +
+                           std::to_string(N) + " K " + std::to_string(K);
+  expect_matches(C, ref, before, tri, tolerance<P>(2 * K, 2 * magnitude(alpha) + magnitude(beta)), what);
+  const bool untouched =
+      (K == 0 || (alpha.re == 0 && alpha.im == 0)) && beta.re == 1 && (herm || beta.im == 0);
+  if (herm && !untouched) {
+    for (std::size_t i = 0; i < N; ++i)
+      EXPECT_TRUE(same_bits(C.at(i, i)[1], R(0))) << what << " diagonal " << i;
+  }
+  expect_matches(
+      mat<P>(A), A0, A0, [](std::size_t, std::size_t) { return false; }, 0, what + " (A)");
+  expect_matches(
+      mat<P>(B), B0, B0, [](std::size_t, std::size_t) { return false; }, 0, what + " (B)");
+}
+
+const scal kAlphas[] = {{1, 0}, {-0.75, 0.5}, {2.5, -1}, {0, 0}};
+const scal kBetas[] = {{1, 0}, {0, 0}, {-1.5, 0.25}, {0.5, 0}};
+
+template <class P>
+void random_rank(bool herm, bool two) {
+  for (int uplo : {int(CblasUpper), int(CblasLower), 0}) {
+    for (int trans : {int(CblasNoTrans), int(CblasTrans), int(CblasConjTrans), 5}) {
+      for (int rep = 0; rep < 2; ++rep) {
+        rank_case<P>(herm, two, uplo, trans, pick(kOrders), pick(kDepths), pick(kAlphas), pick(kBetas));
+      }
+    }
+  }
+}
+
+TEST(Syrk, RandomShapesAllSelectorsAgainstReference) {
+  random_rank<S>(false, false);
+  random_rank<D>(false, false);
+  random_rank<Cc>(false, false);
+  random_rank<Z>(false, false);
+}
+TEST(Herk, RandomShapesAllSelectorsAgainstReference) {
+  random_rank<Cc>(true, false);
+  random_rank<Z>(true, false);
+}
+TEST(Syr2k, RandomShapesAllSelectorsAgainstReference) {
+  random_rank<S>(false, true);
+  random_rank<D>(false, true);
+  random_rank<Cc>(false, true);
+  random_rank<Z>(false, true);
+}
+TEST(Her2k, RandomShapesAllSelectorsAgainstReference) {
+  random_rank<Cc>(true, true);
+  random_rank<Z>(true, true);
+}
+
+// Orders well beyond the diagonal blocks, so the triangle is split over several levels.
+TEST(RankUpdates, LargeShapes) {
+  rank_case<D>(false, false, CblasUpper, CblasNoTrans, 300, 50, {1, 0}, {0.5, 0});
+  rank_case<D>(false, false, CblasLower, CblasTrans, 257, 40, {-2, 0}, {1, 0});
+  rank_case<D>(false, true, CblasUpper, CblasTrans, 260, 30, {0.5, 0}, {-1, 0});
+  rank_case<Z>(true, false, CblasLower, CblasConjTrans, 140, 20, {1.5, 0}, {2, 0});
+  rank_case<Z>(true, true, CblasUpper, CblasNoTrans, 150, 20, {0.5, -1}, {0, 0});
+  rank_case<S>(false, true, CblasLower, CblasNoTrans, 200, 25, {1, 0}, {1, 0});
+}
+
+// alpha = 0 or K = 0 with beta = 1: nothing touched (A, B all NaN and unread); otherwise only
+// the triangle is scaled, exactly, with the Hermitian diagonal made real; beta = 0 multiplies.
+template <class P>
+void rank_special(bool herm, bool two) {
+  using R = typename P::real;
+  const std::size_t N = 9, K = 4;
+  mat<P> A(N, K, 1), B(N, K, 1);  // all NaN
+  mat<P> C(N, N, 2);
+  C.fill_all();
+  const mat<P> before = C;
+  const auto none = [](std::size_t, std::size_t) { return false; };
+  rank_update<P>(true, herm, CblasUpper, CblasNoTrans, N, K, {0, 0}, A, two ? &B : nullptr, {1, 0}, C);
+  expect_matches(C, before, before, none, 0, "alpha 0, beta 1");
+  rank_update<P>(true, herm, CblasLower, CblasTrans, N, 0, {1, 0}, A, two ? &B : nullptr, {1, 0}, C);
+  expect_matches(C, before, before, none, 0, "K 0, beta 1");
+
+  rank_update<P>(true, herm, CblasLower, CblasNoTrans, N, K, {0, 0}, A, two ? &B : nullptr, {2, 0}, C);
+  for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t j = 0; j < N; ++j) {
+      for (int k = 0; k < P::w; ++k) {
+        const R old = before.at(i, j)[k];
+        const R expected = j > i ? old : (herm && i == j && k == 1) ? R(0) : R(2) * old;
+        EXPECT_TRUE(same_bits(C.at(i, j)[k], expected)) << i << " " << j << " " << k;
+      }
+    }
+  }
+
+  mat<P> A2(N, K, 0), B2(N, K, 0), C2(N, N, 0);
+  A2.fill_all();
+  B2.fill_all();
+  C2.fill_all();
+  C2.at(1, 4)[0] = std::numeric_limits<R>::quiet_NaN();
+  rank_update<P>(true, herm, CblasUpper, CblasNoTrans, N, K, {1, 0}, A2, two ? &B2 : nullptr, {0, 0}, C2);
+  EXPECT_TRUE(std::isnan(C2.at(1, 4)[0]));
+  EXPECT_FALSE(std::isnan(C2.at(1, 5)[0]));
+
+  mat<P> e(0, 0, 0);
+  rank_update<P>(true, herm, CblasUpper, CblasNoTrans, 0, K, {1, 0}, e, two ? &e : nullptr, {0, 0}, e);
+  EXPECT_TRUE(e.buf.guards_intact());
+}
+
+TEST(RankUpdates, QuickReturnsAndScaling) {
+  rank_special<S>(false, false);
+  rank_special<D>(false, true);
+  rank_special<Cc>(true, false);
+  rank_special<Z>(true, true);
+  rank_special<Z>(false, false);
+}
+
+}  // namespace
