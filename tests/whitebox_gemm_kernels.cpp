@@ -1,0 +1,263 @@
+// whitebox_gemm_kernels.cpp: every GEMM micro-kernel the machine can run, checked tile by tile
+// against a plain evaluation (full and edge tiles, strided C, beta = 0 / 1 / other), and the
+// engine run with each ISA's kernels and with shrunken block sizes, so that every block
+// boundary, transposition, conjugation and layout of C is crossed on small products.
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "cpu.hpp"
+#include "gemm/ukernel.hpp"
+#include "gemm_engine.hpp"
+#include "testing.hpp"
+
+namespace {
+
+using tarn::cdouble;
+using tarn::cfloat;
+using tarn::cplx;
+using tarn::real_t;
+namespace tg = tarn::gemm;
+
+constexpr tarn::isa kIsas[] = {tarn::isa::portable, tarn::isa::avx2, tarn::isa::avx512};
+
+template <class T>
+constexpr int W = tarn::is_complex_v<T> ? 2 : 1;
+
+// Complex values of the test in double, whatever the precision.
+using zd = cplx<double>;
+zd operator*(zd a, zd b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+zd operator+(zd a, zd b) { return {a.re + b.re, a.im + b.im}; }
+
+template <class T>
+zd get(const real_t<T> *p, std::ptrdiff_t off) {
+  if constexpr (tarn::is_complex_v<T>) {
+    return {p[2 * off], p[2 * off + 1]};
+  } else {
+    return {p[off], 0};
+  }
+}
+template <class T>
+T make(zd v) {
+  if constexpr (tarn::is_complex_v<T>) {
+    return T{real_t<T>(v.re), real_t<T>(v.im)};
+  } else {
+    return T(v.re);
+  }
+}
+double mag(zd v) { return std::fabs(v.re) + std::fabs(v.im); }
+
+template <class T>
+zd random_scalar() {
+  return {tarntest::uniform<double>(-2, 2), tarn::is_complex_v<T> ? tarntest::uniform<double>(-2, 2) : 0.0};
+}
+
+template <class T>
+class GemmKernels : public ::testing::Test {};
+using Types = ::testing::Types<float, double, cfloat, cdouble>;
+TYPED_TEST_SUITE(GemmKernels, Types);
+
+// One micro-kernel call on random packed panels, compared with the plain sum.
+TYPED_TEST(GemmKernels, EveryMicroKernelMatchesThePlainSum) {
+  using T = TypeParam;
+  using R = real_t<T>;
+  const double eps = std::numeric_limits<R>::epsilon();
+  for (tarn::isa which : kIsas) {
+    if (which > tarn::detected_isa()) continue;
+    const tg::ukernel<T> &ker = tg::kernels_for(which).template get<T>();
+    SCOPED_TRACE(ker.name);
+    const std::size_t MR = ker.mr, NR = ker.nr;
+    for (std::size_t k : {1, 2, 7, 64}) {
+      for (std::size_t m : {MR, std::size_t(1), MR - 1}) {
+        for (std::size_t n : {NR, std::size_t(1), NR - 1}) {
+          if (m == 0 || n == 0) continue;
+          for (int layout = 0; layout < 3; ++layout) {  // row-major, column-major, strided
+            for (int beta_kind = 0; beta_kind < 3; ++beta_kind) {
+              std::vector<R> a(MR * k * W<T>), b(NR * k * W<T>);
+              for (auto &x : a) x = tarntest::uniform<R>();
+              for (auto &x : b) x = tarntest::uniform<R>();
+              // Padding rows/columns of packed panels are zero, as the packing leaves them.
+              for (std::size_t p = 0; p < k; ++p) {
+                for (std::size_t i = m; i < MR; ++i)
+                  for (int q = 0; q < W<T>; ++q) a[(p * MR + i) * W<T> + q] = 0;
+                for (std::size_t j = n; j < NR; ++j)
+                  for (int q = 0; q < W<T>; ++q) b[(p * NR + j) * W<T> + q] = 0;
+              }
+              const std::ptrdiff_t ld = std::ptrdiff_t((layout == 1 ? m : n) + 3);
+              const std::ptrdiff_t rsc = layout == 0 ? ld : layout == 1 ? 1 : 2 * ld;
+              const std::ptrdiff_t csc = layout == 0 ? 1 : layout == 1 ? ld : 2;
+              const std::size_t span = std::size_t((m - 1) * rsc + (n - 1) * csc + 1);
+              tarntest::guarded<R> c(span * W<T>);
+              // Elements of C outside the tile keep the guard; those inside get values.
+              for (std::size_t i = 0; i < m; ++i)
+                for (std::size_t j = 0; j < n; ++j)
+                  for (int q = 0; q < W<T>; ++q) c[(i * rsc + j * csc) * W<T> + q] = tarntest::uniform<R>();
+              const std::vector<R> c0(c.data(), c.data() + c.size());
+              const zd alpha = random_scalar<T>();
+              const zd beta = beta_kind == 0 ? zd{0, 0} : beta_kind == 1 ? zd{1, 0} : random_scalar<T>();
+              const T al = make<T>(alpha), be = make<T>(beta);
+              ker.fn(k, &al, a.data(), b.data(), &be, c.data(), rsc, csc, m, n);
+              ASSERT_TRUE(c.guards_intact());
+              for (std::size_t x = 0; x < c.size(); ++x) {
+                bool inside = false;
+                for (std::size_t i = 0; i < m && !inside; ++i)
+                  for (std::size_t j = 0; j < n && !inside; ++j)
+                    inside = x / W<T> == std::size_t(i * rsc + j * csc);
+                if (!inside) {
+                  ASSERT_TRUE(tarntest::same_bits(c[x], c0[x])) << "wrote outside the tile at " << x;
+                }
+              }
+              for (std::size_t i = 0; i < m; ++i) {
+                for (std::size_t j = 0; j < n; ++j) {
+                  zd sum{0, 0};
+                  double bound = 0;
+                  for (std::size_t p = 0; p < k; ++p) {
+                    const zd ai = get<T>(a.data(), std::ptrdiff_t(p * MR + i));
+                    const zd bj = get<T>(b.data(), std::ptrdiff_t(p * NR + j));
+                    sum = sum + ai * bj;
+                    bound += mag(ai) * mag(bj);
+                  }
+                  const std::ptrdiff_t off = std::ptrdiff_t(i) * rsc + std::ptrdiff_t(j) * csc;
+                  const zd cold = get<T>(c0.data(), off);
+                  const zd want = alpha * sum + beta * cold;
+                  const zd got = get<T>(c.data(), off);
+                  const double tol = 4 * eps * double(k + 4) * (mag(alpha) * bound + mag(beta) * mag(cold));
+                  ASSERT_LE(std::fabs(got.re - want.re), tol) << "m=" << m << " n=" << n << " k=" << k;
+                  ASSERT_LE(std::fabs(got.im - want.im), tol) << "m=" << m << " n=" << n << " k=" << k;
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// A strided operand in a guarded buffer: element (i, j) at base[i*rs + j*cs], with strides of
+// either sign (the base pointer then sits inside the buffer).
+template <class T>
+struct strided_matrix {
+  using R = real_t<T>;
+  std::size_t rows, cols;
+  std::ptrdiff_t rs, cs, origin;
+  tarntest::guarded<R> buf;
+  static std::size_t extent(std::size_t r, std::size_t c, std::ptrdiff_t rs, std::ptrdiff_t cs) {
+    const auto a = [](std::ptrdiff_t x) { return x < 0 ? -x : x; };
+    return r == 0 || c == 0 ? 1
+                            : std::size_t(std::ptrdiff_t(r - 1) * a(rs) + std::ptrdiff_t(c - 1) * a(cs) + 1);
+  }
+  strided_matrix(std::size_t r, std::size_t c, std::ptrdiff_t rs_, std::ptrdiff_t cs_)
+      : rows(r),
+        cols(c),
+        rs(rs_),
+        cs(cs_),
+        origin((rs_ < 0 && r > 0 ? -rs_ * std::ptrdiff_t(r - 1) : 0) +
+               (cs_ < 0 && c > 0 ? -cs_ * std::ptrdiff_t(c - 1) : 0)),
+        buf(extent(r, c, rs_, cs_) * W<T>) {
+    for (std::size_t i = 0; i < r; ++i)
+      for (std::size_t j = 0; j < c; ++j)
+        for (int q = 0; q < W<T>; ++q)
+          base()[(std::ptrdiff_t(i) * rs + std::ptrdiff_t(j) * cs) * W<T> + q] = tarntest::uniform<R>();
+  }
+  R *base() { return buf.data() + origin * W<T>; }
+  zd at(std::size_t i, std::size_t j) {
+    return get<T>(base(), std::ptrdiff_t(i) * rs + std::ptrdiff_t(j) * cs);
+  }
+};
+
+struct engine_case {
+  std::size_t M, N, K;
+  int a_layout, b_layout, c_layout;  // 0: rows, 1: columns (transposed), 2: negative row stride
+  bool conja, conjb;
+};
+
+template <class T>
+void check_engine(const tg::ukernel<T> &ker, const engine_case &ec) {
+  using R = real_t<T>;
+  const auto strides = [](int layout, std::size_t r, std::size_t c, std::ptrdiff_t pad) {
+    const std::ptrdiff_t ldr = std::ptrdiff_t(c) + pad, ldc = std::ptrdiff_t(r) + pad;
+    return layout == 0   ? std::pair<std::ptrdiff_t, std::ptrdiff_t>{ldr, 1}
+           : layout == 1 ? std::pair<std::ptrdiff_t, std::ptrdiff_t>{1, ldc}
+                         : std::pair<std::ptrdiff_t, std::ptrdiff_t>{-ldr, 1};
+  };
+  const auto sa = strides(ec.a_layout, ec.M, ec.K, 2), sb = strides(ec.b_layout, ec.K, ec.N, 1),
+             sc = strides(ec.c_layout, ec.M, ec.N, 3);
+  strided_matrix<T> A(ec.M, ec.K, sa.first, sa.second), B(ec.K, ec.N, sb.first, sb.second),
+      C(ec.M, ec.N, sc.first, sc.second);
+  strided_matrix<T> C0 = C;
+  const zd alpha = random_scalar<T>(), beta = random_scalar<T>();
+  tg::gemm_with<T>(ker, ec.M, ec.N, ec.K, make<T>(alpha), A.base(), A.rs, A.cs, ec.conja, B.base(), B.rs,
+                   B.cs, ec.conjb, make<T>(beta), C.base(), C.rs, C.cs);
+  ASSERT_TRUE(C.buf.guards_intact());
+  const double eps = std::numeric_limits<R>::epsilon();
+  for (std::size_t i = 0; i < ec.M; ++i) {
+    for (std::size_t j = 0; j < ec.N; ++j) {
+      zd sum{0, 0};
+      double bound = 0;
+      for (std::size_t p = 0; p < ec.K; ++p) {
+        zd a = A.at(i, p), b = B.at(p, j);
+        if (ec.conja) a.im = -a.im;
+        if (ec.conjb) b.im = -b.im;
+        sum = sum + a * b;
+        bound += mag(a) * mag(b);
+      }
+      const zd want = alpha * sum + beta * C0.at(i, j), got = C.at(i, j);
+      const double tol = 4 * eps * double(ec.K + 4) * (mag(alpha) * bound + mag(beta) * mag(C0.at(i, j)));
+      ASSERT_LE(std::fabs(got.re - want.re), tol) << ker.name << " (" << i << "," << j << ")";
+      ASSERT_LE(std::fabs(got.im - want.im), tol) << ker.name << " (" << i << "," << j << ")";
+    }
+  }
+}
+
+// Block sizes shrunk to a few tiles: products of a few dozen elements cross every loop of
+// the engine (several mc, kc and nc blocks, edge tiles in both directions).
+TYPED_TEST(GemmKernels, EngineCrossesEveryBlockBoundary) {
+  using T = TypeParam;
+  for (tarn::isa which : kIsas) {
+    if (which > tarn::detected_isa()) continue;
+    tg::ukernel<T> ker = tg::kernels_for(which).template get<T>();
+    ker.mc = 2 * ker.mr;
+    ker.kc = 5;
+    ker.nc = 2 * ker.nr;
+    const std::size_t MR = ker.mr, NR = ker.nr;
+    const engine_case cases[] = {
+        {2 * MR + 1, 2 * NR + 1, 11, 0, 0, 0, false, false},
+        {5 * MR - 1, 4 * NR + 3, 16, 1, 1, 0, true, false},
+        {MR, NR, 5, 0, 1, 1, false, true},
+        {3 * MR + 2, NR - 1, 6, 2, 0, 2, true, true},
+        {MR - 1, 3 * NR, 21, 1, 2, 1, false, false},
+        {1, 2 * NR + 5, 9, 0, 0, 0, true, true},
+        {4 * MR + 3, 1, 13, 1, 0, 0, false, true},
+    };
+    for (const engine_case &ec : cases) {
+      check_engine<T>(ker, ec);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+// The registry entries with their real block sizes, through the public engine entry point
+// under each forced ISA, on a product that crosses kc.
+TYPED_TEST(GemmKernels, EngineUnderEachForcedIsa) {
+  using T = TypeParam;
+  for (tarn::isa which : kIsas) {
+    tarn::scoped_isa force(which);
+    if (!force.ok()) continue;
+    ASSERT_EQ(tarn::active_isa(), which);
+    const tg::ukernel<T> &ker = tg::kernels_for(which).template get<T>();
+    check_engine<T>(ker, {37, 2 * ker.nr + 3, ker.kc + 9, 0, 1, 0, true, false});
+    // The public entry point picks the same kernels.
+    using R = real_t<T>;
+    strided_matrix<T> A(9, 20, 20, 1), B(20, 11, 11, 1), C(9, 11, 11, 1);
+    strided_matrix<T> C2 = C;
+    const T one = tarn::one<T>();
+    tg::gemm<T>(9, 11, 20, one, {A.base(), A.rs, A.cs, false}, {B.base(), B.rs, B.cs, false}, one, C.base(),
+                11, 1);
+    tg::gemm_with<T>(ker, 9, 11, 20, one, A.base(), A.rs, A.cs, false, B.base(), B.rs, B.cs, false, one,
+                     C2.base(), 11, 1);
+    for (std::size_t x = 0; x < C.buf.size(); ++x) ASSERT_TRUE(tarntest::same_bits<R>(C.buf[x], C2.buf[x]));
+  }
+}
+
+}  // namespace
