@@ -10,6 +10,9 @@ const std::vector<report> &reports() { return received; }
 void clear_reports() { received.clear(); }
 }  // namespace tarntest
 
-extern "C" void tarn_error(const char *reason, const char *file, int line, int code) {
+// Exported from the program (the build hides symbols by default), so that libtarnblas.so binds
+// its tarn_error import to this definition rather than to the stand-in library's.
+extern "C" __attribute__((visibility("default"))) void tarn_error(const char *reason, const char *file, int line,
+                                                                 int code) {
   tarntest::received.push_back({reason, file, line, code});
 }
