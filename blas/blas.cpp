@@ -299,6 +299,70 @@ TARN_VIEWS_SYMMETRIC(z, hemv, hbmv, hpmv, const tarn_cplx_z *, double, tarn_mat_
 
 // ==== Level 2: triangular products and solves ====
 // BEGIN level-2 triangular views
+// The full and band forms check that A is square, then that its order is X's length, and
+// pass A.rows as N; the packed forms take N from X and check nothing.
+namespace {
+
+template <class R>
+using tri_full_raw = void (*)(CBLAS_UPLO, CBLAS_TRANSPOSE, CBLAS_DIAG, size_t, const R *, int, R *, int);
+template <class R>
+using tri_band_raw = void (*)(CBLAS_UPLO, CBLAS_TRANSPOSE, CBLAS_DIAG, size_t, size_t, const R *, int, R *, int);
+template <class R>
+using tri_packed_raw = void (*)(CBLAS_UPLO, CBLAS_TRANSPOSE, CBLAS_DIAG, size_t, const R *, R *, int);
+
+template <class R, class Mat, class Vec>
+int triangular_full(tri_full_raw<R> raw, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const Mat *A,
+                    const Vec *X) {
+  const Mat a = *A;
+  const Vec x = *X;
+  TARN_CHECK_SQUARE(&a);
+  TARN_CHECK_LENGTH(a.cols == x.size);
+  raw(Uplo, TransA, Diag, a.rows, a.data, int(a.ld), x.data, int(x.stride));
+  return TARN_OK;
+}
+
+template <class R, class Mat, class Vec>
+int triangular_band(tri_band_raw<R> raw, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K,
+                    const Mat *A, const Vec *X) {
+  const Mat a = *A;
+  const Vec x = *X;
+  TARN_CHECK_SQUARE(&a);
+  TARN_CHECK_LENGTH(a.cols == x.size);
+  raw(Uplo, TransA, Diag, a.rows, K, a.data, int(a.ld), x.data, int(x.stride));
+  return TARN_OK;
+}
+
+template <class R, class Vec>
+int triangular_packed(tri_packed_raw<R> raw, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const R *Ap,
+                      const Vec *X) {
+  const Vec x = *X;
+  raw(Uplo, TransA, Diag, x.size, Ap, x.data, int(x.stride));
+  return TARN_OK;
+}
+
+}  // namespace
+
+#define TARN_TRIANGULAR_VIEWS(p, R, op)                                                                        \
+  int tarn_blas_##p##tr##op(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_##p *A,    \
+                            tarn_vec_##p *X) {                                                                 \
+    return triangular_full<R>(tarn_blas_raw_##p##tr##op, Uplo, TransA, Diag, A, X);                            \
+  }                                                                                                            \
+  int tarn_blas_##p##tb##op(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K,                 \
+                            const tarn_mat_##p *A, tarn_vec_##p *X) {                                          \
+    return triangular_band<R>(tarn_blas_raw_##p##tb##op, Uplo, TransA, Diag, K, A, X);                         \
+  }                                                                                                            \
+  int tarn_blas_##p##tp##op(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const R *Ap, tarn_vec_##p *X) { \
+    return triangular_packed<R>(tarn_blas_raw_##p##tp##op, Uplo, TransA, Diag, Ap, X);                         \
+  }
+TARN_TRIANGULAR_VIEWS(s, float, mv)
+TARN_TRIANGULAR_VIEWS(d, double, mv)
+TARN_TRIANGULAR_VIEWS(c, float, mv)
+TARN_TRIANGULAR_VIEWS(z, double, mv)
+TARN_TRIANGULAR_VIEWS(s, float, sv)
+TARN_TRIANGULAR_VIEWS(d, double, sv)
+TARN_TRIANGULAR_VIEWS(c, float, sv)
+TARN_TRIANGULAR_VIEWS(z, double, sv)
+#undef TARN_TRIANGULAR_VIEWS
 // END level-2 triangular views
 
 // ==== Level 2: rank-1 and rank-2 updates ====

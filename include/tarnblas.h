@@ -327,6 +327,60 @@ TARNBLAS_API int tarn_blas_zhpmv(CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, cons
 /* END level-2 general and symmetric/Hermitian products */
 
 /* BEGIN level-2 triangular products and solves (trmv tbmv tpmv trsv tbsv tpsv) */
+/* x := op(A) x and the solve op(A) x = b for a triangular N x N matrix: full storage (trmv, trsv),
+ * dense band with K diagonals beside the main one (tbmv, tbsv; any K, K >= N - 1 is the full
+ * triangle) and packed by rows (tpmv, tpsv). op(A) is A for CblasNoTrans, A^H for complex data
+ * with CblasConjTrans, and A^T for every other value. Uplo other than CblasUpper is lower; Diag
+ * other than CblasNonUnit is a unit diagonal, never read. The view-level band and full functions
+ * check that A is square and A.cols == X.size; the packed ones take N from X.size and check nothing. */
+TARNBLAS_API void tarn_blas_raw_strmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_stbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_stpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *Ap, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_strsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_stbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_stpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *Ap, float *X, int incX);
+TARNBLAS_API int tarn_blas_strmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_s *A, tarn_vec_s *X);
+TARNBLAS_API int tarn_blas_stbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_s *A, tarn_vec_s *X);
+TARNBLAS_API int tarn_blas_stpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const float *Ap, tarn_vec_s *X);
+TARNBLAS_API int tarn_blas_strsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_s *A, tarn_vec_s *X);
+TARNBLAS_API int tarn_blas_stbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_s *A, tarn_vec_s *X);
+TARNBLAS_API int tarn_blas_stpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const float *Ap, tarn_vec_s *X);
+TARNBLAS_API void tarn_blas_raw_dtrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_dtbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_dtpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *Ap, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_dtrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_dtbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_dtpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *Ap, double *X, int incX);
+TARNBLAS_API int tarn_blas_dtrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_d *A, tarn_vec_d *X);
+TARNBLAS_API int tarn_blas_dtbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_d *A, tarn_vec_d *X);
+TARNBLAS_API int tarn_blas_dtpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const double *Ap, tarn_vec_d *X);
+TARNBLAS_API int tarn_blas_dtrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_d *A, tarn_vec_d *X);
+TARNBLAS_API int tarn_blas_dtbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_d *A, tarn_vec_d *X);
+TARNBLAS_API int tarn_blas_dtpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const double *Ap, tarn_vec_d *X);
+TARNBLAS_API void tarn_blas_raw_ctrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ctbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ctpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *Ap, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ctrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ctbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ctpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *Ap, float *X, int incX);
+TARNBLAS_API int tarn_blas_ctrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_c *A, tarn_vec_c *X);
+TARNBLAS_API int tarn_blas_ctbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_c *A, tarn_vec_c *X);
+TARNBLAS_API int tarn_blas_ctpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const float *Ap, tarn_vec_c *X);
+TARNBLAS_API int tarn_blas_ctrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_c *A, tarn_vec_c *X);
+TARNBLAS_API int tarn_blas_ctbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_c *A, tarn_vec_c *X);
+TARNBLAS_API int tarn_blas_ctpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const float *Ap, tarn_vec_c *X);
+TARNBLAS_API void tarn_blas_raw_ztrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ztbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ztpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *Ap, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ztrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ztbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ztpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *Ap, double *X, int incX);
+TARNBLAS_API int tarn_blas_ztrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_z *A, tarn_vec_z *X);
+TARNBLAS_API int tarn_blas_ztbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_z *A, tarn_vec_z *X);
+TARNBLAS_API int tarn_blas_ztpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const double *Ap, tarn_vec_z *X);
+TARNBLAS_API int tarn_blas_ztrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_z *A, tarn_vec_z *X);
+TARNBLAS_API int tarn_blas_ztbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_z *A, tarn_vec_z *X);
+TARNBLAS_API int tarn_blas_ztpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const double *Ap, tarn_vec_z *X);
 /* END level-2 triangular products and solves */
 
 /* BEGIN level-2 rank-1 and rank-2 updates (ger geru gerc syr spr her hpr syr2 spr2 her2 hpr2) */

@@ -1,0 +1,357 @@
+// triangular.hpp: the two kernel templates behind the triangular families: the product
+// x := op(A) x (trmv, tbmv, tpmv) and the substitution solve op(A) x = b (trsv, tbsv, tpsv),
+// written once over a storage layout (dense band or row-wise packed) and the precision.
+//
+// Each output element has a fixed order of operations (one running value, terms in increasing
+// column or row index), so the speed comes only from overlapping independent elements: the
+// row-dot forms walk several rows at once, the column forms are turned into contiguous row
+// updates of a small block of running values (products) or of x itself (forward solve).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+
+#include "access.hpp"
+#include "scalar.hpp"
+#include "tarnblas.h"
+
+namespace tarn {
+namespace tri {
+
+using std::size_t;
+using idx = std::ptrdiff_t;
+
+template <class T>
+inline constexpr idx width_v = is_complex_v<T> ? 2 : 1;
+
+// One element from / to a real array (complex elements part by part).
+template <class T>
+inline T get(const real_t<T> *p) {
+  if constexpr (is_complex_v<T>) {
+    return T{p[0], p[1]};
+  } else {
+    return *p;
+  }
+}
+template <class T>
+inline void put(real_t<T> *p, T v) {
+  if constexpr (is_complex_v<T>) {
+    p[0] = v.re;
+    p[1] = v.im;
+  } else {
+    *p = v;
+  }
+}
+
+// An element of A as it enters op(A): conjugated only for the conjugate transpose.
+template <bool Conj, class T>
+inline T use(T a) {
+  if constexpr (Conj) {
+    return conj(a);
+  } else {
+    return a;
+  }
+}
+
+// s / d; for complex the textbook quotient with one denominator and no scaling, so a zero
+// diagonal gives NaN in both parts.
+template <class T>
+inline T divide(T s, T d) {
+  if constexpr (is_complex_v<T>) {
+    const real_t<T> den = d.re * d.re + d.im * d.im;
+    return T{(s.re * d.re + s.im * d.im) / den, (d.re * s.im - d.im * s.re) / den};
+  } else {
+    return s / d;
+  }
+}
+
+// Storage layouts. Element (j, c) of the stored triangle is at row offset row(j) + c
+// (elements); the off-diagonal reach of the rows is upper_end / lower_begin.
+//
+// Dense band: the matrix is a full row-major array; K only limits which elements are used,
+// with limits that cannot overflow for any K.
+struct band_layout {
+  idx ld;
+  size_t K, N;
+  idx upper_row(size_t j) const { return idx(j) * ld; }
+  idx lower_row(size_t j) const { return idx(j) * ld; }
+  size_t upper_end(size_t i) const { return band_end(i, K, N); }
+  size_t lower_begin(size_t i) const { return band_begin(i, K); }
+};
+
+// Row-wise packed triangle: upper row j starts at j(2N - j + 1)/2 with column j, lower row j
+// at j(j + 1)/2 with column 0; the whole triangle is used.
+struct packed_layout {
+  size_t N;
+  idx upper_row(size_t j) const { return idx(packed_upper_row(j, N)) - idx(j); }
+  idx lower_row(size_t j) const { return idx(packed_lower_row(j)); }
+  size_t upper_end(size_t) const { return N; }
+  size_t lower_begin(size_t) const { return 0; }
+};
+
+// A over its element offsets, x over its increment.
+template <class T>
+struct operands {
+  using R = real_t<T>;
+  const R *A;
+  R *X;
+  idx incx;  // in reals
+  T a(idx off) const { return get<T>(A + off * width_v<T>); }
+  const R *ap(idx off) const { return A + off * width_v<T>; }
+  R *xp(size_t i) const { return X + idx(i) * incx; }
+  T x(size_t i) const { return get<T>(xp(i)); }
+  void set(size_t i, T v) const { put<T>(xp(i), v); }
+};
+
+// How many rows the row-dot forms walk at once: enough independent running sums to hide the
+// latency of the additions.
+inline constexpr size_t kRows = 4;
+// Running values kept on the stack by the column forms of the product (no allocation).
+inline constexpr size_t kBlock = 256;
+
+// S[r] op= op(A)(row r, j) x_j for j in [s[r], e[r]) in increasing j, for n <= kRows rows whose
+// elements (r, j) lie at offset row[r] + j. The columns that all rows share are walked once,
+// with the rows' sums advancing side by side; each row keeps its own order.
+template <bool Sub, bool Conj, class T>
+inline void rows_dot(const operands<T> &op, size_t n, const idx *row, const size_t *s, const size_t *e,
+                     T *S) {
+  auto step = [&](T acc, idx off, size_t j) {
+    const T t = use<Conj>(op.a(off)) * op.x(j);
+    return Sub ? acc - t : acc + t;
+  };
+  size_t cs = 0, ce = ~size_t(0);
+  for (size_t r = 0; r < n; ++r) {
+    cs = std::max(cs, s[r]);
+    ce = std::min(ce, e[r]);
+  }
+  if (n != kRows || cs >= ce) {
+    for (size_t r = 0; r < n; ++r)
+      for (size_t j = s[r]; j < e[r]; ++j) S[r] = step(S[r], row[r] + idx(j), j);
+    return;
+  }
+  for (size_t r = 0; r < kRows; ++r)
+    for (size_t j = s[r]; j < cs; ++j) S[r] = step(S[r], row[r] + idx(j), j);
+  T s0 = S[0], s1 = S[1], s2 = S[2], s3 = S[3];
+  for (size_t j = cs; j < ce; ++j) {
+    const T xj = op.x(j);
+    const T t0 = use<Conj>(op.a(row[0] + idx(j))) * xj;
+    const T t1 = use<Conj>(op.a(row[1] + idx(j))) * xj;
+    const T t2 = use<Conj>(op.a(row[2] + idx(j))) * xj;
+    const T t3 = use<Conj>(op.a(row[3] + idx(j))) * xj;
+    if constexpr (Sub) {
+      s0 = s0 - t0, s1 = s1 - t1, s2 = s2 - t2, s3 = s3 - t3;
+    } else {
+      s0 = s0 + t0, s1 = s1 + t1, s2 = s2 + t2, s3 = s3 + t3;
+    }
+  }
+  S[0] = s0, S[1] = s1, S[2] = s2, S[3] = s3;
+  for (size_t r = 0; r < kRows; ++r)
+    for (size_t j = ce; j < e[r]; ++j) S[r] = step(S[r], row[r] + idx(j), j);
+}
+
+// v[i] op= op(a_i) * xj for i in [0, n), a contiguous run of A and of the running values.
+template <bool Sub, bool Conj, class T>
+inline void run_update(real_t<T> *v, const real_t<T> *a, size_t n, T xj) {
+  if constexpr (is_complex_v<T>) {
+    for (size_t i = 0; i < n; ++i) {
+      const T t = use<Conj>(T{a[2 * i], a[2 * i + 1]}) * xj;
+      v[2 * i] = Sub ? v[2 * i] - t.re : v[2 * i] + t.re;
+      v[2 * i + 1] = Sub ? v[2 * i + 1] - t.im : v[2 * i + 1] + t.im;
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) v[i] = Sub ? v[i] - a[i] * xj : v[i] + a[i] * xj;
+  }
+}
+
+// One element at a time in the traversal order, every x read at the moment its element is
+// formed and the element stored before the next one starts. This is the meaning of the
+// operation when x elements alias (incX = 0), where the overlapped forms below would read a
+// different mix of old and new values.
+template <class T, bool Conj, bool DiagFirst, class L>
+void product_in_order(bool upper, bool trans, bool unit, size_t N, const L &lay, const operands<T> &op) {
+  for (size_t k = 0; k < N; ++k) {
+    const size_t i = upper == trans ? N - 1 - k : k;
+    const idx drow = upper ? lay.upper_row(i) : lay.lower_row(i);
+    const T xi = op.x(i);
+    const T d = unit ? xi : use<Conj>(op.a(drow + idx(i))) * xi;
+    T S = DiagFirst ? d : zero<T>();
+    if (!trans) {
+      const size_t s = upper ? i + 1 : lay.lower_begin(i), e = upper ? lay.upper_end(i) : i;
+      for (size_t j = s; j < e; ++j) S = S + use<Conj>(op.a(drow + idx(j))) * op.x(j);
+    } else if (upper) {
+      for (size_t j = lay.lower_begin(i); j < i; ++j)
+        S = S + use<Conj>(op.a(lay.upper_row(j) + idx(i))) * op.x(j);
+    } else {
+      for (size_t j = i + 1, e = lay.upper_end(i); j < e; ++j)
+        S = S + use<Conj>(op.a(lay.lower_row(j) + idx(i))) * op.x(j);
+    }
+    op.set(i, DiagFirst ? S : S + d);
+  }
+}
+
+// Product x := op(A) x. DiagFirst: each element's running value starts from its diagonal term
+// (packed form); otherwise it starts at +0 and the diagonal term is added last (band form).
+template <class T, bool Conj, bool DiagFirst, class L>
+void product(bool upper, bool trans, bool unit, size_t N, const L &lay, const operands<T> &op) {
+  if (N == 0) return;
+  if (op.incx == 0) return product_in_order<T, Conj, DiagFirst>(upper, trans, unit, N, lay, op);
+  auto diag_term = [&](size_t i, idx row) {
+    const T xi = op.x(i);
+    return unit ? xi : use<Conj>(op.a(row + idx(i))) * xi;
+  };
+  if (!trans) {
+    // Row-dot form: kRows output elements at a time. Upper rows use the columns to their
+    // right and go top down; lower rows use those to their left and go bottom up, so the
+    // x_j read are never ones already overwritten.
+    for (size_t done = 0; done < N;) {
+      const size_t n = std::min(kRows, N - done);
+      idx row[kRows];
+      size_t s[kRows], e[kRows], at[kRows];
+      T S[kRows];
+      for (size_t r = 0; r < n; ++r) {
+        const size_t i = upper ? done + r : N - 1 - done - r;
+        at[r] = i;
+        row[r] = upper ? lay.upper_row(i) : lay.lower_row(i);
+        s[r] = upper ? i + 1 : lay.lower_begin(i);
+        e[r] = upper ? lay.upper_end(i) : i;
+        S[r] = DiagFirst ? diag_term(i, row[r]) : zero<T>();
+      }
+      rows_dot<false, Conj>(op, n, row, s, e, S);
+      for (size_t r = 0; r < n; ++r) op.set(at[r], DiagFirst ? S[r] : S[r] + diag_term(at[r], row[r]));
+      done += n;
+    }
+    return;
+  }
+  // Column form: element i takes A(j, i) x_j over the rows j of its column. A block of
+  // elements keeps its running values on the stack while the rows that reach it add their
+  // contiguous pieces, row after row, so each running value still sees increasing j.
+  // Upper: element i takes rows lo(i) .. i-1, blocks go bottom up; lower: rows i+1 .. hi(i)-1,
+  // blocks go top down. Either way a block reads only x_j the traversal has not yet written.
+  using R = real_t<T>;
+  R buf[kBlock * width_v<T>];
+  const size_t nblocks = (N + kBlock - 1) / kBlock;
+  for (size_t b = 0; b < nblocks; ++b) {
+    const size_t c0 = upper ? (nblocks - 1 - b) * kBlock : b * kBlock;
+    const size_t c1 = std::min(N, c0 + kBlock);
+    for (size_t i = c0; i < c1; ++i)
+      put<T>(buf + (i - c0) * width_v<T>,
+             DiagFirst ? diag_term(i, upper ? lay.upper_row(i) : lay.lower_row(i)) : zero<T>());
+    if (upper) {
+      for (size_t j = lay.lower_begin(c0); j + 1 < c1; ++j) {
+        const size_t i0 = std::max(c0, j + 1), i1 = std::min(c1, lay.upper_end(j));
+        if (i0 >= i1) continue;
+        run_update<false, Conj>(buf + (i0 - c0) * width_v<T>, op.ap(lay.upper_row(j) + idx(i0)), i1 - i0,
+                                op.x(j));
+      }
+    } else {
+      const size_t jend = lay.upper_end(c1 - 1);
+      for (size_t j = c0 + 1; j < jend; ++j) {
+        const size_t i0 = std::max(c0, lay.lower_begin(j)), i1 = std::min(c1, j);
+        if (i0 >= i1) continue;
+        run_update<false, Conj>(buf + (i0 - c0) * width_v<T>, op.ap(lay.lower_row(j) + idx(i0)), i1 - i0,
+                                op.x(j));
+      }
+    }
+    for (size_t i = c0; i < c1; ++i) {
+      const T S = get<T>(buf + (i - c0) * width_v<T>);
+      op.set(i, DiagFirst ? S : S + diag_term(i, upper ? lay.upper_row(i) : lay.lower_row(i)));
+    }
+  }
+}
+
+// Substitution one element at a time in the solving order, every x read when its element is
+// formed: the back substitutions, and any solve whose x elements alias (incX = 0).
+template <class T, bool Conj, class L>
+void solve_in_order(bool upper, bool trans, bool unit, size_t N, const L &lay, const operands<T> &op) {
+  const bool back = upper != trans;
+  for (size_t k = 0; k < N; ++k) {
+    const size_t i = back ? N - 1 - k : k;
+    const idx drow = upper ? lay.upper_row(i) : lay.lower_row(i);
+    T S = op.x(i);
+    if (k == 0) {  // the first element is only divided
+      if (!unit) op.set(i, divide(S, use<Conj>(op.a(drow + idx(i)))));
+      continue;
+    }
+    if (!trans) {
+      const size_t s = upper ? i + 1 : lay.lower_begin(i), e = upper ? lay.upper_end(i) : i;
+      for (size_t j = s; j < e; ++j) S = S - use<Conj>(op.a(drow + idx(j))) * op.x(j);
+    } else if (upper) {
+      for (size_t j = lay.lower_begin(i); j < i; ++j)
+        S = S - use<Conj>(op.a(lay.upper_row(j) + idx(i))) * op.x(j);
+    } else {
+      for (size_t j = i + 1, e = lay.upper_end(i); j < e; ++j)
+        S = S - use<Conj>(op.a(lay.lower_row(j) + idx(i))) * op.x(j);
+    }
+    op.set(i, unit ? S : divide(S, use<Conj>(op.a(drow + idx(i)))));
+  }
+}
+
+// Solve op(A) x = b by substitution, in place. The first element is divided alone; every
+// other one starts from its entry value, subtracts its terms in increasing index and is then
+// divided (or stored as is for a unit diagonal).
+template <class T, bool Conj, class L>
+void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const operands<T> &op) {
+  if (N == 0) return;
+  auto finish = [&](size_t i, idx row, T S) {
+    op.set(i, unit ? S : divide(S, use<Conj>(op.a(row + idx(i)))));
+  };
+  // Back substitution: the first term of element i needs x_{i+1}, solved just before, so the
+  // elements form one chain; only the products ahead of it overlap. Aliased x elements
+  // (incX = 0) also take this element-by-element path.
+  if (upper != trans || op.incx == 0) return solve_in_order<T, Conj>(upper, trans, unit, N, lay, op);
+  if (trans) {
+    // Upper, transposed: column i holds rows lo(i) .. i-1. Once x_j is solved its row j
+    // updates the running values of the elements to its right, which live in x itself:
+    // each element still receives its terms in increasing j.
+    const bool unit_stride = op.incx == width_v<T>;
+    for (size_t j = 0; j < N; ++j) {
+      const idx row = lay.upper_row(j);
+      if (!unit) finish(j, row, op.x(j));
+      const size_t e = lay.upper_end(j);
+      if (j + 1 >= e) continue;
+      const T xj = op.x(j);
+      if (unit_stride) {
+        run_update<true, Conj>(op.xp(j + 1), op.ap(row + idx(j + 1)), e - j - 1, xj);
+      } else {
+        for (size_t i = j + 1; i < e; ++i) op.set(i, op.x(i) - use<Conj>(op.a(row + idx(i))) * xj);
+      }
+    }
+    return;
+  }
+  // Lower, not transposed: row i holds columns lo(i) .. i-1, the oldest first. kRows rows
+  // advance together over the columns solved before the group, then finish one by one.
+  if (!unit) finish(0, lay.lower_row(0), op.x(0));
+  for (size_t i = 1; i < N;) {
+    const size_t n = std::min(kRows, N - i);
+    idx row[kRows];
+    size_t s[kRows], e[kRows];
+    T S[kRows];
+    for (size_t r = 0; r < n; ++r) {
+      row[r] = lay.lower_row(i + r);
+      s[r] = std::min(lay.lower_begin(i + r), i);
+      e[r] = i;
+      S[r] = op.x(i + r);
+    }
+    rows_dot<true, Conj>(op, n, row, s, e, S);
+    for (size_t r = 0; r < n; ++r) {
+      const size_t k = i + r;
+      for (size_t j = std::max(i, lay.lower_begin(k)); j < k; ++j)
+        S[r] = S[r] - use<Conj>(op.a(row[r] + idx(j))) * op.x(j);
+      finish(k, row[r], S[r]);
+    }
+    i += n;
+  }
+}
+
+// Calls f with the conjugation as a type: std::true_type for complex data under CblasConjTrans,
+// std::false_type otherwise (every other transposed selector is the plain transpose).
+template <class T, class F>
+inline void with_conj(CBLAS_TRANSPOSE trans, F &&f) {
+  if constexpr (is_complex_v<T>) {
+    if (trans == CblasConjTrans) return f(std::true_type{});
+  }
+  f(std::false_type{});
+}
+
+}  // namespace tri
+}  // namespace tarn
