@@ -556,3 +556,443 @@ TYPED_TEST(SymmetricProducts, RandomShapesMatchModelBitwiseAndReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Worked examples and special values, bit for bit.
+template <class T>
+std::vector<R_of<T>> flat(std::initializer_list<T> v) {
+  std::vector<R_of<T>> out;
+  for (const T &e : v) {
+    if constexpr (is_cx<T>) {
+      out.push_back(e.re);
+      out.push_back(e.im);
+    } else {
+      out.push_back(e);
+    }
+  }
+  return out;
+}
+// Bit for bit, except that any NaN matches any NaN (the sign of a generated NaN is the CPU's).
+template <class R>
+bool same(const std::vector<R> &a, const std::vector<R> &b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!(same_bits(a[i], b[i]) || (std::isnan(a[i]) && std::isnan(b[i])))) return false;
+  return true;
+}
+
+template <class T>
+class RealProducts : public ::testing::Test {};
+using RealPrecisions = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(RealProducts, RealPrecisions);
+
+TYPED_TEST(RealProducts, SpecialValuesOfGeneralProducts) {
+  using T = TypeParam;
+  using A_ = api<T>;
+  const T nan = nan_value<T>(), inf = std::numeric_limits<T>::infinity();
+  const std::vector<T> nanA(6, nan), nanx(3, nan);
+  struct row {
+    const char *what;
+    bool band;
+    int trans;
+    std::size_t M, N;
+    T alpha, beta;
+    std::vector<T> A, x, y, expect;
+  };
+  const std::vector<row> table = {
+      // alpha = 0 and beta = 1: nothing is read or written.
+      {"quick return", false, CblasNoTrans, 2, 3, 0, 1, nanA, nanx, {nan, -0.0f}, {nan, -0.0f}},
+      {"quick return", true, CblasTrans, 2, 3, 0, 1, nanA, nanx, {nan, -0.0f, 5}, {nan, -0.0f, 5}},
+      // alpha = 0, beta = 0: y is multiplied, A and x are not read.
+      {"beta 0 multiplies", false, CblasNoTrans, 3, 2, 0, 0, nanA, nanx, {nan, -5, inf}, {nan, -0.0f, nan}},
+      {"beta 0 multiplies", true, CblasTrans, 2, 3, 0, 0, nanA, nanx, {nan, -5, inf}, {nan, -0.0f, nan}},
+      // Transposed: x_1 = 0 so row 1 (all NaN) is not read.
+      {"zero row skipped", false, CblasTrans, 2, 2, 1, 1, {1, 2, nan, nan}, {3, 0}, {0, 0}, {3, 6}},
+      {"zero row skipped", true, CblasConjTrans, 2, 2, 1, 1, {1, 2, nan, nan}, {3, 0}, {0, 0}, {3, 6}},
+      // Not transposed: a NaN reaches y_i even when its x_j is zero.
+      {"row NaN reaches y", false, CblasNoTrans, 2, 2, 1, 1, {1, nan, 1, 1}, {3, 0}, {0, 0}, {nan, 3}},
+      // N = 0: y_i still receives y_i + alpha*0.
+      {"empty rows", false, CblasNoTrans, 2, 0, 2, 1, {}, {}, {-0.0f, 1}, {0, 1}},
+      {"empty rows", true, CblasNoTrans, 2, 0, inf, 1, {}, {}, {-0.0f, 1}, {nan, nan}},
+      // Transposed with M = 0: only the beta pass.
+      {"beta pass only", false, CblasTrans, 0, 2, 2, -2, {}, {}, {3, -0.0f}, {-6, 0}},
+      // Any selector other than NoTrans transposes.
+      {"selector 0 transposes", false, 0, 2, 2, 1, 0, {1, 2, 3, 4}, {1, 1}, {0, 0}, {4, 6}},
+  };
+  for (const row &r : table) {
+    SCOPED_TRACE(std::string(r.what) + (r.band ? " (gbmv)" : " (gemv)"));
+    std::vector<T> y = r.y;
+    const std::size_t bw = std::max(r.M, r.N);
+    if (r.band) {
+      A_::gbmv(r.trans, r.M, r.N, bw, bw, r.alpha, r.A.data(), int(std::max<std::size_t>(r.N, 1)), r.x.data(),
+               1, r.beta, y.data(), 1);
+    } else {
+      A_::gemv(r.trans, r.M, r.N, r.alpha, r.A.data(), int(std::max<std::size_t>(r.N, 1)), r.x.data(), 1,
+               r.beta, y.data(), 1);
+    }
+    EXPECT_TRUE(same(y, r.expect));
+  }
+}
+
+TYPED_TEST(RealProducts, SpecialValuesOfSymmetricProducts) {
+  using T = TypeParam;
+  using A_ = api<T>;
+  const T nan = nan_value<T>(), inf = std::numeric_limits<T>::infinity();
+  // A 2 x 2 symmetric [[2, 1], [1, 3]], the other triangle NaN; packed upper {2, 1, 3}, lower {2, 1, 3}.
+  const std::vector<T> up = {2, 1, nan, 3}, lo = {2, nan, 1, 3}, packed = {2, 1, 3};
+  struct row {
+    const char *what;
+    int kind;  // 0 full, 1 band, 2 packed
+    int uplo;
+    std::size_t K;
+    T alpha, beta;
+    std::vector<T> x, y, expect;
+  };
+  const std::vector<row> table = {
+      {"upper", 0, CblasUpper, 0, 1, 0, {1, 2}, {7, 7}, {4, 7}},
+      {"lower", 0, CblasLower, 0, 1, 0, {1, 2}, {7, 7}, {4, 7}},
+      {"Uplo 0 is lower", 0, 0, 0, 1, 0, {1, 2}, {7, 7}, {4, 7}},
+      {"packed upper", 2, CblasUpper, 0, 1, 0, {1, 2}, {7, 7}, {4, 7}},
+      {"packed lower", 2, CblasLower, 0, 1, 0, {1, 2}, {7, 7}, {4, 7}},
+      {"band K huge", 1, CblasUpper, SIZE_MAX, 1, 0, {1, 2}, {7, 7}, {4, 7}},
+      // K = 0: the diagonal only; with alpha infinite the row sum 0*alpha is NaN.
+      {"band diagonal", 1, CblasUpper, 0, 1, 1, {1, 2}, {1, 1}, {3, 7}},
+      {"upper K 0 alpha inf", 1, CblasUpper, 0, inf, 1, {1, 2}, {1, 1}, {nan, nan}},
+      {"lower K 0 alpha inf", 1, CblasLower, 0, inf, 1, {1, 2}, {1, 1}, {nan, nan}},
+      // alpha = 0: still every product is formed, and beta multiplies.
+      {"alpha 0 beta 1", 0, CblasUpper, 0, 0, 1, {1, 2}, {-0.0f, 5}, {0, 5}},
+      {"alpha 0 NaN x", 0, CblasLower, 0, 0, 1, {nan, 2}, {1, 5}, {nan, nan}},
+      {"beta 0 multiplies", 2, CblasUpper, 0, 1, 0, {0, 0}, {nan, inf}, {nan, nan}},
+  };
+  for (const row &r : table) {
+    SCOPED_TRACE(r.what);
+    std::vector<T> y = r.y;
+    const std::vector<T> &A = r.kind == 2 ? packed : (r.uplo == CblasUpper ? up : lo);
+    if (r.kind == 0) A_::sym(r.uplo, 2, r.alpha, A.data(), 2, r.x.data(), 1, r.beta, y.data(), 1);
+    if (r.kind == 1) A_::band(r.uplo, 2, r.K, r.alpha, A.data(), 2, r.x.data(), 1, r.beta, y.data(), 1);
+    if (r.kind == 2) A_::packed(r.uplo, 2, r.alpha, A.data(), r.x.data(), 1, r.beta, y.data(), 1);
+    EXPECT_TRUE(same(y, r.expect));
+  }
+}
+
+template <class T>
+class ComplexProducts : public ::testing::Test {};
+using ComplexPrecisions = ::testing::Types<cx<float>, cx<double>>;
+TYPED_TEST_SUITE(ComplexProducts, ComplexPrecisions);
+
+TYPED_TEST(ComplexProducts, GeneralProductsWorkedExamples) {
+  using T = TypeParam;
+  using R = R_of<T>;
+  using A_ = api<T>;
+  const R nan = nan_value<R>(), inf = std::numeric_limits<R>::infinity();
+  // A = [[(1,2), (3,-1)], [(0,1), (2,2)]], x = ((1,0), (0,1)).
+  const auto A = flat<T>({{1, 2}, {3, -1}, {0, 1}, {2, 2}});
+  const auto x = flat<T>({{1, 0}, {0, 1}});
+  struct row {
+    const char *what;
+    bool band;
+    int trans;
+    T alpha, beta;
+    std::vector<R> y, expect;
+  };
+  const std::vector<row> table = {
+      {"A x", false, CblasNoTrans, {1, 0}, {0, 0}, flat<T>({{0, 0}, {0, 0}}), flat<T>({{2, 5}, {-2, 3}})},
+      {"A^T x", false, CblasTrans, {1, 0}, {0, 0}, flat<T>({{0, 0}, {0, 0}}), flat<T>({{0, 2}, {1, 1}})},
+      {"A^H x", false, CblasConjTrans, {1, 0}, {0, 0}, flat<T>({{0, 0}, {0, 0}}), flat<T>({{2, -2}, {5, 3}})},
+      {"A^H x", true, CblasConjTrans, {1, 0}, {0, 0}, flat<T>({{0, 0}, {0, 0}}), flat<T>({{2, -2}, {5, 3}})},
+      {"other selector: A^T", true, 0, {1, 0}, {0, 0}, flat<T>({{0, 0}, {0, 0}}), flat<T>({{0, 2}, {1, 1}})},
+      // beta = i: (1, 2) becomes (-2, 1) before the product is added.
+      {"beta i", false, CblasNoTrans, {0, 0}, {0, 1}, flat<T>({{1, 2}, {0, 0}}), flat<T>({{-2, 1}, {0, 0}})},
+      {"beta i", true, CblasTrans, {1, 0}, {0, 1}, flat<T>({{1, 2}, {0, 0}}), flat<T>({{-2, 3}, {1, 1}})},
+      // gemv makes every pass: alpha = 0, beta = 1 still rewrites y; gbmv returns at once.
+      {"no quick return",
+       false,
+       CblasNoTrans,
+       {0, 0},
+       {1, 0},
+       flat<T>({{inf, 0}, {nan, 1}}),
+       flat<T>({{inf, nan}, {nan, nan}})},
+      {"quick return",
+       true,
+       CblasNoTrans,
+       {0, 0},
+       {1, 0},
+       flat<T>({{inf, 0}, {nan, 1}}),
+       flat<T>({{inf, 0}, {nan, 1}})},
+  };
+  for (const row &r : table) {
+    SCOPED_TRACE(std::string(r.what) + (r.band ? " (gbmv)" : " (gemv)"));
+    std::vector<R> y = r.y;
+    if (r.band) {
+      A_::gbmv(r.trans, 2, 2, 1, 1, r.alpha, A.data(), 2, x.data(), 1, r.beta, y.data(), 1);
+    } else {
+      A_::gemv(r.trans, 2, 2, r.alpha, A.data(), 2, x.data(), 1, r.beta, y.data(), 1);
+    }
+    EXPECT_TRUE(same(y, r.expect));
+  }
+}
+
+TYPED_TEST(ComplexProducts, HermitianWorkedExamples) {
+  using T = TypeParam;
+  using R = R_of<T>;
+  using A_ = api<T>;
+  const R nan = nan_value<R>(), inf = std::numeric_limits<R>::infinity();
+  // Upper [[2, (1,1)], [., 3]] with non-zero imaginary parts on the diagonal (hemv/hbmv ignore
+  // them, hpmv multiplies by them); the unstored triangle is NaN.
+  const auto full = flat<T>({{2, 5}, {1, 1}, {nan, nan}, {3, 7}});
+  const auto full_real = flat<T>({{2, nan}, {1, 1}, {nan, nan}, {3, nan}});
+  const auto packed = flat<T>({{2, 0}, {1, 1}, {3, 0}});
+  const auto packed_imag = flat<T>({{2, 1}, {1, 1}, {3, 0}});
+  const auto x = flat<T>({{1, 0}, {0, 1}});
+  const auto zero2 = flat<T>({{0, 0}, {0, 0}});
+  struct row {
+    const char *what;
+    int kind;
+    const std::vector<R> *A;
+    T alpha, beta;
+    std::vector<R> y, expect;
+  };
+  const std::vector<row> table = {
+      {"hemv", 0, &full, {1, 0}, {0, 0}, zero2, flat<T>({{1, 1}, {1, 2}})},
+      {"hemv, diagonal imaginary parts unread",
+       0,
+       &full_real,
+       {1, 0},
+       {0, 0},
+       zero2,
+       flat<T>({{1, 1}, {1, 2}})},
+      {"hbmv K = 1", 1, &full, {1, 0}, {0, 0}, zero2, flat<T>({{1, 1}, {1, 2}})},
+      {"hbmv K = 0", 1, &full, {1, 0}, {0, 0}, zero2, flat<T>({{2, 0}, {0, 3}})},
+      {"hpmv", 2, &packed, {1, 0}, {0, 0}, zero2, flat<T>({{1, 1}, {1, 2}})},
+      {"hpmv multiplies by the whole diagonal",
+       2,
+       &packed_imag,
+       {1, 0},
+       {0, 0},
+       zero2,
+       flat<T>({{1, 2}, {1, 2}})},
+      // beta = (1, 0) still rewrites y: (inf, 0) becomes (inf, NaN).
+      {"beta pass always",
+       0,
+       &full,
+       {0, 0},
+       {1, 0},
+       flat<T>({{inf, 0}, {1, 2}}),
+       flat<T>({{inf, nan}, {1, 2}})},
+  };
+  for (const row &r : table) {
+    SCOPED_TRACE(r.what);
+    std::vector<R> y = r.y;
+    const std::size_t K = std::string(r.what).find("K = 0") != std::string::npos ? 0 : 1;
+    if (r.kind == 0) A_::sym(CblasUpper, 2, r.alpha, r.A->data(), 2, x.data(), 1, r.beta, y.data(), 1);
+    if (r.kind == 1) A_::band(CblasUpper, 2, K, r.alpha, r.A->data(), 2, x.data(), 1, r.beta, y.data(), 1);
+    if (r.kind == 2) A_::packed(CblasUpper, 2, r.alpha, r.A->data(), x.data(), 1, r.beta, y.data(), 1);
+    EXPECT_TRUE(same(y, r.expect));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- View-level functions: the size checks and the hand-over to the raw kernels.
+template <class T>
+struct views;
+#define TEST_VIEWS(p, T, M_, V_, SYM, BAND, PACKED, SCAL)                                                  \
+  template <>                                                                                              \
+  struct views<T> {                                                                                        \
+    using mat = M_;                                                                                        \
+    using vec = V_;                                                                                        \
+    static int gemv(int t, T a, const mat *A, const vec *X, T b, vec *Y) {                                 \
+      return tarn_blas_##p##gemv(CBLAS_TRANSPOSE(t), SCAL(a), A, X, SCAL(b), Y);                           \
+    }                                                                                                      \
+    static int gbmv(int t, std::size_t KL, std::size_t KU, T a, const mat *A, const vec *X, T b, vec *Y) { \
+      return tarn_blas_##p##gbmv(CBLAS_TRANSPOSE(t), KL, KU, SCAL(a), A, X, SCAL(b), Y);                   \
+    }                                                                                                      \
+    static int sym(int u, T a, const mat *A, const vec *X, T b, vec *Y) {                                  \
+      return tarn_blas_##p##SYM(CBLAS_UPLO(u), SCAL(a), A, X, SCAL(b), Y);                                 \
+    }                                                                                                      \
+    static int band(int u, std::size_t K, T a, const mat *A, const vec *X, T b, vec *Y) {                  \
+      return tarn_blas_##p##BAND(CBLAS_UPLO(u), K, SCAL(a), A, X, SCAL(b), Y);                             \
+    }                                                                                                      \
+    static int packed(int u, T a, const R_of<T> *Ap, const vec *X, T b, vec *Y) {                          \
+      return tarn_blas_##p##PACKED(CBLAS_UPLO(u), SCAL(a), Ap, X, SCAL(b), Y);                             \
+    }                                                                                                      \
+  };
+#define TEST_BY_VALUE(v) (v)
+// Complex scalars through a pointer to a record of the same layout.
+const tarn_cplx_c *by_pointer(const cx<float> &v) { return reinterpret_cast<const tarn_cplx_c *>(&v); }
+const tarn_cplx_z *by_pointer(const cx<double> &v) { return reinterpret_cast<const tarn_cplx_z *>(&v); }
+#define TEST_BY_POINTER(v) by_pointer(v)
+TEST_VIEWS(s, float, tarn_mat_s, tarn_vec_s, symv, sbmv, spmv, TEST_BY_VALUE)
+TEST_VIEWS(d, double, tarn_mat_d, tarn_vec_d, symv, sbmv, spmv, TEST_BY_VALUE)
+TEST_VIEWS(c, cx<float>, tarn_mat_c, tarn_vec_c, hemv, hbmv, hpmv, TEST_BY_POINTER)
+TEST_VIEWS(z, cx<double>, tarn_mat_z, tarn_vec_z, hemv, hbmv, hpmv, TEST_BY_POINTER)
+
+template <class T>
+class ViewChecks : public ::testing::Test {};
+TYPED_TEST_SUITE(ViewChecks, AllPrecisions);
+
+// One view call on fresh random operands: returns the code and checks the contract around it
+// (one report with the code's text and a line, or none; y untouched on failure, and on success
+// exactly what the raw kernel gives with the views' fields).
+template <class T>
+struct view_case {
+  using R = R_of<T>;
+  using V = views<T>;
+  std::size_t rows, cols, xs, ys;
+  guarded<R> A, X, Y, Yraw;
+  typename V::mat a;
+  typename V::vec x, y, yraw;
+  view_case(std::size_t r, std::size_t c, std::size_t xs_, std::size_t ys_)
+      : rows(r),
+        cols(c),
+        xs(xs_),
+        ys(ys_),
+        A(std::max<std::size_t>(r * (c + 1) * traits<T>::w, 1)),
+        X(std::max<std::size_t>(2 * xs_ * traits<T>::w, 1)),
+        Y(std::max<std::size_t>(2 * ys_ * traits<T>::w, 1)),
+        Yraw(Y.size()) {
+    A.fill_random();
+    X.fill_random();
+    Y.fill_random();
+    std::copy(Y.data(), Y.data() + Y.size(), Yraw.data());
+    a = {r, c, c + 1, A.data()};
+    x = {xs, 2, X.data()};
+    y = {ys, 2, Y.data()};
+    yraw = {ys, 2, Yraw.data()};
+  }
+  // Checks the contract for `code` after the call; `line` receives the reported line (or 0).
+  void expect(int rc, int code, int *line) {
+    const auto &reps = tarntest::reports();
+    EXPECT_EQ(rc, code);
+    *line = 0;
+    if (code == TARN_OK) {
+      EXPECT_TRUE(reps.empty());
+      EXPECT_TRUE(bitwise_equal(Y.data(), Yraw.data(), Y.size())) << "not what the raw kernel gives";
+    } else {
+      ASSERT_EQ(reps.size(), 1u);
+      EXPECT_EQ(reps[0].code, code);
+      EXPECT_EQ(reps[0].reason, code == TARN_ERR_SQUARE ? "matrix must be square" : "invalid length");
+      EXPECT_EQ(reps[0].file, "blas/blas");
+      *line = reps[0].line;
+      EXPECT_TRUE(bitwise_equal(Y.data(), Yraw.data(), Y.size())) << "y written on failure";
+    }
+    EXPECT_TRUE(Y.guards_intact());
+  }
+};
+
+TYPED_TEST(ViewChecks, GeneralProductsAcceptTheTranspositionSizeRule) {
+  using T = TypeParam;
+  using V = views<T>;
+  using A_ = api<T>;
+  struct row {
+    int trans;
+    std::size_t rows, cols, xs, ys;
+    int code;
+  };
+  const std::vector<row> table = {
+      {CblasNoTrans, 3, 2, 2, 3, TARN_OK},
+      {CblasNoTrans, 3, 2, 3, 3, TARN_ERR_LENGTH},
+      {CblasNoTrans, 3, 2, 2, 2, TARN_ERR_LENGTH},
+      {CblasTrans, 3, 2, 3, 2, TARN_OK},
+      {CblasTrans, 3, 2, 2, 3, TARN_ERR_LENGTH},
+      {CblasConjTrans, 3, 2, 3, 2, TARN_OK},
+      {CblasConjTrans, 3, 2, 2, 3, TARN_ERR_LENGTH},
+      {CblasConjTrans, 3, 2, 2, 2, TARN_ERR_LENGTH},
+      {114, 3, 2, 3, 2, TARN_ERR_LENGTH},
+      {0, 3, 2, 3, 2, TARN_ERR_LENGTH},
+      {110, 3, 2, 2, 3, TARN_ERR_LENGTH},
+      {CblasNoTrans, 0, 0, 0, 0, TARN_OK},
+      {CblasTrans, 0, 4, 0, 4, TARN_OK},
+  };
+  const T alpha = traits<T>::make(R_of<T>(0.5), R_of<T>(-0.25)), beta = traits<T>::make(R_of<T>(2), 1);
+  for (const bool band : {false, true}) {
+    for (const row &r : table) {
+      SCOPED_TRACE(std::string(band ? "gbmv" : "gemv") + " trans=" + std::to_string(r.trans) + " " +
+                   std::to_string(r.rows) + "x" + std::to_string(r.cols) + " x=" + std::to_string(r.xs) +
+                   " y=" + std::to_string(r.ys));
+      view_case<T> c(r.rows, r.cols, r.xs, r.ys);
+      if (r.code == TARN_OK) {  // what the view must hand over: M = rows, N = cols, ld, strides
+        if (band) {
+          A_::gbmv(r.trans, r.rows, r.cols, 1, 0, alpha, c.A.data(), int(r.cols + 1), c.X.data(), 2, beta,
+                   c.Yraw.data(), 2);
+        } else {
+          A_::gemv(r.trans, r.rows, r.cols, alpha, c.A.data(), int(r.cols + 1), c.X.data(), 2, beta,
+                   c.Yraw.data(), 2);
+        }
+      }
+      tarntest::clear_reports();
+      const int rc = band ? V::gbmv(r.trans, 1, 0, alpha, &c.a, &c.x, beta, &c.y)
+                          : V::gemv(r.trans, alpha, &c.a, &c.x, beta, &c.y);
+      int line;
+      c.expect(rc, r.code, &line);
+    }
+  }
+}
+
+TYPED_TEST(ViewChecks, SymmetricProductsCheckSquareThenXThenY) {
+  using T = TypeParam;
+  using V = views<T>;
+  using A_ = api<T>;
+  enum which { none, square, xcheck, ycheck };
+  struct row {
+    std::size_t rows, cols, xs, ys;
+    which fails;
+  };
+  const std::vector<row> table = {
+      {3, 4, 2, 5, square}, {4, 3, 3, 3, square}, {3, 3, 2, 3, xcheck}, {3, 3, 2, 2, xcheck},
+      {3, 3, 3, 5, ycheck}, {3, 3, 3, 2, ycheck}, {3, 3, 3, 3, none},   {0, 0, 0, 0, none},
+  };
+  const T alpha = traits<T>::make(R_of<T>(0.5), R_of<T>(-0.25)), beta = traits<T>::make(R_of<T>(2), 1);
+  for (const bool band : {false, true}) {
+    int lines[4] = {0, 0, 0, 0};
+    for (const row &r : table) {
+      SCOPED_TRACE(std::string(band ? "band" : "full") + " " + std::to_string(r.rows) + "x" +
+                   std::to_string(r.cols) + " x=" + std::to_string(r.xs) + " y=" + std::to_string(r.ys));
+      view_case<T> c(r.rows, r.cols, r.xs, r.ys);
+      if (r.fails == none) {
+        if (band) {
+          A_::band(CblasLower, r.cols, 1, alpha, c.A.data(), int(r.cols + 1), c.X.data(), 2, beta,
+                   c.Yraw.data(), 2);
+        } else {
+          A_::sym(CblasLower, r.cols, alpha, c.A.data(), int(r.cols + 1), c.X.data(), 2, beta, c.Yraw.data(),
+                  2);
+        }
+      }
+      tarntest::clear_reports();
+      const int rc = band ? V::band(CblasLower, 1, alpha, &c.a, &c.x, beta, &c.y)
+                          : V::sym(CblasLower, alpha, &c.a, &c.x, beta, &c.y);
+      int line;
+      c.expect(rc, r.fails == none ? TARN_OK : r.fails == square ? TARN_ERR_SQUARE : TARN_ERR_LENGTH, &line);
+      if (r.fails != none) {
+        if (lines[r.fails] == 0) lines[r.fails] = line;
+        EXPECT_EQ(lines[r.fails], line) << "one check, one line";
+      }
+    }
+    // Three checks, three distinct lines.
+    EXPECT_NE(lines[square], lines[xcheck]);
+    EXPECT_NE(lines[xcheck], lines[ycheck]);
+    EXPECT_NE(lines[square], lines[ycheck]);
+  }
+}
+
+TYPED_TEST(ViewChecks, PackedProductsCheckNothingAndTakeNFromX) {
+  using T = TypeParam;
+  using V = views<T>;
+  using A_ = api<T>;
+  const T alpha = traits<T>::make(R_of<T>(0.5), R_of<T>(-0.25)), beta = traits<T>::make(R_of<T>(2), 1);
+  // X.size 3, Y.size 5: N = 3, only the first 3 elements of y change.
+  view_case<T> c(6, 1, 3, 5);  // A holds at least the 6 elements of a packed 3 x 3 triangle
+  A_::packed(CblasUpper, 3, alpha, c.A.data(), c.X.data(), 2, beta, c.Yraw.data(), 2);
+  tarntest::clear_reports();
+  const int rc = V::packed(CblasUpper, alpha, c.A.data(), &c.x, beta, &c.y);
+  int line;
+  c.expect(rc, TARN_OK, &line);
+  const std::size_t w = traits<T>::w;
+  for (std::size_t i = 3; i < 5; ++i)
+    for (std::size_t k = 0; k < w; ++k) EXPECT_TRUE(same_bits(c.Y[2 * i * w + k], c.Yraw[2 * i * w + k]));
+}
+
+}  // namespace
