@@ -219,10 +219,12 @@ TARNBENCH_FAMILY(level1) {
                         fn(n, x, incx, y, incy, d_rotm);
                       });
 
-  // The limits at the same lengths: one add latency per element, and the read bandwidth.
+  // The limits at the same lengths: one add latency per element, and (out of cache) the memory
+  // read bandwidth.
   for (const shape *s : {&in_cache, &out_of_cache}) {
     tarnbench::add_sequential_sum_limit("level1", 's', s->label, s->n);
     tarnbench::add_sequential_sum_limit("level1", 'd', s->label, s->n);
-    tarnbench::add_read_limit("level1", "read", s->label, double(s->n), s->n * sizeof(double));
   }
+  tarnbench::add_read_limit("level1", "read", out_of_cache.label, double(out_of_cache.n),
+                            out_of_cache.n * sizeof(double));
 }

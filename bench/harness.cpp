@@ -185,8 +185,20 @@ const std::vector<peer> &peers() {
   return loaded;
 }
 
+// True if cases of family `name` are registered in this process: TARNBENCH_FAMILIES
+// (comma-separated) restricts them; unset means all.
+bool family_enabled(const std::string &name) {
+  const char *list = std::getenv("TARNBENCH_FAMILIES");
+  if (!list || !*list) return true;
+  std::stringstream items(list);
+  std::string item;
+  while (std::getline(items, item, ','))
+    if (item == name) return true;
+  return false;
+}
+
 void add(const point &at, const std::string &label, body run) {
-  if (!run || !enabled(label)) return;
+  if (!run || !enabled(label) || !family_enabled(at.family)) return;
   point_record *rec = nullptr;
   for (auto &r : records())
     if (r.at.op == at.op && r.at.size == at.size) rec = &r;

@@ -16,21 +16,23 @@ __attribute__((noinline)) R sequential_sum(const R *x, std::size_t n) {
   return s;
 }
 
-// Reads every byte once, four independent vector ORs per step, so only the loads limit it.
+// Reads every byte once with vector loads, as four streams (the four quarters of the array) in
+// step: one core reaches more of the memory bandwidth with several streams in flight than with
+// one, and a kernel on two or three vectors has that many.
 #define TARNBENCH_READ_LOOP(name, isa, width)                                                   \
   __attribute__((target(isa), noinline)) std::uint64_t name(const void *p, std::size_t bytes) { \
     typedef std::uint64_t v __attribute__((vector_size(width)));                                \
     const v *x = static_cast<const v *>(p);                                                     \
-    const std::size_t count = bytes / width;                                                    \
+    const std::size_t count = bytes / width, quarter = count / 4;                               \
+    const v *x0 = x, *x1 = x + quarter, *x2 = x + 2 * quarter, *x3 = x + 3 * quarter;           \
     v a = {}, b = {}, c = {}, d = {};                                                           \
-    std::size_t i = 0;                                                                          \
-    for (; i + 4 <= count; i += 4) {                                                            \
-      a |= x[i];                                                                                \
-      b |= x[i + 1];                                                                            \
-      c |= x[i + 2];                                                                            \
-      d |= x[i + 3];                                                                            \
+    for (std::size_t i = 0; i < quarter; ++i) {                                                 \
+      a |= x0[i];                                                                               \
+      b |= x1[i];                                                                               \
+      c |= x2[i];                                                                               \
+      d |= x3[i];                                                                               \
     }                                                                                           \
-    for (; i < count; ++i) a |= x[i];                                                           \
+    for (std::size_t i = 4 * quarter; i < count; ++i) a |= x[i];                                \
     a |= b | c | d;                                                                             \
     std::uint64_t r = 0;                                                                        \
     for (int k = 0; k < width / 8; ++k) r |= a[k];                                              \

@@ -86,10 +86,13 @@ def execute(run, args, outdir):
     extra["TARNBENCH_POINTS"] = points
     if run.libs:
         extra["TARNBENCH_LIBS"] = run.libs
+    if args.family:
+        extra["TARNBENCH_FAMILIES"] = ",".join(args.family)
     cmd = [run.exe, "--benchmark_out=" + report, "--benchmark_out_format=json",
            "--benchmark_min_time=%g" % args.min_time, "--benchmark_repetitions=%d" % args.repetitions]
     if args.filter:
-        cmd.append("--benchmark_filter=" + args.filter)
+        # The limit cases are few and short: keep them, so the limit columns stay filled.
+        cmd.append("--benchmark_filter=" + ("(%s)|/limit/" % args.filter if run.libs == "" else args.filter))
     if args.interleave:
         cmd.append("--benchmark_enable_random_interleaving=true")
     shown = " ".join("%s=%s" % kv for kv in sorted(run.env.items()))
@@ -108,8 +111,9 @@ def execute(run, args, outdir):
     return report, points
 
 
-def load(report, points, relabel, results, meta, contexts, run_name):
-    """Adds the median wall time of every case of one report to results[(op, size)][label]."""
+def load(report, points, relabel, results, meta, contexts, run_name, clock):
+    """Adds the median time (clock "cpu" or "real") of every case of one report to
+    results[(op, size)][label]."""
     with open(report) as f:
         data = json.load(f)
     with open(points) as f:
@@ -127,7 +131,7 @@ def load(report, points, relabel, results, meta, contexts, run_name):
             continue
         op, label, size = parts
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
-        times.setdefault((op, relabel.get(label, label), size), []).append(b["real_time"] * scale)
+        times.setdefault((op, relabel.get(label, label), size), []).append(b[clock + "_time"] * scale)
     for (op, label, size), ts in times.items():
         results.setdefault((op, size), {})[label] = statistics.median(ts)
 
@@ -219,7 +223,7 @@ def tables(results, meta, family_filter):
     return "\n".join(out)
 
 
-def describe(contexts, command):
+def describe(contexts, command, clock):
     lines = ["Command: `%s`" % command]
     main = contexts.get("main", next(iter(contexts.values()), {}))
     if main:
@@ -238,7 +242,9 @@ def describe(contexts, command):
     skx = contexts.get("blis-skx", {})
     if skx and skx.get("blis_arch") not in (None, "skx"):
         lines.append("**Warning**: the blis-skx run reports BLIS sub-configuration %s, not skx." % skx.get("blis_arch"))
-    lines.append("Ratios are throughput ours / peer (peer time / our time): > 1 means we are faster. "
+    lines.append("Times: median of the repetitions, %s. " % (
+        "CPU time of the benchmark thread" if clock == "cpu" else "wall time") +
+                 "Ratios are throughput ours / peer (peer time / our time): > 1 means we are faster. "
                  "'/ sum limit' is our element rate over a one-accumulator sequential sum of the same "
                  "precision and length; '/ read bw' our byte rate over a vector read loop of the same length.")
     return "\n".join(lines)
@@ -247,7 +253,11 @@ def describe(contexts, command):
 # ---- Plot ----
 
 def plot(results, meta, which, path):
-    import matplotlib
+    try:
+        import matplotlib
+    except ImportError:
+        sys.exit("--plot needs matplotlib: run the script with Debian's /usr/bin/python3 "
+                 "(package python3-matplotlib), e.g. as bench/run_compare.py")
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
@@ -258,6 +268,9 @@ def plot(results, meta, which, path):
             ops.append(p["op"])
     if not ops:
         sys.exit("nothing to plot for %s" % which)
+    # One colour per library across all panels.
+    every = sorted({l for per in results.values() for l in per}, key=lambda l: (not l.startswith("ours"), l))
+    colour = {l: "C%d" % (i % 10) for i, l in enumerate(every)}
     cols = min(3, len(ops))
     rows = (len(ops) + cols - 1) // cols
     fig, axes = plt.subplots(rows, cols, figsize=(5.5 * cols, 4 * rows), squeeze=False)
@@ -275,7 +288,8 @@ def plot(results, meta, which, path):
                     xs.append(p["n"])
                     ys.append(rate(p, what, t))
             if xs:
-                ax.plot(xs, ys, marker="o", label=label, linewidth=2.5 if label == "ours" else 1.5)
+                ax.plot(xs, ys, marker="o", label=label, color=colour[label],
+                        linewidth=2.5 if label == "ours" else 1.5)
         ax.set_xscale("log", base=2)
         ax.set_title(op)
         ax.set_xlabel("n")
@@ -295,9 +309,12 @@ def main():
     ap.add_argument("--bench-isa", default=find_exe("tarnblas_bench_isa"),
                     help="the executable built with the ISA hook (for --ours-isa)")
     ap.add_argument("--filter", default="", help="--benchmark_filter regex, e.g. '^d(dot|axpy)/'")
-    ap.add_argument("--family", action="append", default=[], help="only tables of this family (repeatable)")
+    ap.add_argument("--family", action="append", default=[], help="only this family (repeatable): its cases run, its table prints")
     ap.add_argument("--repetitions", type=int, default=3, help="repetitions per case; the median counts")
     ap.add_argument("--min-time", type=float, default=0.05, help="seconds per repetition (default 0.05)")
+    ap.add_argument("--time", choices=["cpu", "real"], default="cpu",
+                    help="which time the rates use: the benchmark thread's CPU time (default; robust on a "
+                         "shared machine, where other processes take the CPU away) or wall time")
     ap.add_argument("--interleave", action="store_true", help="interleave repetitions of different cases")
     ap.add_argument("--no-blis-skx", action="store_true", help="skip the run with BLIS forced to skx")
     ap.add_argument("--openblas-haswell", action="store_true",
@@ -320,7 +337,7 @@ def main():
                 relabel = {"blis-skx": {"blis": "blis-skx"}, "openblas-haswell": {"openblas": "openblas-haswell"}}.get(
                     name, {"ours": name} if name.startswith("ours-") else {})
                 load(os.path.join(args.from_json, fname), os.path.join(args.from_json, name + ".points.json"),
-                     relabel, results, meta, contexts, name)
+                     relabel, results, meta, contexts, name, args.time)
     else:
         if not os.path.exists(args.bench):
             sys.exit("no benchmark executable at %s: build it first (see bench/README.md)" % args.bench)
@@ -330,12 +347,12 @@ def main():
         os.makedirs(outdir, exist_ok=True)
         for run in plan_runs(args):
             report, points = execute(run, args, outdir)
-            load(report, points, run.relabel, results, meta, contexts, run.name)
+            load(report, points, run.relabel, results, meta, contexts, run.name, args.time)
         print("# reports kept in %s" % outdir, file=sys.stderr)
 
     command = " ".join(["bench/run_compare.py"] + [a if re.fullmatch(r"[\w.,=/:+-]+", a) else "'%s'" % a
                                                   for a in sys.argv[1:]])
-    text = describe(contexts, command) + "\n\n" + tables(results, meta, args.family)
+    text = describe(contexts, command, args.time) + "\n\n" + tables(results, meta, args.family)
     print(text)
     if args.out:
         with open(args.out, "w") as f:
