@@ -36,14 +36,22 @@ std::vector<std::pair<std::string, family_fn>> &families() {
   return list;
 }
 
-// Metadata of every comparison point, in registration order, for the runner.
-struct point_record {
-  point at;
-  std::vector<std::string> labels;
-};
-std::vector<point_record> &records() {
-  static std::vector<point_record> list;
+// Every comparison point, in registration order, for the runner.
+std::vector<point> &records() {
+  static std::vector<point> list;
   return list;
+}
+
+// True if the comma-separated list in environment variable `var` names `item`, or if the
+// variable is unset or empty.
+bool listed(const char *var, const std::string &item) {
+  const char *list = std::getenv(var);
+  if (!list || !*list) return true;
+  std::stringstream items(list);
+  std::string entry;
+  while (std::getline(items, entry, ','))
+    if (entry == item) return true;
+  return false;
 }
 
 const char *unit_name(unit u) {
@@ -79,8 +87,7 @@ std::string points_json() {
   std::ostringstream o;
   o << "{";
   bool first = true;
-  for (const auto &r : records()) {
-    const point &p = r.at;
+  for (const point &p : records()) {
     o << (first ? "" : ",") << json_string(p.op + "/" + p.size) << ":{\"family\":" << json_string(p.family)
       << ",\"op\":" << json_string(p.op) << ",\"size\":" << json_string(p.size)
       << ",\"n\":" << json_number(p.n) << ",\"unit\":\"" << unit_name(p.headline)
@@ -155,15 +162,7 @@ template std::int64_t *operand<std::int64_t>(std::size_t, std::uint64_t);
 
 void *peer::symbol(const char *name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
-bool enabled(const std::string &label) {
-  const char *libs = std::getenv("TARNBENCH_LIBS");
-  if (!libs || !*libs) return true;
-  std::stringstream list(libs);
-  std::string item;
-  while (std::getline(list, item, ','))
-    if (item == label) return true;
-  return false;
-}
+bool enabled(const std::string &label) { return listed("TARNBENCH_LIBS", label); }
 
 const std::vector<peer> &peers() {
   static const std::vector<peer> loaded = [] {
@@ -185,28 +184,13 @@ const std::vector<peer> &peers() {
   return loaded;
 }
 
-// True if cases of family `name` are registered in this process: TARNBENCH_FAMILIES
-// (comma-separated) restricts them; unset means all.
-bool family_enabled(const std::string &name) {
-  const char *list = std::getenv("TARNBENCH_FAMILIES");
-  if (!list || !*list) return true;
-  std::stringstream items(list);
-  std::string item;
-  while (std::getline(items, item, ','))
-    if (item == name) return true;
-  return false;
-}
-
 void add(const point &at, const std::string &label, body run) {
-  if (!run || !enabled(label) || !family_enabled(at.family)) return;
-  point_record *rec = nullptr;
-  for (auto &r : records())
-    if (r.at.op == at.op && r.at.size == at.size) rec = &r;
-  if (!rec) {
-    records().push_back({at, {}});
-    rec = &records().back();
-  }
-  rec->labels.push_back(label);
+  // TARNBENCH_FAMILIES (comma-separated point::family values) restricts the families; unset
+  // means all.
+  if (!run || !enabled(label) || !listed("TARNBENCH_FAMILIES", at.family)) return;
+  bool known = false;
+  for (const point &p : records()) known = known || (p.op == at.op && p.size == at.size);
+  if (!known) records().push_back(at);
 
   const std::string name = at.op + "/" + label + "/" + at.size;
   const work w = at.per_call;
