@@ -208,6 +208,11 @@ void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t 
   R *const Ap = static_cast<R *>(buffer.get());
   R *const Bp = Ap + a_reals;
 
+  // The five loops. An mc x kc block of op(A) is packed per (i0, p0) and stays in L3; a
+  // kc x nc block of op(B) is packed per (i0, p0, j0) and stays in L2. In the macro-kernel
+  // one MR x kc micro-panel of A stays in L1 while the micro-panels of the B block stream
+  // past it (the micro-kernels prefetch them). Packing A once for the whole width keeps the
+  // larger operand's copy to one pass when mc covers M, as it does up to a few thousand rows.
   for (std::size_t i0 = 0; i0 < M; i0 += ker.mc) {
     const std::size_t mc = min_size(ker.mc, M - i0);
     for (std::size_t p0 = 0; p0 < K; p0 += ker.kc) {
@@ -219,15 +224,14 @@ void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t 
         const std::size_t nc = min_size(ker.nc, N - j0);
         pack<T>(nc, kc, B + (std::ptrdiff_t(p0) * rsb + std::ptrdiff_t(j0) * csb) * w, csb, rsb, conjb, NR,
                 Bp);
-        // Macro-kernel: each MR x kc micro-panel of A stays in L1 while the B block streams
-        // from L2 past it.
+        R *const c_block = C + (std::ptrdiff_t(i0) * rsc + std::ptrdiff_t(j0) * csc) * w;
         for (std::size_t ir = 0; ir < mc; ir += MR) {
           const R *a = Ap + ir * kc * w;
-          R *c_row = C + (std::ptrdiff_t(i0 + ir) * rsc + std::ptrdiff_t(j0) * csc) * w;
           const std::size_t m = min_size(MR, mc - ir);
           for (std::size_t jr = 0; jr < nc; jr += NR) {
-            ker.fn(kc, &alpha, a, Bp + jr * kc * w, &beta_k, c_row + std::ptrdiff_t(jr) * csc * w, rsc, csc,
-                   m, min_size(NR, nc - jr));
+            ker.fn(kc, &alpha, a, Bp + jr * kc * w, &beta_k,
+                   c_block + (std::ptrdiff_t(ir) * rsc + std::ptrdiff_t(jr) * csc) * w, rsc, csc, m,
+                   min_size(NR, nc - jr));
           }
         }
       }

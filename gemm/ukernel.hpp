@@ -30,10 +30,11 @@ using ukernel_fn = void (*)(std::size_t k, const T *alpha, const real_t<T> *a, c
                             std::size_t m, std::size_t n);
 
 // One micro-kernel with the block sizes of the loops around it:
-//   kc: depth of a packed block (an MR x kc micro-panel of A stays in L1 across a sweep),
+//   kc: depth of the packed blocks (an MR x kc micro-panel of A stays in L1 while the kc x NR
+//       micro-panels of B stream past it),
 //   nc: columns of the packed kc x nc block of op(B) (kept in L2),
-//   mc: rows of the packed mc x kc block of op(A) (kept in L3); mc is a multiple of mr and
-//   nc a multiple of nr.
+//   mc: rows of the packed mc x kc block of op(A) (kept in L3);
+// mc is a multiple of mr and nc a multiple of nr.
 template <class T>
 struct ukernel {
   ukernel_fn<T> fn;
@@ -97,6 +98,10 @@ void ukr_avx512_s_8x48(std::size_t, const float *, const float *, const float *,
                        std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
 void ukr_avx512_d_8x24(std::size_t, const double *, const double *, const double *, const double *, double *,
                        std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+void ukr_avx512_d_12x16(std::size_t, const double *, const double *, const double *, const double *, double *,
+                        std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+void ukr_avx512_d_14x16(std::size_t, const double *, const double *, const double *, const double *, double *,
+                        std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
 void ukr_avx512_c_4x24(std::size_t, const cfloat *, const float *, const float *, const cfloat *, float *,
                        std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
 void ukr_avx512_z_4x12(std::size_t, const cdouble *, const double *, const double *, const cdouble *,

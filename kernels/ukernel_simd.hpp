@@ -4,7 +4,8 @@
 // one ISA's flags can never be picked by the linker for code that runs on another.
 //
 // V provides: reg (the register type), width (lanes), zero(), load(p), store(p, x), bcast(p),
-// mul(a, b), fma(a, b, c) = a*b + c, and for complex data swap(x) (exchange the two halves of
+// load_n(p, count) / store_n(p, x, count) (the first count < width lanes only, nothing else is
+// touched), mul(a, b), fma(a, b, c) = a*b + c, and for complex data swap(x) (exchange the two halves of
 // every (re, im) pair), addsub(a, b) (a - b in even lanes, a + b in odd lanes) and
 // fmaddsub(a, b, c) (a*b - c in even lanes, a*b + c in odd lanes).
 #pragma once
@@ -15,6 +16,16 @@
 
 namespace {
 
+// The packed panels are read front to back; asking for the lines a fixed number of depth steps
+// ahead keeps the B panel streaming from L2 (and a fresh A panel from L3) ahead of the loads.
+constexpr int prefetch_steps = 16;
+template <int Bytes>
+inline void prefetch_ahead(const void *p) {
+  const char *q = static_cast<const char *>(p) + prefetch_steps * Bytes;
+#pragma GCC unroll 8
+  for (int x = 0; x < Bytes; x += 64) __builtin_prefetch(q + x, 0, 3);
+}
+
 // Real tile: MR rows, NV vectors per row (NR = NV * width).
 template <class V, int MR, int NV>
 void real_tile(std::size_t k, const typename V::real *alpha, const typename V::real *a,
@@ -24,6 +35,14 @@ void real_tile(std::size_t k, const typename V::real *alpha, const typename V::r
   using reg = typename V::reg;
   constexpr int W = V::width;
   constexpr int NR = NV * W;
+  // The tile of C is needed only after the whole depth: ask for it now, so that it arrives
+  // while the products are formed.
+  if (csc == 1) {
+    for (std::size_t i = 0; i < m; ++i) {
+      for (int x = 0; x < NR; x += 64 / int(sizeof(R)))
+        __builtin_prefetch(c + std::ptrdiff_t(i) * rsc + x, 1, 3);
+    }
+  }
   reg acc[MR][NV];
 #pragma GCC unroll 32
   for (int i = 0; i < MR; ++i) {
@@ -31,6 +50,8 @@ void real_tile(std::size_t k, const typename V::real *alpha, const typename V::r
     for (int v = 0; v < NV; ++v) acc[i][v] = V::zero();
   }
   for (std::size_t p = 0; p < k; ++p) {
+    prefetch_ahead<MR *int(sizeof(R))>(a);
+    prefetch_ahead<NR *int(sizeof(R))>(b);
     reg bv[NV];
 #pragma GCC unroll 8
     for (int v = 0; v < NV; ++v) bv[v] = V::load(b + v * W);
@@ -47,20 +68,29 @@ void real_tile(std::size_t k, const typename V::real *alpha, const typename V::r
   const reg va = V::bcast(alpha);
   const reg vb = V::bcast(beta);
   const bool beta_one = *beta == R(1);
-  if (m == std::size_t(MR) && n == std::size_t(NR) && csc == 1) {
+  if (csc == 1) {
+    // Rows of C are contiguous: full vectors, and masked ones at the right edge.
 #pragma GCC unroll 32
     for (int i = 0; i < MR; ++i) {
+      if (std::size_t(i) >= m) break;
       R *ci = c + std::ptrdiff_t(i) * rsc;
 #pragma GCC unroll 8
       for (int v = 0; v < NV; ++v) {
-        reg cv = V::load(ci + v * W);
-        if (!beta_one) cv = V::mul(vb, cv);
-        V::store(ci + v * W, V::fma(va, acc[i][v], cv));
+        const std::ptrdiff_t left = std::ptrdiff_t(n) - v * W;
+        if (left >= W) {
+          reg cv = V::load(ci + v * W);
+          if (!beta_one) cv = V::mul(vb, cv);
+          V::store(ci + v * W, V::fma(va, acc[i][v], cv));
+        } else if (left > 0) {
+          reg cv = V::load_n(ci + v * W, int(left));
+          if (!beta_one) cv = V::mul(vb, cv);
+          V::store_n(ci + v * W, V::fma(va, acc[i][v], cv), int(left));
+        }
       }
     }
     return;
   }
-  // Edge tile or strided C: the same arithmetic on a copy of the m x n part of C.
+  // Strided C: the same arithmetic on a copy of the m x n part of C.
   alignas(64) R t[MR * NR];
   for (int x = 0; x < MR * NR; ++x) t[x] = R(0);
   for (std::size_t i = 0; i < m; ++i) {
@@ -97,7 +127,12 @@ void complex_tile(std::size_t k, const typename V::real *alpha, const typename V
   using reg = typename V::reg;
   constexpr int W = V::width;
   constexpr int NRR = NV * W;  // reals per tile row
-  constexpr int NR = NRR / 2;  // complex elements per tile row
+  if (csc == 1) {
+    for (std::size_t i = 0; i < m; ++i) {
+      for (int x = 0; x < NRR; x += 64 / int(sizeof(R)))
+        __builtin_prefetch(c + 2 * std::ptrdiff_t(i) * rsc + x, 1, 3);
+    }
+  }
   reg accr[MR][NV], acci[MR][NV];
 #pragma GCC unroll 32
   for (int i = 0; i < MR; ++i) {
@@ -105,6 +140,8 @@ void complex_tile(std::size_t k, const typename V::real *alpha, const typename V
     for (int v = 0; v < NV; ++v) accr[i][v] = acci[i][v] = V::zero();
   }
   for (std::size_t p = 0; p < k; ++p) {
+    prefetch_ahead<2 * MR *int(sizeof(R))>(a);
+    prefetch_ahead<NRR *int(sizeof(R))>(b);
     reg bv[NV];
 #pragma GCC unroll 8
     for (int v = 0; v < NV; ++v) bv[v] = V::load(b + v * W);
@@ -125,18 +162,29 @@ void complex_tile(std::size_t k, const typename V::real *alpha, const typename V
   const reg ar = V::bcast(alpha), ai = V::bcast(alpha + 1);
   const reg br = V::bcast(beta), bi = V::bcast(beta + 1);
   const bool beta_one = beta[0] == R(1) && beta[1] == R(0);
-  auto combine = [&](R *row, int i) {
+  // One row of the tile into `row` (the first `reals` reals of it; a full row is NRR).
+  auto combine = [&](R *row, int i, std::ptrdiff_t reals) {
 #pragma GCC unroll 8
     for (int v = 0; v < NV; ++v) {
+      const std::ptrdiff_t left = reals - v * W;
+      if (left <= 0) break;
       const reg ab = V::addsub(accr[i][v], V::swap(acci[i][v]));
-      reg cv = V::load(row + v * W);
+      reg cv = left >= W ? V::load(row + v * W) : V::load_n(row + v * W, int(left));
       if (!beta_one) cv = cmul<V>(cv, br, bi);
-      V::store(row + v * W, V::add(cmul<V>(ab, ar, ai), cv));
+      cv = V::add(cmul<V>(ab, ar, ai), cv);
+      if (left >= W) {
+        V::store(row + v * W, cv);
+      } else {
+        V::store_n(row + v * W, cv, int(left));
+      }
     }
   };
-  if (m == std::size_t(MR) && n == std::size_t(NR) && csc == 1) {
+  if (csc == 1) {
 #pragma GCC unroll 32
-    for (int i = 0; i < MR; ++i) combine(c + 2 * std::ptrdiff_t(i) * rsc, i);
+    for (int i = 0; i < MR; ++i) {
+      if (std::size_t(i) >= m) break;
+      combine(c + 2 * std::ptrdiff_t(i) * rsc, i, 2 * std::ptrdiff_t(n));
+    }
     return;
   }
   alignas(64) R t[MR * NRR];
@@ -149,7 +197,7 @@ void complex_tile(std::size_t k, const typename V::real *alpha, const typename V
     }
   }
 #pragma GCC unroll 32
-  for (int i = 0; i < MR; ++i) combine(t + i * NRR, i);
+  for (int i = 0; i < MR; ++i) combine(t + i * NRR, i, NRR);
   for (std::size_t i = 0; i < m; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       R *q = c + 2 * (std::ptrdiff_t(i) * rsc + std::ptrdiff_t(j) * csc);

@@ -310,9 +310,9 @@ const view_case kViewCases[] = {
     {CblasTrans, CblasNoTrans, 3, 2, 3, 3, 4, 2, 4, 1},    // stored shapes conform, op(A) does not
     {CblasNoTrans, CblasNoTrans, 3, 2, 3, 3, 4, 3, 4, 2},  // C.rows
     {CblasNoTrans, CblasNoTrans, 3, 2, 3, 3, 4, 2, 5, 3},  // C.cols
-    {CblasNoTrans, CblasTrans, 3, 2, 3, 3, 4, 2, 3, 3},    // op(B) is 4 x 3
+    {CblasNoTrans, CblasTrans, 3, 2, 3, 4, 3, 2, 3, 3},    // op(B) is 3 x 4, C 2 x 3
     {CblasNoTrans, CblasNoTrans, 4, 2, 3, 3, 4, 2, 4, 4},  // K
-    {CblasTrans, CblasNoTrans, 3, 2, 3, 3, 4, 2, 4, 1},
+    {CblasTrans, CblasTrans, 2, 3, 2, 4, 3, 2, 4, 4},      // conforming transposed shapes, K wrong
     {CblasNoTrans, CblasNoTrans, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 

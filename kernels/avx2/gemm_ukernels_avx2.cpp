@@ -14,6 +14,11 @@ struct ymm_d {
   static reg zero() { return _mm256_setzero_pd(); }
   static reg load(const double *p) { return _mm256_loadu_pd(p); }
   static void store(double *p, reg x) { _mm256_storeu_pd(p, x); }
+  static __m256i first(int count) {
+    return _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), _mm256_setr_epi64x(0, 1, 2, 3));
+  }
+  static reg load_n(const double *p, int count) { return _mm256_maskload_pd(p, first(count)); }
+  static void store_n(double *p, reg x, int count) { _mm256_maskstore_pd(p, first(count), x); }
   static reg bcast(const double *p) { return _mm256_broadcast_sd(p); }
   static reg mul(reg a, reg b) { return _mm256_mul_pd(a, b); }
   static reg add(reg a, reg b) { return _mm256_add_pd(a, b); }
@@ -30,6 +35,11 @@ struct ymm_s {
   static reg zero() { return _mm256_setzero_ps(); }
   static reg load(const float *p) { return _mm256_loadu_ps(p); }
   static void store(float *p, reg x) { _mm256_storeu_ps(p, x); }
+  static __m256i first(int count) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  }
+  static reg load_n(const float *p, int count) { return _mm256_maskload_ps(p, first(count)); }
+  static void store_n(float *p, reg x, int count) { _mm256_maskstore_ps(p, first(count), x); }
   static reg bcast(const float *p) { return _mm256_broadcast_ss(p); }
   static reg mul(reg a, reg b) { return _mm256_mul_ps(a, b); }
   static reg add(reg a, reg b) { return _mm256_add_ps(a, b); }

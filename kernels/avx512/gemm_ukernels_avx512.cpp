@@ -14,6 +14,9 @@ struct zmm_d {
   static reg zero() { return _mm512_setzero_pd(); }
   static reg load(const double *p) { return _mm512_loadu_pd(p); }
   static void store(double *p, reg x) { _mm512_storeu_pd(p, x); }
+  static __mmask8 first(int count) { return __mmask8((1u << count) - 1); }
+  static reg load_n(const double *p, int count) { return _mm512_maskz_loadu_pd(first(count), p); }
+  static void store_n(double *p, reg x, int count) { _mm512_mask_storeu_pd(p, first(count), x); }
   static reg bcast(const double *p) { return _mm512_set1_pd(*p); }
   static reg mul(reg a, reg b) { return _mm512_mul_pd(a, b); }
   static reg add(reg a, reg b) { return _mm512_add_pd(a, b); }
@@ -30,6 +33,9 @@ struct zmm_s {
   static reg zero() { return _mm512_setzero_ps(); }
   static reg load(const float *p) { return _mm512_loadu_ps(p); }
   static void store(float *p, reg x) { _mm512_storeu_ps(p, x); }
+  static __mmask16 first(int count) { return __mmask16((1u << count) - 1); }
+  static reg load_n(const float *p, int count) { return _mm512_maskz_loadu_ps(first(count), p); }
+  static void store_n(float *p, reg x, int count) { _mm512_mask_storeu_ps(p, first(count), x); }
   static reg bcast(const float *p) { return _mm512_set1_ps(*p); }
   static reg mul(reg a, reg b) { return _mm512_mul_ps(a, b); }
   static reg add(reg a, reg b) { return _mm512_add_ps(a, b); }
@@ -51,6 +57,14 @@ void ukr_avx512_d_8x24(std::size_t k, const double *alpha, const double *a, cons
                        const double *beta, double *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m,
                        std::size_t n) {
   real_tile<zmm_d, 8, 3>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+}
+void ukr_avx512_d_12x16(std::size_t k, const double *alpha, const double *a, const double *b, const double *beta,
+                        double *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+  real_tile<zmm_d, 12, 2>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+}
+void ukr_avx512_d_14x16(std::size_t k, const double *alpha, const double *a, const double *b, const double *beta,
+                        double *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+  real_tile<zmm_d, 14, 2>(k, alpha, a, b, beta, c, rsc, csc, m, n);
 }
 void ukr_avx512_c_4x24(std::size_t k, const cfloat *alpha, const float *a, const float *b, const cfloat *beta,
                        float *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
