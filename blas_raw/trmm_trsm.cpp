@@ -39,8 +39,9 @@ struct triangle {
 template <class T>
 struct problem {
   triangle<T> t;
-  matref<T> l;    // the right-hand side, m x n
-  std::size_t n;  // columns of L
+  matref<T> l;         // the right-hand side, m x n
+  std::size_t n;       // columns of L
+  real_t<T> *scratch;  // for the diagonal blocks done through the engine, or null: direct
 };
 
 // Full m x m copy of the diagonal block of T at (i0, i0), zeros off the triangle, into w
@@ -144,37 +145,32 @@ void trsm_block_direct(const problem<T> &p, std::size_t i0, std::size_t m, T alp
   }
 }
 
-// Scratch for a diagonal block done through the engine: the m x m block, then the copy of
-// the right-hand side chunk.
+// Scratch for the diagonal blocks done through the engine, one allocation per call: the
+// (at most kLeaf x kLeaf) block, then the copy of a chunk of the right-hand side.
 template <class T>
-std::size_t block_scratch(std::size_t m, std::size_t n) {
+std::size_t block_scratch(std::size_t order, std::size_t n) {
+  const std::size_t m = std::min(order, kLeaf);
   return (m * m + m * std::min(n, kLeafCols)) * (is_complex_v<T> ? 2 : 1);
 }
 
 template <class T>
 void trmm_block(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
-  if (p.n >= kTrmmEngineMinCols) {
-    l3::workspace<real_t<T>> w(block_scratch<T>(m, p.n));
-    if (w) {
-      copy_block(p.t, i0, m, w.get());
-      apply_block(p, i0, m, alpha, w.get(), l3::elem_ptr<T>(w.get(), std::ptrdiff_t(m * m)));
-      return;
-    }
+  if (p.scratch) {
+    copy_block(p.t, i0, m, p.scratch);
+    apply_block(p, i0, m, alpha, p.scratch, l3::elem_ptr<T>(p.scratch, std::ptrdiff_t(m * m)));
+  } else {
+    trmm_block_direct(p, i0, m, alpha);
   }
-  trmm_block_direct(p, i0, m, alpha);
 }
 
 template <class T>
 void trsm_block(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
-  if (p.n >= kTrsmEngineMinCols) {
-    l3::workspace<real_t<T>> w(block_scratch<T>(m, p.n));
-    if (w) {
-      invert_block(p.t, i0, m, w.get());
-      apply_block(p, i0, m, alpha, w.get(), l3::elem_ptr<T>(w.get(), std::ptrdiff_t(m * m)));
-      return;
-    }
+  if (p.scratch) {
+    invert_block(p.t, i0, m, p.scratch);
+    apply_block(p, i0, m, alpha, p.scratch, l3::elem_ptr<T>(p.scratch, std::ptrdiff_t(m * m)));
+  } else {
+    trsm_block_direct(p, i0, m, alpha);
   }
-  trsm_block_direct(p, i0, m, alpha);
 }
 
 // Rows [i0, i0 + m) of L := alpha * T[i0.., i0..] * those rows. Upper: the top half takes its
@@ -234,9 +230,9 @@ problem<T> make_problem(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA
   const operand<T> op_a = trans ? operand<T>{A, 1, lda, conj_a} : operand<T>{A, lda, 1, false};
   const bool op_upper = (Uplo == CblasUpper) != trans;
   const bool unit = Diag != CblasNonUnit;
-  if (Side == CblasLeft) return problem<T>{{op_a, op_upper, unit}, matref<T>{B, ldb, 1}, N};
+  if (Side == CblasLeft) return problem<T>{{op_a, op_upper, unit}, matref<T>{B, ldb, 1}, N, nullptr};
   // B*op(A) = (op(A)^T * B^T)^T: the triangle is op(A) transposed, L is B read by columns.
-  return problem<T>{{l3::transposed(op_a), !op_upper, unit}, matref<T>{B, 1, ldb}, M};
+  return problem<T>{{l3::transposed(op_a), !op_upper, unit}, matref<T>{B, 1, ldb}, M, nullptr};
 }
 
 template <class T>
@@ -249,8 +245,13 @@ void trmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG D
     gemm::gemm<T>(M, N, 0, alpha, b, b, alpha, B, ldb, 1);
     return;
   }
-  const problem<T> p = make_problem<T>(Side, Uplo, TransA, Diag, M, N, A, lda, B, ldb);
-  trmm_rows(p, 0, Side == CblasLeft ? M : N, alpha);
+  problem<T> p = make_problem<T>(Side, Uplo, TransA, Diag, M, N, A, lda, B, ldb);
+  const std::size_t order = Side == CblasLeft ? M : N;
+  // Wide enough right-hand sides take the diagonal blocks through the engine; without scratch
+  // memory they are done directly.
+  l3::workspace<real_t<T>> w(p.n >= kTrmmEngineMinCols ? block_scratch<T>(order, p.n) : 0);
+  p.scratch = w.get();
+  trmm_rows(p, 0, order, alpha);
 }
 
 template <class T>
@@ -262,8 +263,13 @@ void trsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG D
     gemm::gemm<T>(M, N, 0, alpha, b, b, alpha, B, ldb, 1);
     return;
   }
-  const problem<T> p = make_problem<T>(Side, Uplo, TransA, Diag, M, N, A, lda, B, ldb);
-  trsm_rows(p, 0, Side == CblasLeft ? M : N, alpha);
+  problem<T> p = make_problem<T>(Side, Uplo, TransA, Diag, M, N, A, lda, B, ldb);
+  const std::size_t order = Side == CblasLeft ? M : N;
+  // Wide enough right-hand sides take the diagonal blocks through the engine; without scratch
+  // memory they are done directly.
+  l3::workspace<real_t<T>> w(p.n >= kTrsmEngineMinCols ? block_scratch<T>(order, p.n) : 0);
+  p.scratch = w.get();
+  trsm_rows(p, 0, order, alpha);
 }
 
 }  // namespace
