@@ -106,6 +106,8 @@ struct operands {
 // How many rows the row-dot forms walk at once: enough independent running sums to hide the
 // latency of the additions.
 inline constexpr size_t kRows = 4;
+// How many rows ahead a walk down a column asks for its elements.
+inline constexpr size_t kColumnAhead = 32;
 // Running values kept on the stack by the column forms of the product (no allocation).
 inline constexpr size_t kBlock = 256;
 
@@ -189,6 +191,60 @@ void product_in_order(bool upper, bool trans, bool unit, size_t N, const L &lay,
   }
 }
 
+// Asks for the first lines of a run of A that the traversal reaches soon. Band rows are short
+// and lda apart, too far for the hardware to guess; a few lines are enough for it to take over
+// on long rows.
+template <class T>
+inline void prefetch_run(const real_t<T> *p, size_t n) {
+  const size_t bytes = std::min<size_t>(n * sizeof(T), 512);
+  for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(reinterpret_cast<const char *>(p) + b);
+}
+
+// v[i] += op(a_r[i]) * x_r for the rows r = 0..3 in that order: four consecutive rows of A added
+// into one contiguous run of running values in one pass.
+template <bool Conj, class T>
+inline void run_update4(real_t<T> *v, const real_t<T> *const *a, size_t n, const T *x) {
+  if constexpr (is_complex_v<T>) {
+    for (size_t i = 0; i < n; ++i) {
+      T s{v[2 * i], v[2 * i + 1]};
+      for (int r = 0; r < 4; ++r) s = s + use<Conj>(T{a[r][2 * i], a[r][2 * i + 1]}) * x[r];
+      v[2 * i] = s.re;
+      v[2 * i + 1] = s.im;
+    }
+  } else {
+    const real_t<T> *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
+    const T x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+    for (size_t i = 0; i < n; ++i) v[i] = (((v[i] + a0[i] * x0) + a1[i] * x1) + a2[i] * x2) + a3[i] * x3;
+  }
+}
+
+// Adds the pieces of up to four consecutive rows of A into the block of running values that
+// starts at element c0: row r covers elements [i0[r], i1[r]) at offset row[r] + i. Every element
+// takes its rows in increasing order: the part all four rows share goes through run_update4, and
+// what single rows cover beyond it is added row by row.
+template <class T, bool Conj>
+inline void add_rows(const operands<T> &op, real_t<T> *buf, size_t c0, size_t n, const idx *row,
+                     const size_t *i0, const size_t *i1, const T *xr) {
+  constexpr idx w = width_v<T>;
+  size_t lo = 0, hi = ~size_t(0);
+  for (size_t r = 0; r < n; ++r) lo = std::max(lo, i0[r]), hi = std::min(hi, i1[r]);
+  if (n != 4 || lo >= hi) {
+    for (size_t r = 0; r < n; ++r)
+      if (i0[r] < i1[r])
+        run_update<false, Conj>(buf + idx(i0[r] - c0) * w, op.ap(row[r] + idx(i0[r])), i1[r] - i0[r], xr[r]);
+    return;
+  }
+  for (size_t r = 0; r < 4; ++r)
+    if (i0[r] < lo)
+      run_update<false, Conj>(buf + idx(i0[r] - c0) * w, op.ap(row[r] + idx(i0[r])), lo - i0[r], xr[r]);
+  const real_t<T> *a[4];
+  for (size_t r = 0; r < 4; ++r) a[r] = op.ap(row[r] + idx(lo));
+  run_update4<Conj>(buf + idx(lo - c0) * w, a, hi - lo, xr);
+  for (size_t r = 0; r < 4; ++r)
+    if (hi < i1[r])
+      run_update<false, Conj>(buf + idx(hi - c0) * w, op.ap(row[r] + idx(hi)), i1[r] - hi, xr[r]);
+}
+
 // Product x := op(A) x. DiagFirst: each element's running value starts from its diagonal term
 // (packed form); otherwise it starts at +0 and the diagonal term is added last (band form).
 template <class T, bool Conj, bool DiagFirst, class L>
@@ -215,6 +271,12 @@ void product(bool upper, bool trans, bool unit, size_t N, const L &lay, const op
         s[r] = upper ? i + 1 : lay.lower_begin(i);
         e[r] = upper ? lay.upper_end(i) : i;
         S[r] = DiagFirst ? diag_term(i, row[r]) : zero<T>();
+        if (done + r + 2 * kRows < N) {  // the rows two groups on
+          const size_t k = upper ? i + 2 * kRows : i - 2 * kRows;
+          const size_t ks = upper ? k + 1 : lay.lower_begin(k), ke = upper ? lay.upper_end(k) : k;
+          if (ks < ke)
+            prefetch_run<T>(op.ap((upper ? lay.upper_row(k) : lay.lower_row(k)) + idx(ks)), ke - ks);
+        }
       }
       rows_dot<false, Conj>(op, n, row, s, e, S);
       for (size_t r = 0; r < n; ++r) op.set(at[r], DiagFirst ? S[r] : S[r] + diag_term(at[r], row[r]));
@@ -236,21 +298,30 @@ void product(bool upper, bool trans, bool unit, size_t N, const L &lay, const op
     for (size_t i = c0; i < c1; ++i)
       put<T>(buf + (i - c0) * width_v<T>,
              DiagFirst ? diag_term(i, upper ? lay.upper_row(i) : lay.lower_row(i)) : zero<T>());
-    if (upper) {
-      for (size_t j = lay.lower_begin(c0); j + 1 < c1; ++j) {
-        const size_t i0 = std::max(c0, j + 1), i1 = std::min(c1, lay.upper_end(j));
-        if (i0 >= i1) continue;
-        run_update<false, Conj>(buf + (i0 - c0) * width_v<T>, op.ap(lay.upper_row(j) + idx(i0)), i1 - i0,
-                                op.x(j));
+    // Rows that reach the block, four at a time: upper rows lo(c0) .. c1-2 reach the elements
+    // to their right, lower rows c0+1 .. hi(c1-1)-1 those to their left.
+    const size_t j0 = upper ? lay.lower_begin(c0) : c0 + 1;
+    const size_t j1 = upper ? c1 - 1 : lay.upper_end(c1 - 1);
+    for (size_t j = j0; j < j1; j += 4) {
+      const size_t n = std::min<size_t>(4, j1 - j);
+      idx row[4];
+      size_t i0[4], i1[4];
+      T xr[4];
+      for (size_t r = 0; r < n; ++r) {
+        const size_t k = j + r;
+        row[r] = upper ? lay.upper_row(k) : lay.lower_row(k);
+        i0[r] = upper ? std::max(c0, k + 1) : std::max(c0, lay.lower_begin(k));
+        i1[r] = upper ? std::min(c1, lay.upper_end(k)) : std::min(c1, k);
+        xr[r] = op.x(k);
+        const size_t ahead = k + 8;  // two groups on
+        if (ahead < j1) {
+          const size_t p0 = upper ? std::max(c0, ahead + 1) : std::max(c0, lay.lower_begin(ahead));
+          const size_t p1 = upper ? std::min(c1, lay.upper_end(ahead)) : std::min(c1, ahead);
+          if (p0 < p1)
+            prefetch_run<T>(op.ap((upper ? lay.upper_row(ahead) : lay.lower_row(ahead)) + idx(p0)), p1 - p0);
+        }
       }
-    } else {
-      const size_t jend = lay.upper_end(c1 - 1);
-      for (size_t j = c0 + 1; j < jend; ++j) {
-        const size_t i0 = std::max(c0, lay.lower_begin(j)), i1 = std::min(c1, j);
-        if (i0 >= i1) continue;
-        run_update<false, Conj>(buf + (i0 - c0) * width_v<T>, op.ap(lay.lower_row(j) + idx(i0)), i1 - i0,
-                                op.x(j));
-      }
+      add_rows<T, Conj>(op, buf, c0, n, row, i0, i1, xr);
     }
     for (size_t i = c0; i < c1; ++i) {
       const T S = get<T>(buf + (i - c0) * width_v<T>);
@@ -273,14 +344,26 @@ void solve_in_order(bool upper, bool trans, bool unit, size_t N, const L &lay, c
       continue;
     }
     if (!trans) {
+      if (k + 2 < N) {  // the row two elements on
+        const size_t n2 = back ? i - 2 : i + 2;
+        const size_t s2 = upper ? n2 + 1 : lay.lower_begin(n2), e2 = upper ? lay.upper_end(n2) : n2;
+        if (s2 < e2)
+          prefetch_run<T>(op.ap((upper ? lay.upper_row(n2) : lay.lower_row(n2)) + idx(s2)), e2 - s2);
+      }
       const size_t s = upper ? i + 1 : lay.lower_begin(i), e = upper ? lay.upper_end(i) : i;
       for (size_t j = s; j < e; ++j) S = S - use<Conj>(op.a(drow + idx(j))) * op.x(j);
     } else if (upper) {
-      for (size_t j = lay.lower_begin(i); j < i; ++j)
+      for (size_t j = lay.lower_begin(i); j < i; ++j) {
+        if (j + kColumnAhead < i) __builtin_prefetch(op.ap(lay.upper_row(j + kColumnAhead) + idx(i)));
         S = S - use<Conj>(op.a(lay.upper_row(j) + idx(i))) * op.x(j);
+      }
     } else {
-      for (size_t j = i + 1, e = lay.upper_end(i); j < e; ++j)
+      // Column i: every term is a row further on. Only S is a chain; asking for the rows a
+      // few terms ahead lets their loads (and page walks) overlap it.
+      for (size_t j = i + 1, e = lay.upper_end(i); j < e; ++j) {
+        if (j + kColumnAhead < e) __builtin_prefetch(op.ap(lay.lower_row(j + kColumnAhead) + idx(i)));
         S = S - use<Conj>(op.a(lay.lower_row(j) + idx(i))) * op.x(j);
+      }
     }
     op.set(i, unit ? S : divide(S, use<Conj>(op.a(drow + idx(i)))));
   }
@@ -306,6 +389,10 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
     const bool unit_stride = op.incx == width_v<T>;
     for (size_t j = 0; j < N; ++j) {
       const idx row = lay.upper_row(j);
+      if (j + 2 * kRows < N) {  // a row a few on: band rows are lda apart, beyond the hardware's guess
+        const size_t k = j + 2 * kRows, ke = lay.upper_end(k);
+        prefetch_run<T>(op.ap(lay.upper_row(k) + idx(k)), ke - k);
+      }
       if (!unit) finish(j, row, op.x(j));
       const size_t e = lay.upper_end(j);
       if (j + 1 >= e) continue;
@@ -331,6 +418,9 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
       s[r] = std::min(lay.lower_begin(i + r), i);
       e[r] = i;
       S[r] = op.x(i + r);
+      const size_t k = i + r + 2 * kRows;  // the rows two groups on
+      if (k < N && lay.lower_begin(k) < k)
+        prefetch_run<T>(op.ap(lay.lower_row(k) + idx(lay.lower_begin(k))), k - lay.lower_begin(k));
     }
     rows_dot<true, Conj>(op, n, row, s, e, S);
     for (size_t r = 0; r < n; ++r) {
