@@ -166,8 +166,14 @@ void direct(std::size_t M, std::size_t N, std::size_t K, T alpha, const real_t<T
   }
 }
 
-// Below this many multiply-adds the packing costs more than it saves.
+// Below this many multiply-adds a plain loop beats any setup.
 constexpr std::size_t direct_limit = 8 * 8 * 8;
+// Up to this many, the micro-kernels read the operands in place rather than packed copies.
+constexpr std::size_t unpacked_limit = 128 * 128 * 128;
+
+bool at_most(std::size_t M, std::size_t N, std::size_t K, std::size_t limit) {
+  return M <= limit && N <= limit && K <= limit && M * N <= limit && M * N * K <= limit;
+}
 
 }  // namespace
 
@@ -189,8 +195,21 @@ void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t 
     gemm_with<T>(ker, N, M, K, alpha, B, csb, rsb, conjb, A, csa, rsa, conja, beta, C, csc, rsc);
     return;
   }
-  if (M <= direct_limit && N <= direct_limit && K <= direct_limit && M * N * K <= direct_limit) {
+  if (at_most(M, N, K, direct_limit)) {
     direct<T>(M, N, K, alpha, A, rsa, csa, conja, B, rsb, csb, conjb, beta, C, rsc, csc);
+    return;
+  }
+  // Small products with rows of op(B) and of C contiguous: tiles straight from the operands.
+  const bool plain = !is_complex_v<T> || (!conja && !conjb);
+  if (ker.direct != nullptr && plain && csb == 1 && csc == 1 && at_most(M, N, K, unpacked_limit)) {
+    for (std::size_t i0 = 0; i0 < M; i0 += ker.mr) {
+      const std::size_t m = min_size(ker.mr, M - i0);
+      for (std::size_t j0 = 0; j0 < N; j0 += ker.nr) {
+        ker.direct(K, &alpha, A + std::ptrdiff_t(i0) * rsa * w, rsa, csa, B + std::ptrdiff_t(j0) * w, rsb,
+                   &beta, C + (std::ptrdiff_t(i0) * rsc + std::ptrdiff_t(j0)) * w, rsc, m,
+                   min_size(ker.nr, N - j0));
+      }
+    }
     return;
   }
 

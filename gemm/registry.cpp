@@ -10,22 +10,22 @@ namespace {
 // ISA order: portable, avx2, avx512 (the values of tarn::isa).
 const kernel_set tables[] = {
     {
-        {ukr_portable_s_4x4, 4, 4, 256, 256, 512, "portable s 4x4"},
-        {ukr_portable_d_4x4, 4, 4, 256, 256, 256, "portable d 4x4"},
-        {ukr_portable_c_2x2, 2, 2, 128, 256, 256, "portable c 2x2"},
-        {ukr_portable_z_2x2, 2, 2, 128, 128, 256, "portable z 2x2"},
+        {ukr_portable_s_4x4, 4, 4, 256, 256, 512, "portable s 4x4", nullptr},
+        {ukr_portable_d_4x4, 4, 4, 256, 256, 256, "portable d 4x4", nullptr},
+        {ukr_portable_c_2x2, 2, 2, 128, 256, 256, "portable c 2x2", nullptr},
+        {ukr_portable_z_2x2, 2, 2, 128, 128, 256, "portable z 2x2", nullptr},
     },
     {
-        {ukr_avx2_s_6x16, 6, 16, 1920, 384, 512, "avx2 s 6x16"},
-        {ukr_avx2_d_6x8, 6, 8, 1920, 256, 384, "avx2 d 6x8"},
-        {ukr_avx2_c_3x8, 3, 8, 960, 256, 384, "avx2 c 3x8"},
-        {ukr_avx2_z_3x4, 3, 4, 960, 256, 192, "avx2 z 3x4"},
+        {ukr_avx2_s_6x16, 6, 16, 1920, 384, 512, "avx2 s 6x16", ukr_avx2_s_6x16_direct},
+        {ukr_avx2_d_6x8, 6, 8, 1920, 256, 384, "avx2 d 6x8", ukr_avx2_d_6x8_direct},
+        {ukr_avx2_c_3x8, 3, 8, 960, 256, 384, "avx2 c 3x8", ukr_avx2_c_3x8_direct},
+        {ukr_avx2_z_3x4, 3, 4, 960, 256, 192, "avx2 z 3x4", ukr_avx2_z_3x4_direct},
     },
     {
-        {ukr_avx512_s_8x48, 8, 48, 2048, 384, 480, "avx512 s 8x48"},
-        {ukr_avx512_d_8x24, 8, 24, 2048, 256, 384, "avx512 d 8x24"},
-        {ukr_avx512_c_4x24, 4, 24, 1024, 256, 384, "avx512 c 4x24"},
-        {ukr_avx512_z_4x12, 4, 12, 1024, 256, 192, "avx512 z 4x12"},
+        {ukr_avx512_s_8x48, 8, 48, 2048, 384, 480, "avx512 s 8x48", ukr_avx512_s_8x48_direct},
+        {ukr_avx512_d_8x24, 8, 24, 2048, 256, 384, "avx512 d 8x24", ukr_avx512_d_8x24_direct},
+        {ukr_avx512_c_4x24, 4, 24, 1024, 256, 384, "avx512 c 4x24", ukr_avx512_c_4x24_direct},
+        {ukr_avx512_z_4x12, 4, 12, 1024, 256, 192, "avx512 z 4x12", ukr_avx512_z_4x12_direct},
     },
 };
 

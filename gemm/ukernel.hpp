@@ -29,6 +29,14 @@ using ukernel_fn = void (*)(std::size_t k, const T *alpha, const real_t<T> *a, c
                             const T *beta, real_t<T> *c, std::ptrdiff_t rsc, std::ptrdiff_t csc,
                             std::size_t m, std::size_t n);
 
+// The same tile computed straight from unpacked operands, for products too small to repay the
+// packing: a(i, p) at a[i*rsa + p*csa], b(p, j) at b[p*rsb + j] (rows of B contiguous), C
+// row-major (c[i*rsc + j]). Only the m x n part of the operands is read.
+template <class T>
+using direct_fn = void (*)(std::size_t k, const T *alpha, const real_t<T> *a, std::ptrdiff_t rsa,
+                           std::ptrdiff_t csa, const real_t<T> *b, std::ptrdiff_t rsb, const T *beta,
+                           real_t<T> *c, std::ptrdiff_t rsc, std::size_t m, std::size_t n);
+
 // One micro-kernel with the block sizes of the loops around it:
 //   kc: depth of the packed blocks (an MR x kc micro-panel of A stays in L1 while the kc x NR
 //       micro-panels of B stream past it),
@@ -41,6 +49,7 @@ struct ukernel {
   std::size_t mr, nr;
   std::size_t mc, kc, nc;
   const char *name;
+  direct_fn<T> direct;  // null: no unpacked variant (small products then take the packed path)
 };
 
 struct kernel_set {
@@ -98,13 +107,34 @@ void ukr_avx512_s_8x48(std::size_t, const float *, const float *, const float *,
                        std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
 void ukr_avx512_d_8x24(std::size_t, const double *, const double *, const double *, const double *, double *,
                        std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
-void ukr_avx512_d_12x16(std::size_t, const double *, const double *, const double *, const double *, double *,
-                        std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
-void ukr_avx512_d_14x16(std::size_t, const double *, const double *, const double *, const double *, double *,
-                        std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
 void ukr_avx512_c_4x24(std::size_t, const cfloat *, const float *, const float *, const cfloat *, float *,
                        std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
 void ukr_avx512_z_4x12(std::size_t, const cdouble *, const double *, const double *, const cdouble *,
                        double *, std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+
+void ukr_avx2_s_6x16_direct(std::size_t, const float *, const float *, std::ptrdiff_t, std::ptrdiff_t,
+                            const float *, std::ptrdiff_t, const float *, float *, std::ptrdiff_t,
+                            std::size_t, std::size_t);
+void ukr_avx2_d_6x8_direct(std::size_t, const double *, const double *, std::ptrdiff_t, std::ptrdiff_t,
+                           const double *, std::ptrdiff_t, const double *, double *, std::ptrdiff_t,
+                           std::size_t, std::size_t);
+void ukr_avx2_c_3x8_direct(std::size_t, const cfloat *, const float *, std::ptrdiff_t, std::ptrdiff_t,
+                           const float *, std::ptrdiff_t, const cfloat *, float *, std::ptrdiff_t,
+                           std::size_t, std::size_t);
+void ukr_avx2_z_3x4_direct(std::size_t, const cdouble *, const double *, std::ptrdiff_t, std::ptrdiff_t,
+                           const double *, std::ptrdiff_t, const cdouble *, double *, std::ptrdiff_t,
+                           std::size_t, std::size_t);
+void ukr_avx512_s_8x48_direct(std::size_t, const float *, const float *, std::ptrdiff_t, std::ptrdiff_t,
+                              const float *, std::ptrdiff_t, const float *, float *, std::ptrdiff_t,
+                              std::size_t, std::size_t);
+void ukr_avx512_d_8x24_direct(std::size_t, const double *, const double *, std::ptrdiff_t, std::ptrdiff_t,
+                              const double *, std::ptrdiff_t, const double *, double *, std::ptrdiff_t,
+                              std::size_t, std::size_t);
+void ukr_avx512_c_4x24_direct(std::size_t, const cfloat *, const float *, std::ptrdiff_t, std::ptrdiff_t,
+                              const float *, std::ptrdiff_t, const cfloat *, float *, std::ptrdiff_t,
+                              std::size_t, std::size_t);
+void ukr_avx512_z_4x12_direct(std::size_t, const cdouble *, const double *, std::ptrdiff_t, std::ptrdiff_t,
+                              const double *, std::ptrdiff_t, const cdouble *, double *, std::ptrdiff_t,
+                              std::size_t, std::size_t);
 
 }  // namespace tarn::gemm

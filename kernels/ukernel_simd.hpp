@@ -26,45 +26,27 @@ inline void prefetch_ahead(const void *p) {
   for (int x = 0; x < Bytes; x += 64) __builtin_prefetch(q + x, 0, 3);
 }
 
-// Real tile: MR rows, NV vectors per row (NR = NV * width).
+// The C tile's rows, asked for before the depth loop so that they arrive during it.
+template <class R>
+inline void prefetch_c(R *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, int reals) {
+  if (csc != 1) return;
+  for (std::size_t i = 0; i < m; ++i) {
+    for (int x = 0; x < reals; x += 64 / int(sizeof(R)))
+      __builtin_prefetch(c + std::ptrdiff_t(i) * rsc + x, 1, 3);
+  }
+}
+
+// C := alpha * acc + beta * C for the m x n part of a real tile.
 template <class V, int MR, int NV>
-void real_tile(std::size_t k, const typename V::real *alpha, const typename V::real *a,
-               const typename V::real *b, const typename V::real *beta, typename V::real *c,
-               std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+__attribute__((always_inline)) inline void real_store(typename V::reg (&acc)[MR][NV],
+                                                      const typename V::real *alpha,
+                                                      const typename V::real *beta, typename V::real *c,
+                                                      std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m,
+                                                      std::size_t n) {
   using R = typename V::real;
   using reg = typename V::reg;
   constexpr int W = V::width;
   constexpr int NR = NV * W;
-  // The tile of C is needed only after the whole depth: ask for it now, so that it arrives
-  // while the products are formed.
-  if (csc == 1) {
-    for (std::size_t i = 0; i < m; ++i) {
-      for (int x = 0; x < NR; x += 64 / int(sizeof(R)))
-        __builtin_prefetch(c + std::ptrdiff_t(i) * rsc + x, 1, 3);
-    }
-  }
-  reg acc[MR][NV];
-#pragma GCC unroll 32
-  for (int i = 0; i < MR; ++i) {
-#pragma GCC unroll 8
-    for (int v = 0; v < NV; ++v) acc[i][v] = V::zero();
-  }
-  for (std::size_t p = 0; p < k; ++p) {
-    prefetch_ahead<MR *int(sizeof(R))>(a);
-    prefetch_ahead<NR *int(sizeof(R))>(b);
-    reg bv[NV];
-#pragma GCC unroll 8
-    for (int v = 0; v < NV; ++v) bv[v] = V::load(b + v * W);
-#pragma GCC unroll 32
-    for (int i = 0; i < MR; ++i) {
-      const reg ai = V::bcast(a + i);
-#pragma GCC unroll 8
-      for (int v = 0; v < NV; ++v) acc[i][v] = V::fma(ai, bv[v], acc[i][v]);
-    }
-    a += MR;
-    b += NR;
-  }
-
   const reg va = V::bcast(alpha);
   const reg vb = V::bcast(beta);
   const bool beta_one = *beta == R(1);
@@ -110,55 +92,119 @@ void real_tile(std::size_t k, const typename V::real *alpha, const typename V::r
   }
 }
 
+// Real tile: MR rows, NV vectors per row (NR = NV * width).
+template <class V, int MR, int NV>
+void real_tile(std::size_t k, const typename V::real *alpha, const typename V::real *a,
+               const typename V::real *b, const typename V::real *beta, typename V::real *c,
+               std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+  using R = typename V::real;
+  using reg = typename V::reg;
+  constexpr int W = V::width;
+  constexpr int NR = NV * W;
+  prefetch_c(c, rsc, csc, m, NR);
+  reg acc[MR][NV];
+#pragma GCC unroll 32
+  for (int i = 0; i < MR; ++i) {
+#pragma GCC unroll 8
+    for (int v = 0; v < NV; ++v) acc[i][v] = V::zero();
+  }
+  for (std::size_t p = 0; p < k; ++p) {
+    prefetch_ahead<MR *int(sizeof(R))>(a);
+    prefetch_ahead<NR *int(sizeof(R))>(b);
+    reg bv[NV];
+#pragma GCC unroll 8
+    for (int v = 0; v < NV; ++v) bv[v] = V::load(b + v * W);
+#pragma GCC unroll 32
+    for (int i = 0; i < MR; ++i) {
+      const reg ai = V::bcast(a + i);
+#pragma GCC unroll 8
+      for (int v = 0; v < NV; ++v) acc[i][v] = V::fma(ai, bv[v], acc[i][v]);
+    }
+    a += MR;
+    b += NR;
+  }
+
+  real_store<V, MR, NV>(acc, alpha, beta, c, rsc, csc, m, n);
+}
+
+// Real tile on unpacked operands (the small-product path): a(i, p) at a[i*rsa + p*csa],
+// b(p, j) at b[p*rsb + j]. Only the m x n part is read: rows of A past m read row 0 again
+// (their sums are dropped), and the columns of B past n are masked off.
+template <class V, int MR, int NV, bool FullWidth>
+void real_tile_direct_body(std::size_t k, const typename V::real *alpha, const typename V::real *a,
+                           std::ptrdiff_t rsa, std::ptrdiff_t csa, const typename V::real *b,
+                           std::ptrdiff_t rsb, const typename V::real *beta, typename V::real *c,
+                           std::ptrdiff_t rsc, std::size_t m, std::size_t n) {
+  using R = typename V::real;
+  using reg = typename V::reg;
+  constexpr int W = V::width;
+  prefetch_c(c, rsc, 1, m, NV * W);
+  const R *ar[MR];
+#pragma GCC unroll 32
+  for (int i = 0; i < MR; ++i) ar[i] = a + (std::size_t(i) < m ? std::ptrdiff_t(i) * rsa : 0);
+  int cnt[NV];
+#pragma GCC unroll 8
+  for (int v = 0; v < NV; ++v) {
+    const std::ptrdiff_t left = std::ptrdiff_t(n) - v * W;
+    cnt[v] = left >= W ? W : left > 0 ? int(left) : 0;
+  }
+  reg acc[MR][NV];
+#pragma GCC unroll 32
+  for (int i = 0; i < MR; ++i) {
+#pragma GCC unroll 8
+    for (int v = 0; v < NV; ++v) acc[i][v] = V::zero();
+  }
+  std::ptrdiff_t pa = 0;
+  for (std::size_t p = 0; p < k; ++p, pa += csa, b += rsb) {
+    reg bv[NV];
+#pragma GCC unroll 8
+    for (int v = 0; v < NV; ++v) {
+      if (FullWidth) {
+        bv[v] = V::load(b + v * W);
+      } else {
+        bv[v] = cnt[v] == 0 ? V::zero() : V::load_n(b + v * W, cnt[v]);
+      }
+    }
+#pragma GCC unroll 32
+    for (int i = 0; i < MR; ++i) {
+      const reg ai = V::bcast(ar[i] + pa);
+#pragma GCC unroll 8
+      for (int v = 0; v < NV; ++v) acc[i][v] = V::fma(ai, bv[v], acc[i][v]);
+    }
+  }
+  real_store<V, MR, NV>(acc, alpha, beta, c, rsc, 1, m, n);
+}
+
+template <class V, int MR, int NV>
+void real_tile_direct(std::size_t k, const typename V::real *alpha, const typename V::real *a,
+                      std::ptrdiff_t rsa, std::ptrdiff_t csa, const typename V::real *b, std::ptrdiff_t rsb,
+                      const typename V::real *beta, typename V::real *c, std::ptrdiff_t rsc, std::size_t m,
+                      std::size_t n) {
+  if (n == std::size_t(NV * V::width)) {
+    real_tile_direct_body<V, MR, NV, true>(k, alpha, a, rsa, csa, b, rsb, beta, c, rsc, m, n);
+  } else {
+    real_tile_direct_body<V, MR, NV, false>(k, alpha, a, rsa, csa, b, rsb, beta, c, rsc, m, n);
+  }
+}
+
 // x * s for a complex scalar s = (sr, si) broadcast as vr, vi: (x.re sr - x.im si, x.im sr + x.re si).
 template <class V>
 inline typename V::reg cmul(typename V::reg x, typename V::reg vr, typename V::reg vi) {
   return V::fmaddsub(x, vr, V::mul(V::swap(x), vi));
 }
 
-// Complex tile: MR rows, NV vectors per row (NR = NV * width / 2 complex elements). Two sets of
-// accumulators take a.re * b and a.im * b; one addsub with the swapped second set forms the
-// complex products at the end.
+// C := alpha * (accr + i acci combined) + beta * C for the m x n part of a complex tile.
 template <class V, int MR, int NV>
-void complex_tile(std::size_t k, const typename V::real *alpha, const typename V::real *a,
-                  const typename V::real *b, const typename V::real *beta, typename V::real *c,
-                  std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+__attribute__((always_inline)) inline void complex_store(typename V::reg (&accr)[MR][NV],
+                                                         typename V::reg (&acci)[MR][NV],
+                                                         const typename V::real *alpha,
+                                                         const typename V::real *beta, typename V::real *c,
+                                                         std::ptrdiff_t rsc, std::ptrdiff_t csc,
+                                                         std::size_t m, std::size_t n) {
   using R = typename V::real;
   using reg = typename V::reg;
   constexpr int W = V::width;
-  constexpr int NRR = NV * W;  // reals per tile row
-  if (csc == 1) {
-    for (std::size_t i = 0; i < m; ++i) {
-      for (int x = 0; x < NRR; x += 64 / int(sizeof(R)))
-        __builtin_prefetch(c + 2 * std::ptrdiff_t(i) * rsc + x, 1, 3);
-    }
-  }
-  reg accr[MR][NV], acci[MR][NV];
-#pragma GCC unroll 32
-  for (int i = 0; i < MR; ++i) {
-#pragma GCC unroll 8
-    for (int v = 0; v < NV; ++v) accr[i][v] = acci[i][v] = V::zero();
-  }
-  for (std::size_t p = 0; p < k; ++p) {
-    prefetch_ahead<2 * MR *int(sizeof(R))>(a);
-    prefetch_ahead<NRR *int(sizeof(R))>(b);
-    reg bv[NV];
-#pragma GCC unroll 8
-    for (int v = 0; v < NV; ++v) bv[v] = V::load(b + v * W);
-#pragma GCC unroll 32
-    for (int i = 0; i < MR; ++i) {
-      const reg ar = V::bcast(a + 2 * i);
-      const reg ai = V::bcast(a + 2 * i + 1);
-#pragma GCC unroll 8
-      for (int v = 0; v < NV; ++v) {
-        accr[i][v] = V::fma(ar, bv[v], accr[i][v]);
-        acci[i][v] = V::fma(ai, bv[v], acci[i][v]);
-      }
-    }
-    a += 2 * MR;
-    b += NRR;
-  }
-
+  constexpr int NRR = NV * W;
   const reg ar = V::bcast(alpha), ai = V::bcast(alpha + 1);
   const reg br = V::bcast(beta), bi = V::bcast(beta + 1);
   const bool beta_one = beta[0] == R(1) && beta[1] == R(0);
@@ -204,6 +250,109 @@ void complex_tile(std::size_t k, const typename V::real *alpha, const typename V
       q[0] = t[i * NRR + 2 * j];
       q[1] = t[i * NRR + 2 * j + 1];
     }
+  }
+}
+
+// Complex tile: MR rows, NV vectors per row (NR = NV * width / 2 complex elements). Two sets of
+// accumulators take a.re * b and a.im * b; one addsub with the swapped second set forms the
+// complex products at the end.
+template <class V, int MR, int NV>
+void complex_tile(std::size_t k, const typename V::real *alpha, const typename V::real *a,
+                  const typename V::real *b, const typename V::real *beta, typename V::real *c,
+                  std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+  using R = typename V::real;
+  using reg = typename V::reg;
+  constexpr int W = V::width;
+  constexpr int NRR = NV * W;  // reals per tile row
+  prefetch_c(c, 2 * rsc, csc, m, NRR);
+  reg accr[MR][NV], acci[MR][NV];
+#pragma GCC unroll 32
+  for (int i = 0; i < MR; ++i) {
+#pragma GCC unroll 8
+    for (int v = 0; v < NV; ++v) accr[i][v] = acci[i][v] = V::zero();
+  }
+  for (std::size_t p = 0; p < k; ++p) {
+    prefetch_ahead<2 * MR *int(sizeof(R))>(a);
+    prefetch_ahead<NRR *int(sizeof(R))>(b);
+    reg bv[NV];
+#pragma GCC unroll 8
+    for (int v = 0; v < NV; ++v) bv[v] = V::load(b + v * W);
+#pragma GCC unroll 32
+    for (int i = 0; i < MR; ++i) {
+      const reg ar = V::bcast(a + 2 * i);
+      const reg ai = V::bcast(a + 2 * i + 1);
+#pragma GCC unroll 8
+      for (int v = 0; v < NV; ++v) {
+        accr[i][v] = V::fma(ar, bv[v], accr[i][v]);
+        acci[i][v] = V::fma(ai, bv[v], acci[i][v]);
+      }
+    }
+    a += 2 * MR;
+    b += NRR;
+  }
+
+  complex_store<V, MR, NV>(accr, acci, alpha, beta, c, rsc, csc, m, n);
+}
+
+// Complex tile on unpacked operands, as real_tile_direct (element offsets in complex units).
+template <class V, int MR, int NV, bool FullWidth>
+void complex_tile_direct_body(std::size_t k, const typename V::real *alpha, const typename V::real *a,
+                              std::ptrdiff_t rsa, std::ptrdiff_t csa, const typename V::real *b,
+                              std::ptrdiff_t rsb, const typename V::real *beta, typename V::real *c,
+                              std::ptrdiff_t rsc, std::size_t m, std::size_t n) {
+  using R = typename V::real;
+  using reg = typename V::reg;
+  constexpr int W = V::width;
+  prefetch_c(c, 2 * rsc, 1, m, NV * W);
+  const R *arow[MR];
+#pragma GCC unroll 32
+  for (int i = 0; i < MR; ++i) arow[i] = a + 2 * (std::size_t(i) < m ? std::ptrdiff_t(i) * rsa : 0);
+  int cnt[NV];
+#pragma GCC unroll 8
+  for (int v = 0; v < NV; ++v) {
+    const std::ptrdiff_t left = 2 * std::ptrdiff_t(n) - v * W;
+    cnt[v] = left >= W ? W : left > 0 ? int(left) : 0;
+  }
+  reg accr[MR][NV], acci[MR][NV];
+#pragma GCC unroll 32
+  for (int i = 0; i < MR; ++i) {
+#pragma GCC unroll 8
+    for (int v = 0; v < NV; ++v) accr[i][v] = acci[i][v] = V::zero();
+  }
+  std::ptrdiff_t pa = 0;
+  for (std::size_t p = 0; p < k; ++p, pa += 2 * csa, b += 2 * rsb) {
+    reg bv[NV];
+#pragma GCC unroll 8
+    for (int v = 0; v < NV; ++v) {
+      if (FullWidth) {
+        bv[v] = V::load(b + v * W);
+      } else {
+        bv[v] = cnt[v] == 0 ? V::zero() : V::load_n(b + v * W, cnt[v]);
+      }
+    }
+#pragma GCC unroll 32
+    for (int i = 0; i < MR; ++i) {
+      const reg ar = V::bcast(arow[i] + pa);
+      const reg ai = V::bcast(arow[i] + pa + 1);
+#pragma GCC unroll 8
+      for (int v = 0; v < NV; ++v) {
+        accr[i][v] = V::fma(ar, bv[v], accr[i][v]);
+        acci[i][v] = V::fma(ai, bv[v], acci[i][v]);
+      }
+    }
+  }
+  complex_store<V, MR, NV>(accr, acci, alpha, beta, c, rsc, 1, m, n);
+}
+
+template <class V, int MR, int NV>
+void complex_tile_direct(std::size_t k, const typename V::real *alpha, const typename V::real *a,
+                         std::ptrdiff_t rsa, std::ptrdiff_t csa, const typename V::real *b,
+                         std::ptrdiff_t rsb, const typename V::real *beta, typename V::real *c,
+                         std::ptrdiff_t rsc, std::size_t m, std::size_t n) {
+  if (2 * n == std::size_t(NV * V::width)) {
+    complex_tile_direct_body<V, MR, NV, true>(k, alpha, a, rsa, csa, b, rsb, beta, c, rsc, m, n);
+  } else {
+    complex_tile_direct_body<V, MR, NV, false>(k, alpha, a, rsa, csa, b, rsb, beta, c, rsc, m, n);
   }
 }
 

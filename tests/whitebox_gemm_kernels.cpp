@@ -211,12 +211,15 @@ void check_engine(const tg::ukernel<T> &ker, const engine_case &ec) {
 }
 
 // Block sizes shrunk to a few tiles: products of a few dozen elements cross every loop of
-// the engine (several mc, kc and nc blocks, edge tiles in both directions).
+// the engine (several mc, kc and nc blocks, edge tiles in both directions). The same products
+// then run with the unpacked small-product tiles enabled, which take the cases whose op(B)
+// and C have contiguous rows (and no conjugation).
 TYPED_TEST(GemmKernels, EngineCrossesEveryBlockBoundary) {
   using T = TypeParam;
   for (tarn::isa which : kIsas) {
     if (which > tarn::detected_isa()) continue;
-    tg::ukernel<T> ker = tg::kernels_for(which).template get<T>();
+    const tg::ukernel<T> &registered = tg::kernels_for(which).template get<T>();
+    tg::ukernel<T> ker = registered;
     ker.mc = 2 * ker.mr;
     ker.kc = 5;
     ker.nc = 2 * ker.nr;
@@ -229,10 +232,15 @@ TYPED_TEST(GemmKernels, EngineCrossesEveryBlockBoundary) {
         {MR - 1, 3 * NR, 21, 1, 2, 1, false, false},
         {1, 2 * NR + 5, 9, 0, 0, 0, true, true},
         {4 * MR + 3, 1, 13, 1, 0, 0, false, true},
+        {2 * MR - 1, 2 * NR - 3, 40, 2, 2, 0, false, false},
+        {3 * MR, NR + 1, 7, 1, 0, 0, false, false},
     };
-    for (const engine_case &ec : cases) {
-      check_engine<T>(ker, ec);
-      if (::testing::Test::HasFatalFailure()) return;
+    for (bool unpacked : {false, true}) {
+      ker.direct = unpacked ? registered.direct : nullptr;
+      for (const engine_case &ec : cases) {
+        check_engine<T>(ker, ec);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
     }
   }
 }

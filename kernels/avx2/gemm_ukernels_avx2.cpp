@@ -71,4 +71,25 @@ void ukr_avx2_z_3x4(std::size_t k, const cdouble *alpha, const double *a, const 
   complex_tile<ymm_d, 3, 2>(k, &alpha->re, a, b, &beta->re, c, rsc, csc, m, n);
 }
 
+void ukr_avx2_s_6x16_direct(std::size_t k, const float *alpha, const float *a, std::ptrdiff_t rsa,
+                            std::ptrdiff_t csa, const float *b, std::ptrdiff_t rsb, const float *beta,
+                            float *c, std::ptrdiff_t rsc, std::size_t m, std::size_t n) {
+  real_tile_direct<ymm_s, 6, 2>(k, alpha, a, rsa, csa, b, rsb, beta, c, rsc, m, n);
+}
+void ukr_avx2_d_6x8_direct(std::size_t k, const double *alpha, const double *a, std::ptrdiff_t rsa,
+                           std::ptrdiff_t csa, const double *b, std::ptrdiff_t rsb, const double *beta,
+                           double *c, std::ptrdiff_t rsc, std::size_t m, std::size_t n) {
+  real_tile_direct<ymm_d, 6, 2>(k, alpha, a, rsa, csa, b, rsb, beta, c, rsc, m, n);
+}
+void ukr_avx2_c_3x8_direct(std::size_t k, const cfloat *alpha, const float *a, std::ptrdiff_t rsa,
+                           std::ptrdiff_t csa, const float *b, std::ptrdiff_t rsb, const cfloat *beta,
+                           float *c, std::ptrdiff_t rsc, std::size_t m, std::size_t n) {
+  complex_tile_direct<ymm_s, 3, 2>(k, &alpha->re, a, rsa, csa, b, rsb, &beta->re, c, rsc, m, n);
+}
+void ukr_avx2_z_3x4_direct(std::size_t k, const cdouble *alpha, const double *a, std::ptrdiff_t rsa,
+                           std::ptrdiff_t csa, const double *b, std::ptrdiff_t rsb, const cdouble *beta,
+                           double *c, std::ptrdiff_t rsc, std::size_t m, std::size_t n) {
+  complex_tile_direct<ymm_d, 3, 2>(k, &alpha->re, a, rsa, csa, b, rsb, &beta->re, c, rsc, m, n);
+}
+
 }  // namespace tarn::gemm

@@ -58,14 +58,6 @@ void ukr_avx512_d_8x24(std::size_t k, const double *alpha, const double *a, cons
                        std::size_t n) {
   real_tile<zmm_d, 8, 3>(k, alpha, a, b, beta, c, rsc, csc, m, n);
 }
-void ukr_avx512_d_12x16(std::size_t k, const double *alpha, const double *a, const double *b, const double *beta,
-                        double *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
-  real_tile<zmm_d, 12, 2>(k, alpha, a, b, beta, c, rsc, csc, m, n);
-}
-void ukr_avx512_d_14x16(std::size_t k, const double *alpha, const double *a, const double *b, const double *beta,
-                        double *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
-  real_tile<zmm_d, 14, 2>(k, alpha, a, b, beta, c, rsc, csc, m, n);
-}
 void ukr_avx512_c_4x24(std::size_t k, const cfloat *alpha, const float *a, const float *b, const cfloat *beta,
                        float *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
   complex_tile<zmm_s, 4, 3>(k, &alpha->re, a, b, &beta->re, c, rsc, csc, m, n);
@@ -74,6 +66,27 @@ void ukr_avx512_z_4x12(std::size_t k, const cdouble *alpha, const double *a, con
                        const cdouble *beta, double *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m,
                        std::size_t n) {
   complex_tile<zmm_d, 4, 3>(k, &alpha->re, a, b, &beta->re, c, rsc, csc, m, n);
+}
+
+void ukr_avx512_s_8x48_direct(std::size_t k, const float *alpha, const float *a, std::ptrdiff_t rsa,
+                              std::ptrdiff_t csa, const float *b, std::ptrdiff_t rsb, const float *beta,
+                              float *c, std::ptrdiff_t rsc, std::size_t m, std::size_t n) {
+  real_tile_direct<zmm_s, 8, 3>(k, alpha, a, rsa, csa, b, rsb, beta, c, rsc, m, n);
+}
+void ukr_avx512_d_8x24_direct(std::size_t k, const double *alpha, const double *a, std::ptrdiff_t rsa,
+                              std::ptrdiff_t csa, const double *b, std::ptrdiff_t rsb, const double *beta,
+                              double *c, std::ptrdiff_t rsc, std::size_t m, std::size_t n) {
+  real_tile_direct<zmm_d, 8, 3>(k, alpha, a, rsa, csa, b, rsb, beta, c, rsc, m, n);
+}
+void ukr_avx512_c_4x24_direct(std::size_t k, const cfloat *alpha, const float *a, std::ptrdiff_t rsa,
+                              std::ptrdiff_t csa, const float *b, std::ptrdiff_t rsb, const cfloat *beta,
+                              float *c, std::ptrdiff_t rsc, std::size_t m, std::size_t n) {
+  complex_tile_direct<zmm_s, 4, 3>(k, &alpha->re, a, rsa, csa, b, rsb, &beta->re, c, rsc, m, n);
+}
+void ukr_avx512_z_4x12_direct(std::size_t k, const cdouble *alpha, const double *a, std::ptrdiff_t rsa,
+                              std::ptrdiff_t csa, const double *b, std::ptrdiff_t rsb, const cdouble *beta,
+                              double *c, std::ptrdiff_t rsc, std::size_t m, std::size_t n) {
+  complex_tile_direct<zmm_d, 4, 3>(k, &alpha->re, a, rsa, csa, b, rsb, &beta->re, c, rsc, m, n);
 }
 
 }  // namespace tarn::gemm
