@@ -2,8 +2,10 @@
 // row-major storage, the one template behind gemv (whole rows) and gbmv (rows cut to the band).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "access.hpp"
 #include "scalar.hpp"
@@ -40,6 +42,58 @@ inline T maybe_conj(T a) {
   } else {
     return a;
   }
+}
+
+// Four lanes of R (for double two SSE registers on the baseline instruction set): the lanes of
+// one vector belong to four different rows, so its adds are four independent running sums.
+template <class R>
+struct lanes4_of;
+template <>
+struct lanes4_of<float> {
+  typedef float type __attribute__((vector_size(16)));
+};
+template <>
+struct lanes4_of<double> {
+  typedef double type __attribute__((vector_size(32)));
+};
+template <class R>
+using lanes4 = typename lanes4_of<R>::type;
+
+// Vectors go by reference: a 32-byte vector passed by value would change the calling
+// convention between instruction sets.
+template <class V, class R>
+inline void load4(V &v, const R *p) {
+  __builtin_memcpy(&v, p, sizeof v);
+}
+template <class V, class R>
+inline void store4(R *p, const V &v) {
+  __builtin_memcpy(p, &v, sizeof v);
+}
+
+// sum[k] := (((sum[k] + p_k[0]) + p_k[1]) + p_k[2]) + p_k[3] for four rows k at once: the 4 x 4
+// block of products is transposed so that column q holds p_0[q] .. p_3[q], then added column by
+// column, which keeps every row's order.
+template <class V>
+inline void add_columns(V &sum, const V &p0, const V &p1, const V &p2, const V &p3) {
+  const V t0 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5), t1 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7);
+  const V t2 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5), t3 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
+  sum = sum + __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  sum = sum + __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  sum = sum + __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  sum = sum + __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// Rows of a narrow band are short and each starts in another page, where the hardware
+// prefetcher does not follow: ask for the rows of the next block while this one is summed.
+// Rows that cover much of the matrix width are read as streams and need no help.
+template <class T>
+inline void prefetch_row(const real_t<T> *row, std::size_t from, std::size_t to, std::size_t n) {
+  constexpr std::size_t line = 64 / sizeof(real_t<T>);
+  const std::size_t reals = (to - from) * std::size_t(width<T>);
+  if (from >= to || reals > 1024 || 4 * (to - from) > n) return;
+  const real_t<T> *p = row + std::ptrdiff_t(from) * width<T>;
+  for (std::size_t q = 0; q < reals; q += line) __builtin_prefetch(p + q);
+  __builtin_prefetch(p + reals - 1);
 }
 
 // Rows handled together: enough independent running sums to hide the add latency while the
@@ -82,13 +136,41 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
       for (int k = 0; k < B; ++k) finish(i + k, add_range(zero<T>(), a_row(i + k), lo(i + k), hi(i + k)));
       continue;
     }
+    if (i + 2 * B <= M) {
+      for (int k = B; k < 2 * B; ++k) prefetch_row<T>(a_row(i + k), lo(i + k), hi(i + k), N);
+    }
     const R *row[B];
     T sum[B];
     for (int k = 0; k < B; ++k) {
       row[k] = a_row(i + k);
       sum[k] = add_range(zero<T>(), row[k], lo(i + k), c0);
     }
-    for (std::size_t j = c0; j < c1; ++j) {
+    std::size_t j = c0;
+    if constexpr (std::is_same_v<T, float>) {
+      // Single precision with unit x: four columns at a time, the sums of rows 0-3 and 4-7 each
+      // held in the lanes of one vector. (Double precision gains nothing from two-lane vectors
+      // here.)
+      static_assert(B == 8, "two groups of four rows");
+      if (s.incx == 1) {
+        using V = lanes4<R>;
+        V s0 = {sum[0], sum[1], sum[2], sum[3]}, s1 = {sum[4], sum[5], sum[6], sum[7]};
+        V xv, p[8];
+        for (; j + 4 <= c1; j += 4) {
+          load4(xv, X + j);
+          for (int k = 0; k < 8; ++k) {
+            load4(p[k], row[k] + j);
+            p[k] = xv * p[k];
+          }
+          add_columns(s0, p[0], p[1], p[2], p[3]);
+          add_columns(s1, p[4], p[5], p[6], p[7]);
+        }
+        for (int k = 0; k < 4; ++k) {
+          sum[k] = s0[k];
+          sum[k + 4] = s1[k];
+        }
+      }
+    }
+    for (; j < c1; ++j) {
       const T xj = x(j);
       const std::ptrdiff_t o = std::ptrdiff_t(j) * W;
       for (int k = 0; k < B; ++k) sum[k] = sum[k] + xj * get<T>(row[k] + o);
@@ -154,6 +236,7 @@ void rows_axpy(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T a
     t[n] = tj;
     if (++n < 4) continue;
     n = 0;
+    for (std::size_t r = j + 1; r < M && r <= j + 4; ++r) prefetch_row<T>(a_row(r), lo(r), hi(r), N);
     const std::size_t c0 = lo(rows[3]), c1 = hi(rows[0]);
     if (c0 >= c1) {
       for (int k = 0; k < 4; ++k) one_row(t[k], a_row(rows[k]), lo(rows[k]), hi(rows[k]));

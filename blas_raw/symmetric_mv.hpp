@@ -54,6 +54,37 @@ inline T diagonal_term(T t1, const real_t<T> *d) {
   }
 }
 
+// The shared stretch [c0, c1) of a block of four real rows with unit increments, four columns
+// at a time: y_j := t1[3]*a3_j + (t1[2]*a2_j + (t1[1]*a1_j + (t1[0]*a0_j + y_j))) lane by lane
+// (the rows' updates of each y_j in row order), and the products a_j*x_j, rounded as the
+// one-element walk rounds them, added column by column into the row sums t2 held in the lanes
+// of one vector. Returns the first column not done.
+template <class R>
+std::size_t shared_stretch_real(std::size_t c0, std::size_t c1, const R *t1, const R *const *row, const R *X,
+                                R *Y, R *t2) {
+  using V = lanes4<R>;
+  V acc = {t2[0], t2[1], t2[2], t2[3]};
+  const R u0 = t1[0], u1 = t1[1], u2 = t1[2], u3 = t1[3];
+  V a0, a1, a2, a3, xv, yv;
+  std::size_t j = c0;
+  for (; j + 4 <= c1; j += 4) {
+    load4(a0, row[0] + j);
+    load4(a1, row[1] + j);
+    load4(a2, row[2] + j);
+    load4(a3, row[3] + j);
+    load4(xv, X + j);
+    load4(yv, Y + j);
+    yv = u0 * a0 + yv;
+    yv = u1 * a1 + yv;
+    yv = u2 * a2 + yv;
+    yv = u3 * a3 + yv;
+    store4(Y + j, yv);
+    add_columns(acc, V(a0 * xv), V(a1 * xv), V(a2 * xv), V(a3 * xv));
+  }
+  for (int k = 0; k < 4; ++k) t2[k] = acc[k];
+  return j;
+}
+
 // Rows handled together: their row sums run side by side over the columns they all visit.
 template <class T>
 inline constexpr int sym_rows_at_once = is_complex_v<T> ? 2 : 4;
@@ -104,6 +135,38 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
     }
   };
 
+  // The columns [c0, c1) that every row of a block visits: each y_j is loaded and stored once
+  // for the whole block, and the row sums overlap.
+  auto shared = [&](std::size_t c0, std::size_t c1, const T *t1, const R *const *row, T *t2) {
+    std::size_t j = c0;
+    if constexpr (!is_complex_v<T>) {
+      static_assert(B == 4, "the real stretch walks four rows");
+      if (incx == 1 && incy == 1) j = shared_stretch_real<R>(c0, c1, t1, row, X, Y, t2);
+    }
+    for (; j < c1; ++j) {
+      const T xj = x(j);
+      R *y = y_at(j);
+      T yj = get<T>(y);
+      const std::ptrdiff_t o = std::ptrdiff_t(j) * W;
+      for (int k = 0; k < B; ++k) {
+        const T a = get<T>(row[k] + o);
+        yj = t1[k] * maybe_conj<Herm>(a) + yj;
+        t2[k] = t2[k] + a * xj;
+      }
+      put<T>(y, yj);
+    }
+  };
+  auto prefetch_block = [&](std::size_t b) {
+    if (b + B > N) return;
+    for (std::size_t r = b; r < b + B; ++r) {
+      if (upper) {
+        prefetch_row<T>(A.row(r), r, A.hi(r), N);
+      } else {
+        prefetch_row<T>(A.row(r), A.lo(r), r + 1, N);
+      }
+    }
+  };
+
   // The beta pass always runs and always multiplies.
   for (std::size_t i = 0; i < N; ++i) put<T>(y_at(i), get<T>(y_at(i)) * beta);
 
@@ -131,23 +194,13 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
         t1[k] = alpha * x(i + k);
         t2[k] = zero<T>();
       }
+      prefetch_block(i + B);
       for (int k = 0; k < B; ++k) {  // the block's own triangle
         add_diag(row[k], i + k, t1[k]);
         for (std::size_t j = i + k + 1; j < i + B; ++j) off(row[k], j, t1[k], t2[k]);
       }
-      for (std::size_t j = i + B; j < end; ++j) {  // columns every row of the block visits
-        const T xj = x(j);
-        R *y = y_at(j);
-        T yj = get<T>(y);
-        const std::ptrdiff_t o = std::ptrdiff_t(j) * W;
-        for (int k = 0; k < B; ++k) {
-          const T a = get<T>(row[k] + o);
-          yj = t1[k] * maybe_conj<Herm>(a) + yj;
-          t2[k] = t2[k] + a * xj;
-        }
-        put<T>(y, yj);
-      }
-      for (int k = 1; k < B; ++k) {  // tails of the longer band rows
+      shared(i + B, end, t1, row, t2);  // columns every row of the block visits
+      for (int k = 1; k < B; ++k) {     // tails of the longer band rows
         const std::size_t e = A.hi(i + k);
         for (std::size_t j = end; j < e; ++j) off(row[k], j, t1[k], t2[k]);
       }
@@ -173,23 +226,13 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
         t1[k] = alpha * x(i + k);
         t2[k] = zero<T>();
       }
+      prefetch_block(i + B);
       const std::size_t begin = A.lo(i + B - 1);
       for (int k = 0; k + 1 < B; ++k) {  // heads of the earlier-starting band rows
         for (std::size_t j = A.lo(i + k); j < begin; ++j) off(row[k], j, t1[k], t2[k]);
       }
-      for (std::size_t j = begin; j < i; ++j) {  // columns every row of the block visits
-        const T xj = x(j);
-        R *y = y_at(j);
-        T yj = get<T>(y);
-        const std::ptrdiff_t o = std::ptrdiff_t(j) * W;
-        for (int k = 0; k < B; ++k) {
-          const T a = get<T>(row[k] + o);
-          yj = t1[k] * maybe_conj<Herm>(a) + yj;
-          t2[k] = t2[k] + a * xj;
-        }
-        put<T>(y, yj);
-      }
-      for (int k = 0; k < B; ++k) {  // the block's own triangle, row by row
+      shared(begin, i, t1, row, t2);  // columns every row of the block visits
+      for (int k = 0; k < B; ++k) {   // the block's own triangle, row by row
         for (std::size_t j = i; j < i + k; ++j) off(row[k], j, t1[k], t2[k]);
         finish_lower(row[k], i + k, t1[k], t2[k]);
       }

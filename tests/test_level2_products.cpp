@@ -346,6 +346,8 @@ std::size_t random_width(std::size_t n) {
   }
 }
 std::size_t random_order() {
+  // Now and then an order beyond the kernels' column chunks (256).
+  if (uniform_int(0, 40) == 0) return std::size_t(uniform_int(257, 600));
   static const std::size_t orders[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 16, 17, 23, 33, 40};
   return orders[uniform_int(0, int(sizeof orders / sizeof orders[0]) - 1)];
 }
