@@ -86,6 +86,12 @@ TEST(Symm, LargeShapes) {
   symm_case<S>(false, CblasRight, CblasUpper, 5, 280, {1, 0}, {0, 0});
 }
 
+// An A too large to expand at once (over 32 MiB): expanded and multiplied panel by panel.
+TEST(Symm, ExpandedInPanels) {
+  symm_case<Z>(false, CblasLeft, CblasUpper, 1500, 2, {1, 0.5}, {0.5, 0});
+  symm_case<Z>(true, CblasRight, CblasLower, 3, 1500, {-1, 0}, {1, 0});
+}
+
 // alpha = 0 and beta = 1: nothing is read or written; alpha = 0 otherwise: C := beta*C exactly,
 // A and B unread (all NaN here); beta = 0 multiplies, so NaN in C stays NaN.
 template <class P>
