@@ -579,7 +579,8 @@ int symm(Raw raw, CBLAS_SIDE Side, CBLAS_UPLO Uplo, S alpha, const V *A, const V
     TARN_CHECK_LENGTH(C->rows == B->rows);
     TARN_CHECK_LENGTH(C->cols == A->cols);
   }
-  raw(Side, Uplo, C->rows, C->cols, alpha, A->data, int(A->ld), B->data, int(B->ld), beta, C->data, int(C->ld));
+  raw(Side, Uplo, C->rows, C->cols, alpha, A->data, int(A->ld), B->data, int(B->ld), beta, C->data,
+      int(C->ld));
   return TARN_OK;
 }
 
@@ -593,7 +594,8 @@ int syrk(Raw raw, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, SA alpha, const V *A, 
   } else {
     TARN_CHECK_LENGTH(A->cols == C->rows);
   }
-  raw(Uplo, Trans, C->rows, notrans ? A->cols : A->rows, alpha, A->data, int(A->ld), beta, C->data, int(C->ld));
+  raw(Uplo, Trans, C->rows, notrans ? A->cols : A->rows, alpha, A->data, int(A->ld), beta, C->data,
+      int(C->ld));
   return TARN_OK;
 }
 
@@ -611,8 +613,8 @@ int syr2k(Raw raw, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, SA alpha, const V *A,
     TARN_CHECK_LENGTH(B->cols == C->rows);
     TARN_CHECK_LENGTH(B->rows == A->rows);
   }
-  raw(Uplo, Trans, C->rows, notrans ? A->cols : A->rows, alpha, A->data, int(A->ld), B->data, int(B->ld), beta,
-      C->data, int(C->ld));
+  raw(Uplo, Trans, C->rows, notrans ? A->cols : A->rows, alpha, A->data, int(A->ld), B->data, int(B->ld),
+      beta, C->data, int(C->ld));
   return TARN_OK;
 }
 
@@ -634,26 +636,26 @@ int triangular(Raw raw, CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA
 
 extern "C" {
 
-#define TARN_L3_VIEWS(p, V, S)                                                                                   \
-  TARNBLAS_API int tarn_blas_##p##symm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, S alpha, const V *A, const V *B, S beta, \
-                                       V *C) {                                                                    \
-    return l3_views::symm(tarn_blas_raw_##p##symm, Side, Uplo, alpha, A, B, beta, C);                            \
-  }                                                                                                               \
-  TARNBLAS_API int tarn_blas_##p##syrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, S alpha, const V *A, S beta,       \
-                                       V *C) {                                                                    \
-    return l3_views::syrk(tarn_blas_raw_##p##syrk, Uplo, Trans, alpha, A, beta, C);                              \
-  }                                                                                                               \
-  TARNBLAS_API int tarn_blas_##p##syr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, S alpha, const V *A, const V *B,  \
-                                        S beta, V *C) {                                                           \
-    return l3_views::syr2k(tarn_blas_raw_##p##syr2k, Uplo, Trans, alpha, A, B, beta, C);                         \
-  }                                                                                                               \
-  TARNBLAS_API int tarn_blas_##p##trmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, \
-                                       S alpha, const V *A, V *B) {                                               \
-    return l3_views::triangular(tarn_blas_raw_##p##trmm, Side, Uplo, TransA, Diag, alpha, A, B);                 \
-  }                                                                                                               \
-  TARNBLAS_API int tarn_blas_##p##trsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, \
-                                       S alpha, const V *A, V *B) {                                               \
-    return l3_views::triangular(tarn_blas_raw_##p##trsm, Side, Uplo, TransA, Diag, alpha, A, B);                 \
+#define TARN_L3_VIEWS(p, V, S)                                                                              \
+  TARNBLAS_API int tarn_blas_##p##symm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, S alpha, const V *A, const V *B,   \
+                                       S beta, V *C) {                                                      \
+    return l3_views::symm(tarn_blas_raw_##p##symm, Side, Uplo, alpha, A, B, beta, C);                       \
+  }                                                                                                         \
+  TARNBLAS_API int tarn_blas_##p##syrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, S alpha, const V *A, S beta, \
+                                       V *C) {                                                              \
+    return l3_views::syrk(tarn_blas_raw_##p##syrk, Uplo, Trans, alpha, A, beta, C);                         \
+  }                                                                                                         \
+  TARNBLAS_API int tarn_blas_##p##syr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, S alpha, const V *A,        \
+                                        const V *B, S beta, V *C) {                                         \
+    return l3_views::syr2k(tarn_blas_raw_##p##syr2k, Uplo, Trans, alpha, A, B, beta, C);                    \
+  }                                                                                                         \
+  TARNBLAS_API int tarn_blas_##p##trmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,            \
+                                       CBLAS_DIAG Diag, S alpha, const V *A, V *B) {                        \
+    return l3_views::triangular(tarn_blas_raw_##p##trmm, Side, Uplo, TransA, Diag, alpha, A, B);            \
+  }                                                                                                         \
+  TARNBLAS_API int tarn_blas_##p##trsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,            \
+                                       CBLAS_DIAG Diag, S alpha, const V *A, V *B) {                        \
+    return l3_views::triangular(tarn_blas_raw_##p##trsm, Side, Uplo, TransA, Diag, alpha, A, B);            \
   }
 TARN_L3_VIEWS(s, tarn_mat_s, float)
 TARN_L3_VIEWS(d, tarn_mat_d, double)
@@ -663,18 +665,18 @@ TARN_L3_VIEWS(z, tarn_mat_z, const tarn_cplx_z *)
 
 // The Hermitian operations: complex alpha for hemm and her2k, real alpha for herk, real beta
 // for herk and her2k.
-#define TARN_L3_HERM_VIEWS(p, V, C, R)                                                                           \
-  TARNBLAS_API int tarn_blas_##p##hemm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, const C *alpha, const V *A, const V *B, \
-                                       const C *beta, V *Cm) {                                                   \
-    return l3_views::symm(tarn_blas_raw_##p##hemm, Side, Uplo, alpha, A, B, beta, Cm);                          \
-  }                                                                                                              \
-  TARNBLAS_API int tarn_blas_##p##herk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, R alpha, const V *A, R beta,      \
-                                       V *Cm) {                                                                  \
-    return l3_views::syrk(tarn_blas_raw_##p##herk, Uplo, Trans, alpha, A, beta, Cm);                            \
-  }                                                                                                              \
-  TARNBLAS_API int tarn_blas_##p##her2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, const C *alpha, const V *A,      \
-                                        const V *B, R beta, V *Cm) {                                             \
-    return l3_views::syr2k(tarn_blas_raw_##p##her2k, Uplo, Trans, alpha, A, B, beta, Cm);                       \
+#define TARN_L3_HERM_VIEWS(p, V, C, R)                                                                      \
+  TARNBLAS_API int tarn_blas_##p##hemm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, const C *alpha, const V *A,        \
+                                       const V *B, const C *beta, V *Cm) {                                  \
+    return l3_views::symm(tarn_blas_raw_##p##hemm, Side, Uplo, alpha, A, B, beta, Cm);                      \
+  }                                                                                                         \
+  TARNBLAS_API int tarn_blas_##p##herk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, R alpha, const V *A, R beta, \
+                                       V *Cm) {                                                             \
+    return l3_views::syrk(tarn_blas_raw_##p##herk, Uplo, Trans, alpha, A, beta, Cm);                        \
+  }                                                                                                         \
+  TARNBLAS_API int tarn_blas_##p##her2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, const C *alpha, const V *A, \
+                                        const V *B, R beta, V *Cm) {                                        \
+    return l3_views::syr2k(tarn_blas_raw_##p##her2k, Uplo, Trans, alpha, A, B, beta, Cm);                   \
   }
 TARN_L3_HERM_VIEWS(c, tarn_mat_c, tarn_cplx_c, float)
 TARN_L3_HERM_VIEWS(z, tarn_mat_z, tarn_cplx_z, double)

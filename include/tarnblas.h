@@ -519,20 +519,20 @@ TARNBLAS_API void tarn_blas_raw_ssymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, size_t M
                                       const float *A, int lda, const float *B, int ldb, float beta, float *C,
                                       int ldc);
 TARNBLAS_API void tarn_blas_raw_dsymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, size_t M, size_t N, double alpha,
-                                      const double *A, int lda, const double *B, int ldb, double beta, double *C,
-                                      int ldc);
+                                      const double *A, int lda, const double *B, int ldb, double beta,
+                                      double *C, int ldc);
 TARNBLAS_API void tarn_blas_raw_csymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, size_t M, size_t N,
-                                      const tarn_cplx_c *alpha, const float *A, int lda, const float *B, int ldb,
-                                      const tarn_cplx_c *beta, float *C, int ldc);
+                                      const tarn_cplx_c *alpha, const float *A, int lda, const float *B,
+                                      int ldb, const tarn_cplx_c *beta, float *C, int ldc);
 TARNBLAS_API void tarn_blas_raw_zsymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, size_t M, size_t N,
-                                      const tarn_cplx_z *alpha, const double *A, int lda, const double *B, int ldb,
-                                      const tarn_cplx_z *beta, double *C, int ldc);
+                                      const tarn_cplx_z *alpha, const double *A, int lda, const double *B,
+                                      int ldb, const tarn_cplx_z *beta, double *C, int ldc);
 TARNBLAS_API void tarn_blas_raw_chemm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, size_t M, size_t N,
-                                      const tarn_cplx_c *alpha, const float *A, int lda, const float *B, int ldb,
-                                      const tarn_cplx_c *beta, float *C, int ldc);
+                                      const tarn_cplx_c *alpha, const float *A, int lda, const float *B,
+                                      int ldb, const tarn_cplx_c *beta, float *C, int ldc);
 TARNBLAS_API void tarn_blas_raw_zhemm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, size_t M, size_t N,
-                                      const tarn_cplx_z *alpha, const double *A, int lda, const double *B, int ldb,
-                                      const tarn_cplx_z *beta, double *C, int ldc);
+                                      const tarn_cplx_z *alpha, const double *A, int lda, const double *B,
+                                      int ldb, const tarn_cplx_z *beta, double *C, int ldc);
 
 /* Symmetric rank-k update of the Uplo triangle of C (N x N): C := alpha*A*A^T + beta*C for
  * Trans = CblasNoTrans (A is N x K), alpha*A^T*A + beta*C for any other value (A is K x N;
@@ -542,41 +542,43 @@ TARNBLAS_API void tarn_blas_raw_zhemm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, size_t M
  * beta = 1; alpha = 0 or K = 0 leaves only the scaling by beta (which multiplies). */
 TARNBLAS_API void tarn_blas_raw_ssyrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K, float alpha,
                                       const float *A, int lda, float beta, float *C, int ldc);
-TARNBLAS_API void tarn_blas_raw_dsyrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K, double alpha,
-                                      const double *A, int lda, double beta, double *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_dsyrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
+                                      double alpha, const double *A, int lda, double beta, double *C,
+                                      int ldc);
 TARNBLAS_API void tarn_blas_raw_csyrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
-                                      const tarn_cplx_c *alpha, const float *A, int lda, const tarn_cplx_c *beta,
-                                      float *C, int ldc);
+                                      const tarn_cplx_c *alpha, const float *A, int lda,
+                                      const tarn_cplx_c *beta, float *C, int ldc);
 TARNBLAS_API void tarn_blas_raw_zsyrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
-                                      const tarn_cplx_z *alpha, const double *A, int lda, const tarn_cplx_z *beta,
-                                      double *C, int ldc);
+                                      const tarn_cplx_z *alpha, const double *A, int lda,
+                                      const tarn_cplx_z *beta, double *C, int ldc);
 TARNBLAS_API void tarn_blas_raw_cherk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K, float alpha,
                                       const float *A, int lda, float beta, float *C, int ldc);
-TARNBLAS_API void tarn_blas_raw_zherk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K, double alpha,
-                                      const double *A, int lda, double beta, double *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_zherk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
+                                      double alpha, const double *A, int lda, double beta, double *C,
+                                      int ldc);
 
 /* Symmetric rank-2k update of the Uplo triangle of C: C := alpha*A*B^T + alpha*B*A^T + beta*C
  * for Trans = CblasNoTrans (A, B N x K), alpha*A^T*B + alpha*B^T*A + beta*C otherwise (A, B
  * K x N). Hermitian: alpha*A*B^H + conj(alpha)*B*A^H (or A^H*B and B^H*A), real beta, zero
  * imaginary part on C's diagonal. Quick returns and scaling as for the rank-k update. */
-TARNBLAS_API void tarn_blas_raw_ssyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K, float alpha,
-                                       const float *A, int lda, const float *B, int ldb, float beta, float *C,
-                                       int ldc);
-TARNBLAS_API void tarn_blas_raw_dsyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K, double alpha,
-                                       const double *A, int lda, const double *B, int ldb, double beta, double *C,
-                                       int ldc);
-TARNBLAS_API void tarn_blas_raw_csyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
-                                       const tarn_cplx_c *alpha, const float *A, int lda, const float *B, int ldb,
-                                       const tarn_cplx_c *beta, float *C, int ldc);
-TARNBLAS_API void tarn_blas_raw_zsyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
-                                       const tarn_cplx_z *alpha, const double *A, int lda, const double *B, int ldb,
-                                       const tarn_cplx_z *beta, double *C, int ldc);
-TARNBLAS_API void tarn_blas_raw_cher2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
-                                       const tarn_cplx_c *alpha, const float *A, int lda, const float *B, int ldb,
+TARNBLAS_API void tarn_blas_raw_ssyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
+                                       float alpha, const float *A, int lda, const float *B, int ldb,
                                        float beta, float *C, int ldc);
-TARNBLAS_API void tarn_blas_raw_zher2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
-                                       const tarn_cplx_z *alpha, const double *A, int lda, const double *B, int ldb,
+TARNBLAS_API void tarn_blas_raw_dsyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
+                                       double alpha, const double *A, int lda, const double *B, int ldb,
                                        double beta, double *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_csyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
+                                       const tarn_cplx_c *alpha, const float *A, int lda, const float *B,
+                                       int ldb, const tarn_cplx_c *beta, float *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_zsyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
+                                       const tarn_cplx_z *alpha, const double *A, int lda, const double *B,
+                                       int ldb, const tarn_cplx_z *beta, double *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_cher2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
+                                       const tarn_cplx_c *alpha, const float *A, int lda, const float *B,
+                                       int ldb, float beta, float *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_zher2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, size_t N, size_t K,
+                                       const tarn_cplx_z *alpha, const double *A, int lda, const double *B,
+                                       int ldb, double beta, double *C, int ldc);
 
 /* Triangular product and solve on B (M x N): trmm B := alpha*op(A)*B (Side = CblasLeft, A is
  * M x M) or alpha*B*op(A) (any other Side, A is N x N); trsm solves op(A)*X = alpha*B or
@@ -584,28 +586,30 @@ TARNBLAS_API void tarn_blas_raw_zher2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, s
  * CblasConjTrans with complex data, A^T otherwise. Only the Uplo triangle of A is read, and not
  * its diagonal for Diag other than CblasNonUnit (unit diagonal). Nothing is touched when M = 0
  * or N = 0; alpha = 0 gives B := 0*B (multiplied, so NaN stays NaN) without reading A. */
-TARNBLAS_API void tarn_blas_raw_strmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
-                                      size_t M, size_t N, float alpha, const float *A, int lda, float *B, int ldb);
-TARNBLAS_API void tarn_blas_raw_dtrmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
-                                      size_t M, size_t N, double alpha, const double *A, int lda, double *B,
-                                      int ldb);
-TARNBLAS_API void tarn_blas_raw_ctrmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
-                                      size_t M, size_t N, const tarn_cplx_c *alpha, const float *A, int lda,
-                                      float *B, int ldb);
-TARNBLAS_API void tarn_blas_raw_ztrmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
-                                      size_t M, size_t N, const tarn_cplx_z *alpha, const double *A, int lda,
-                                      double *B, int ldb);
-TARNBLAS_API void tarn_blas_raw_strsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
-                                      size_t M, size_t N, float alpha, const float *A, int lda, float *B, int ldb);
-TARNBLAS_API void tarn_blas_raw_dtrsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
-                                      size_t M, size_t N, double alpha, const double *A, int lda, double *B,
-                                      int ldb);
-TARNBLAS_API void tarn_blas_raw_ctrsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
-                                      size_t M, size_t N, const tarn_cplx_c *alpha, const float *A, int lda,
-                                      float *B, int ldb);
-TARNBLAS_API void tarn_blas_raw_ztrsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
-                                      size_t M, size_t N, const tarn_cplx_z *alpha, const double *A, int lda,
-                                      double *B, int ldb);
+TARNBLAS_API void tarn_blas_raw_strmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,
+                                      CBLAS_DIAG Diag, size_t M, size_t N, float alpha, const float *A,
+                                      int lda, float *B, int ldb);
+TARNBLAS_API void tarn_blas_raw_dtrmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,
+                                      CBLAS_DIAG Diag, size_t M, size_t N, double alpha, const double *A,
+                                      int lda, double *B, int ldb);
+TARNBLAS_API void tarn_blas_raw_ctrmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,
+                                      CBLAS_DIAG Diag, size_t M, size_t N, const tarn_cplx_c *alpha,
+                                      const float *A, int lda, float *B, int ldb);
+TARNBLAS_API void tarn_blas_raw_ztrmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,
+                                      CBLAS_DIAG Diag, size_t M, size_t N, const tarn_cplx_z *alpha,
+                                      const double *A, int lda, double *B, int ldb);
+TARNBLAS_API void tarn_blas_raw_strsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,
+                                      CBLAS_DIAG Diag, size_t M, size_t N, float alpha, const float *A,
+                                      int lda, float *B, int ldb);
+TARNBLAS_API void tarn_blas_raw_dtrsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,
+                                      CBLAS_DIAG Diag, size_t M, size_t N, double alpha, const double *A,
+                                      int lda, double *B, int ldb);
+TARNBLAS_API void tarn_blas_raw_ctrsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,
+                                      CBLAS_DIAG Diag, size_t M, size_t N, const tarn_cplx_c *alpha,
+                                      const float *A, int lda, float *B, int ldb);
+TARNBLAS_API void tarn_blas_raw_ztrsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,
+                                      CBLAS_DIAG Diag, size_t M, size_t N, const tarn_cplx_z *alpha,
+                                      const double *A, int lda, double *B, int ldb);
 
 /* View-level functions: the raw argument order with a view in place of each array and
  * leading dimension, the sizes taken from the views. The square operand is checked first
@@ -621,14 +625,18 @@ TARNBLAS_API int tarn_blas_ssymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, float alpha, 
                                  const tarn_mat_s *B, float beta, tarn_mat_s *C);
 TARNBLAS_API int tarn_blas_dsymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, double alpha, const tarn_mat_d *A,
                                  const tarn_mat_d *B, double beta, tarn_mat_d *C);
-TARNBLAS_API int tarn_blas_csymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, const tarn_cplx_c *alpha, const tarn_mat_c *A,
-                                 const tarn_mat_c *B, const tarn_cplx_c *beta, tarn_mat_c *C);
-TARNBLAS_API int tarn_blas_zsymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, const tarn_mat_z *A,
-                                 const tarn_mat_z *B, const tarn_cplx_z *beta, tarn_mat_z *C);
-TARNBLAS_API int tarn_blas_chemm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, const tarn_cplx_c *alpha, const tarn_mat_c *A,
-                                 const tarn_mat_c *B, const tarn_cplx_c *beta, tarn_mat_c *C);
-TARNBLAS_API int tarn_blas_zhemm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, const tarn_mat_z *A,
-                                 const tarn_mat_z *B, const tarn_cplx_z *beta, tarn_mat_z *C);
+TARNBLAS_API int tarn_blas_csymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, const tarn_cplx_c *alpha,
+                                 const tarn_mat_c *A, const tarn_mat_c *B, const tarn_cplx_c *beta,
+                                 tarn_mat_c *C);
+TARNBLAS_API int tarn_blas_zsymm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, const tarn_cplx_z *alpha,
+                                 const tarn_mat_z *A, const tarn_mat_z *B, const tarn_cplx_z *beta,
+                                 tarn_mat_z *C);
+TARNBLAS_API int tarn_blas_chemm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, const tarn_cplx_c *alpha,
+                                 const tarn_mat_c *A, const tarn_mat_c *B, const tarn_cplx_c *beta,
+                                 tarn_mat_c *C);
+TARNBLAS_API int tarn_blas_zhemm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, const tarn_cplx_z *alpha,
+                                 const tarn_mat_z *A, const tarn_mat_z *B, const tarn_cplx_z *beta,
+                                 tarn_mat_z *C);
 TARNBLAS_API int tarn_blas_ssyrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, float alpha, const tarn_mat_s *A,
                                  float beta, tarn_mat_s *C);
 TARNBLAS_API int tarn_blas_dsyrk(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, double alpha, const tarn_mat_d *A,
@@ -646,9 +654,11 @@ TARNBLAS_API int tarn_blas_ssyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, float 
 TARNBLAS_API int tarn_blas_dsyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, double alpha, const tarn_mat_d *A,
                                   const tarn_mat_d *B, double beta, tarn_mat_d *C);
 TARNBLAS_API int tarn_blas_csyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, const tarn_cplx_c *alpha,
-                                  const tarn_mat_c *A, const tarn_mat_c *B, const tarn_cplx_c *beta, tarn_mat_c *C);
+                                  const tarn_mat_c *A, const tarn_mat_c *B, const tarn_cplx_c *beta,
+                                  tarn_mat_c *C);
 TARNBLAS_API int tarn_blas_zsyr2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, const tarn_cplx_z *alpha,
-                                  const tarn_mat_z *A, const tarn_mat_z *B, const tarn_cplx_z *beta, tarn_mat_z *C);
+                                  const tarn_mat_z *A, const tarn_mat_z *B, const tarn_cplx_z *beta,
+                                  tarn_mat_z *C);
 TARNBLAS_API int tarn_blas_cher2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, const tarn_cplx_c *alpha,
                                   const tarn_mat_c *A, const tarn_mat_c *B, float beta, tarn_mat_c *C);
 TARNBLAS_API int tarn_blas_zher2k(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Trans, const tarn_cplx_z *alpha,
