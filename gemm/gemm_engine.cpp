@@ -5,7 +5,6 @@
 #include "gemm_engine.hpp"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "cpu.hpp"
 #include "gemm/ukernel.hpp"
@@ -40,6 +39,80 @@ void store(real_t<T> *p, std::ptrdiff_t off, T v) {
 }
 
 // ---- Packing ----
+// One full micro-panel of P indices with P known at compile time, so the copies of the common
+// layouts become straight vector moves.
+template <class T, int P>
+void pack_full(std::size_t len, const real_t<T> *s, std::ptrdiff_t si, std::ptrdiff_t sp, bool conj_it,
+               real_t<T> *d) {
+  using R = real_t<T>;
+  constexpr int w = int(width<T>);
+  if (si == 1 && !(is_complex_v<T> && conj_it)) {
+    for (std::size_t p = 0; p < len; ++p) {
+      const R *q = s + std::ptrdiff_t(p) * sp * w;
+      R *o = d + p * P * w;
+      for (int x = 0; x < P * w; ++x) o[x] = q[x];
+    }
+    return;
+  }
+  const R sign = (is_complex_v<T> && conj_it) ? R(-1) : R(1);
+  for (std::size_t p = 0; p < len; ++p) {
+    const R *q = s + std::ptrdiff_t(p) * sp * w;
+    R *o = d + p * P * w;
+    for (int i = 0; i < P; ++i) {
+      if constexpr (is_complex_v<T>) {
+        o[2 * i] = q[std::ptrdiff_t(i) * si * 2];
+        o[2 * i + 1] = sign * q[std::ptrdiff_t(i) * si * 2 + 1];
+      } else {
+        o[i] = q[std::ptrdiff_t(i) * si];
+      }
+    }
+  }
+}
+
+// Any panel, any P: the edge panel and tile sizes without a fixed-size copy.
+template <class T>
+void pack_any(std::size_t r, std::size_t len, const real_t<T> *s, std::ptrdiff_t si, std::ptrdiff_t sp,
+              bool conj_it, std::size_t P, real_t<T> *d) {
+  using R = real_t<T>;
+  constexpr std::ptrdiff_t w = width<T>;
+  const R sign = (is_complex_v<T> && conj_it) ? R(-1) : R(1);
+  for (std::size_t p = 0; p < len; ++p) {
+    const R *q = s + std::ptrdiff_t(p) * sp * w;
+    R *o = d + p * P * w;
+    for (std::size_t i = 0; i < r; ++i) {
+      if constexpr (is_complex_v<T>) {
+        o[2 * i] = q[std::ptrdiff_t(i) * si * 2];
+        o[2 * i + 1] = sign * q[std::ptrdiff_t(i) * si * 2 + 1];
+      } else {
+        o[i] = q[std::ptrdiff_t(i) * si];
+      }
+    }
+    for (std::size_t x = r * w; x < P * w; ++x) o[x] = R(0);
+  }
+}
+
+// Full panels of a source contiguous across them, one depth step at a time; the last, partial
+// panel is left to pack_any.
+template <class T, int P>
+void pack_rows(std::size_t rows, std::size_t len, const real_t<T> *src, std::ptrdiff_t sp, real_t<T> *dst) {
+  using R = real_t<T>;
+  constexpr std::size_t w = std::size_t(width<T>);
+  const std::size_t full = rows / P;
+  for (std::size_t p = 0; p < len; ++p) {
+    const R *q = src + std::ptrdiff_t(p) * sp * std::ptrdiff_t(w);
+    R *o = dst + p * P * w;
+    for (std::size_t panel = 0; panel < full; ++panel) {
+      for (std::size_t x = 0; x < P * w; ++x) o[x] = q[x];
+      q += P * w;
+      o += P * len * w;
+    }
+  }
+  if (full * P < rows) {
+    pack_any<T>(rows - full * P, len, src + std::ptrdiff_t(full * P * w), 1, sp, false, P,
+                dst + full * P * len * w);
+  }
+}
+
 // Copies a panel-major block: `len` steps of depth, `rows` indices across, into micro-panels
 // of P indices each: element (i, p) of the source, at src[i*si + p*sp], lands at
 // dst[(i / P)*P*len + p*P + i % P]. Indices past `rows` in the last micro-panel are zero, so
@@ -47,44 +120,62 @@ void store(real_t<T> *p, std::ptrdiff_t off, T v) {
 template <class T>
 void pack(std::size_t rows, std::size_t len, const real_t<T> *src, std::ptrdiff_t si, std::ptrdiff_t sp,
           bool conj_it, std::size_t P, real_t<T> *dst) {
-  using R = real_t<T>;
   constexpr std::ptrdiff_t w = width<T>;
-  const R sign = (is_complex_v<T> && conj_it) ? R(-1) : R(1);
+  if (si == 1 && !(is_complex_v<T> && conj_it)) {
+    // Contiguous across the panels (rows of B, columns of A^T): walk the source one depth step
+    // at a time across all panels, so it is read front to back rather than in strides of a
+    // whole row per element.
+    switch (P) {
+      case 4:
+        return pack_rows<T, 4>(rows, len, src, sp, dst);
+      case 8:
+        return pack_rows<T, 8>(rows, len, src, sp, dst);
+      case 12:
+        return pack_rows<T, 12>(rows, len, src, sp, dst);
+      case 16:
+        return pack_rows<T, 16>(rows, len, src, sp, dst);
+      case 24:
+        return pack_rows<T, 24>(rows, len, src, sp, dst);
+      case 48:
+        return pack_rows<T, 48>(rows, len, src, sp, dst);
+      default:
+        break;
+    }
+  }
   for (std::size_t i0 = 0; i0 < rows; i0 += P) {
     const std::size_t r = min_size(P, rows - i0);
-    const R *s = src + std::ptrdiff_t(i0) * si * w;
-    if (si == 1) {
-      // Contiguous across the panel: each depth step is one short copy.
-      for (std::size_t p = 0; p < len; ++p) {
-        const R *sp_row = s + std::ptrdiff_t(p) * sp * w;
-        R *d = dst + p * P * w;
-        if (sign == R(1)) {
-          std::memcpy(d, sp_row, r * w * sizeof(R));
-        } else {
-          for (std::size_t i = 0; i < r; ++i) {
-            d[2 * i] = sp_row[2 * i];
-            d[2 * i + 1] = -sp_row[2 * i + 1];
-          }
-        }
-        for (std::size_t x = r * w; x < P * w; ++x) d[x] = R(0);
-      }
+    const real_t<T> *s = src + std::ptrdiff_t(i0) * si * w;
+    if (r < P) {
+      pack_any<T>(r, len, s, si, sp, conj_it, P, dst);
     } else {
-      for (std::size_t i = 0; i < r; ++i) {
-        const R *si_row = s + std::ptrdiff_t(i) * si * w;
-        R *d = dst + i * w;
-        if constexpr (is_complex_v<T>) {
-          for (std::size_t p = 0; p < len; ++p) {
-            d[p * P * 2] = si_row[std::ptrdiff_t(p) * sp * 2];
-            d[p * P * 2 + 1] = sign * si_row[std::ptrdiff_t(p) * sp * 2 + 1];
-          }
-        } else {
-          for (std::size_t p = 0; p < len; ++p) d[p * P] = si_row[std::ptrdiff_t(p) * sp];
-        }
-      }
-      if (r < P) {
-        for (std::size_t p = 0; p < len; ++p) {
-          for (std::size_t x = r * w; x < P * w; ++x) dst[p * P * w + x] = R(0);
-        }
+      switch (P) {
+        case 3:
+          pack_full<T, 3>(len, s, si, sp, conj_it, dst);
+          break;
+        case 4:
+          pack_full<T, 4>(len, s, si, sp, conj_it, dst);
+          break;
+        case 6:
+          pack_full<T, 6>(len, s, si, sp, conj_it, dst);
+          break;
+        case 8:
+          pack_full<T, 8>(len, s, si, sp, conj_it, dst);
+          break;
+        case 12:
+          pack_full<T, 12>(len, s, si, sp, conj_it, dst);
+          break;
+        case 16:
+          pack_full<T, 16>(len, s, si, sp, conj_it, dst);
+          break;
+        case 24:
+          pack_full<T, 24>(len, s, si, sp, conj_it, dst);
+          break;
+        case 48:
+          pack_full<T, 48>(len, s, si, sp, conj_it, dst);
+          break;
+        default:
+          pack_any<T>(r, len, s, si, sp, conj_it, P, dst);
+          break;
       }
     }
     dst += P * len * w;

@@ -168,16 +168,18 @@ void check_product(size_t m, size_t n, size_t k, CBLAS_TRANSPOSE ta, CBLAS_TRANS
 }
 
 // Shapes around the tile sizes (MR up to 8, NR up to 48) and the block sizes (kc 256/384,
-// nc 192..512, mc 960..2048), kept small in the other dimensions so the reference stays cheap.
+// nc 192..512, mc 960..2048), kept small in the other dimensions so the reference stays cheap;
+// products up to 128^3 multiply-adds with op(B) untransposed take the unpacked path, the last
+// two shapes are just above it.
 struct shape {
   size_t m, n, k;
 };
 const shape kShapes[] = {
-    {1, 1, 1},     {2, 3, 4},     {3, 5, 7},     {4, 4, 33},   {5, 9, 17},   {7, 11, 23},   {8, 24, 8},
-    {9, 25, 10},   {6, 8, 12},    {13, 47, 29},  {17, 49, 31}, {12, 16, 64}, {23, 13, 3},   {31, 97, 11},
-    {8, 48, 1},    {64, 64, 64},  {3, 7, 257},   {5, 6, 385},  {4, 5, 513},  {9, 193, 6},   {7, 385, 5},
-    {3, 481, 9},   {2, 513, 4},   {961, 5, 6},   {1025, 3, 4}, {2049, 2, 3}, {33, 77, 300}, {100, 3, 100},
-    {3, 100, 100}, {1, 200, 200}, {200, 1, 200},
+    {1, 1, 1},     {2, 3, 4},     {3, 5, 7},     {4, 4, 33},      {5, 9, 17},    {7, 11, 23},   {8, 24, 8},
+    {9, 25, 10},   {6, 8, 12},    {13, 47, 29},  {17, 49, 31},    {12, 16, 64},  {23, 13, 3},   {31, 97, 11},
+    {8, 48, 1},    {64, 64, 64},  {3, 7, 257},   {5, 6, 385},     {4, 5, 513},   {9, 193, 6},   {7, 385, 5},
+    {3, 481, 9},   {2, 513, 4},   {961, 5, 6},   {1025, 3, 4},    {2049, 2, 3},  {33, 77, 300}, {100, 3, 100},
+    {3, 100, 100}, {1, 200, 200}, {200, 1, 200}, {140, 150, 100}, {50, 500, 90},
 };
 
 TYPED_TEST(Gemm, MatchesReferenceForEveryTransposeAndShape) {
