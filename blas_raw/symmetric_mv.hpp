@@ -85,6 +85,76 @@ std::size_t shared_stretch_real(std::size_t c0, std::size_t c1, const R *t1, con
   return j;
 }
 
+// The same for a block of two Hermitian rows with unit increments; in single precision two
+// complex columns at a time (a vector holds two complex elements, real part first). With s(a) = (Ai, Ar), the
+// parts swapped:
+//   t1*conj(a) = (t1r, -t1r)*a + (t1i, t1i)*s(a) = (t1r*Ar + t1i*Ai, t1i*Ar - t1r*Ai),
+//   a*x        = (xr, xr)*a + (-xi, xi)*s(a)     = (Ar*xr - Ai*xi, Ai*xr + Ar*xi),
+// each part the same two rounded products added once, as in the one-element walk. The products
+// of the two rows are regrouped by column so that the lanes hold (t2_0, t2_1) and add in order.
+inline std::size_t shared_stretch_hermitian(std::size_t c0, std::size_t c1, const cplx<float> *t1,
+                                            const float *const *row, const float *X, float *Y,
+                                            cplx<float> *t2) {
+  using V = lanes4<float>;
+  V acc = {t2[0].re, t2[0].im, t2[1].re, t2[1].im};
+  const V u0 = {t1[0].re, -t1[0].re, t1[0].re, -t1[0].re}, w0 = {t1[0].im, t1[0].im, t1[0].im, t1[0].im};
+  const V u1 = {t1[1].re, -t1[1].re, t1[1].re, -t1[1].re}, w1 = {t1[1].im, t1[1].im, t1[1].im, t1[1].im};
+  V a0, a1, xv, yv;
+  std::size_t j = c0;
+  for (; j + 2 <= c1; j += 2) {
+    const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+    load4(a0, row[0] + o);
+    load4(a1, row[1] + o);
+    load4(xv, X + o);
+    load4(yv, Y + o);
+    const V s0 = __builtin_shufflevector(a0, a0, 1, 0, 3, 2),
+            s1 = __builtin_shufflevector(a1, a1, 1, 0, 3, 2);
+    yv = (u0 * a0 + w0 * s0) + yv;
+    yv = (u1 * a1 + w1 * s1) + yv;
+    store4(Y + o, yv);
+    const V nx = -xv;
+    const V xr = __builtin_shufflevector(xv, xv, 0, 0, 2, 2),
+            xi = __builtin_shufflevector(nx, xv, 1, 5, 3, 7);
+    const V p0 = a0 * xr + s0 * xi, p1 = a1 * xr + s1 * xi;
+    acc = acc + __builtin_shufflevector(p0, p1, 0, 1, 4, 5);
+    acc = acc + __builtin_shufflevector(p0, p1, 2, 3, 6, 7);
+  }
+  t2[0] = {acc[0], acc[1]};
+  t2[1] = {acc[2], acc[3]};
+  return j;
+}
+
+// Double precision: one complex element per 16-byte vector, each row's sum in its own vector
+// (4-lane double vectors would be taken apart on the baseline instruction set).
+inline std::size_t shared_stretch_hermitian(std::size_t c0, std::size_t c1, const cplx<double> *t1,
+                                            const double *const *row, const double *X, double *Y,
+                                            cplx<double> *t2) {
+  typedef double V __attribute__((vector_size(16)));
+  V acc0 = {t2[0].re, t2[0].im}, acc1 = {t2[1].re, t2[1].im};
+  const V u0 = {t1[0].re, -t1[0].re}, w0 = {t1[0].im, t1[0].im};
+  const V u1 = {t1[1].re, -t1[1].re}, w1 = {t1[1].im, t1[1].im};
+  V a0, a1, xv, yv;
+  std::size_t j = c0;
+  for (; j < c1; ++j) {
+    const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+    load4(a0, row[0] + o);
+    load4(a1, row[1] + o);
+    load4(xv, X + o);
+    load4(yv, Y + o);
+    const V s0 = __builtin_shufflevector(a0, a0, 1, 0), s1 = __builtin_shufflevector(a1, a1, 1, 0);
+    yv = (u0 * a0 + w0 * s0) + yv;
+    yv = (u1 * a1 + w1 * s1) + yv;
+    store4(Y + o, yv);
+    const V nx = -xv;
+    const V xr = __builtin_shufflevector(xv, xv, 0, 0), xi = __builtin_shufflevector(nx, xv, 1, 3);
+    acc0 = acc0 + (a0 * xr + s0 * xi);
+    acc1 = acc1 + (a1 * xr + s1 * xi);
+  }
+  t2[0] = {acc0[0], acc0[1]};
+  t2[1] = {acc1[0], acc1[1]};
+  return j;
+}
+
 // Rows handled together: their row sums run side by side over the columns they all visit.
 template <class T>
 inline constexpr int sym_rows_at_once = is_complex_v<T> ? 2 : 4;
@@ -142,6 +212,9 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
     if constexpr (!is_complex_v<T>) {
       static_assert(B == 4, "the real stretch walks four rows");
       if (incx == 1 && incy == 1) j = shared_stretch_real<R>(c0, c1, t1, row, X, Y, t2);
+    } else if constexpr (Herm) {
+      static_assert(B == 2, "the Hermitian stretch walks two rows");
+      if (incx == 2 && incy == 2) j = shared_stretch_hermitian(c0, c1, t1, row, X, Y, t2);
     }
     for (; j < c1; ++j) {
       const T xj = x(j);
