@@ -280,4 +280,131 @@ void triangular(bool ours, bool solve, int side, int uplo, int trans, int diag, 
 #undef L3_PICK
 #undef L3_PICK_HERM
 
+// ---- One case per operation: ours against the reference on the same random operands. ----
+
+// Padding of a leading dimension beyond the width: 0 to 3 elements.
+inline std::size_t pick_pad() { return std::size_t(tarntest::uniform_int(0, 3)); }
+
+// The stored triangle of A is random, the rest NaN; for hemm the diagonal's imaginary part is
+// NaN too (only its real part may be read).
+template <class P>
+mat<P> symmetric_operand(std::size_t n, bool upper, bool herm) {
+  mat<P> a(n, n, pick_pad());
+  a.fill([&](std::size_t i, std::size_t j) { return upper ? i <= j : i >= j; });
+  if (herm) {
+    for (std::size_t i = 0; i < n; ++i) a.at(i, i)[1] = guarded<typename P::real>::guard_value();
+  }
+  return a;
+}
+
+template <class P>
+void symm_case(bool herm, int side, int uplo, std::size_t M, std::size_t N, scal alpha, scal beta) {
+  const bool left = side == CblasLeft, upper = uplo == CblasUpper;
+  const std::size_t na = left ? M : N;
+  const mat<P> A = symmetric_operand<P>(na, upper, herm);
+  mat<P> B(M, N, pick_pad());
+  B.fill_all();
+  mat<P> C(M, N, pick_pad());
+  C.fill_all();
+  const mat<P> before = C, A0 = A, B0 = B;
+  mat<P> ref = C;
+  symm<P>(true, herm, side, uplo, M, N, alpha, A, B, beta, C);
+  symm<P>(false, herm, left ? CblasLeft : CblasRight, upper ? CblasUpper : CblasLower, M, N, alpha, A, B,
+          beta, ref);
+  const std::string what = std::string(1, P::letter) + (herm ? "hemm" : "symm") + " side " +
+                           std::to_string(side) + " uplo " + std::to_string(uplo) + " M " +
+                           std::to_string(M) + " N " + std::to_string(N);
+  expect_matches(
+      C, ref, before, [](std::size_t, std::size_t) { return true; },
+      tolerance<P>(na, magnitude(alpha) + magnitude(beta)), what);
+  // The operands are read only.
+  expect_matches(
+      mat<P>(A), A0, A0, [](std::size_t, std::size_t) { return false; }, 0, what + " (A)");
+  expect_matches(
+      mat<P>(B), B0, B0, [](std::size_t, std::size_t) { return false; }, 0, what + " (B)");
+}
+
+template <class P>
+void rank_case(bool herm, bool two, int uplo, int trans, std::size_t N, std::size_t K, scal alpha,
+               scal beta) {
+  using R = typename P::real;
+  const bool upper = uplo == CblasUpper, notrans = trans == CblasNoTrans;
+  mat<P> A(notrans ? N : K, notrans ? K : N, pick_pad());
+  A.fill_all();
+  mat<P> B(notrans ? N : K, notrans ? K : N, pick_pad());
+  B.fill_all();
+  // Only the Uplo triangle of C is defined; for the Hermitian updates the diagonal's imaginary
+  // part is NaN too (it must not be read).
+  mat<P> C(N, N, pick_pad());
+  auto tri = [&](std::size_t i, std::size_t j) { return upper ? i <= j : i >= j; };
+  C.fill(tri);
+  if (herm)
+    for (std::size_t i = 0; i < N; ++i) C.at(i, i)[1] = guarded<R>::guard_value();
+  const mat<P> before = C, A0 = A, B0 = B;
+  mat<P> ref = C;
+  rank_update<P>(true, herm, uplo, trans, N, K, alpha, A, two ? &B : nullptr, beta, C);
+  // The reference takes the one transpose value its operation accepts.
+  const int ref_trans = notrans ? CblasNoTrans : (herm ? CblasConjTrans : CblasTrans);
+  rank_update<P>(false, herm, upper ? CblasUpper : CblasLower, ref_trans, N, K, alpha, A, two ? &B : nullptr,
+                 beta, ref);
+  const std::string what = std::string(1, P::letter) + (herm ? "her" : "syr") + (two ? "2k" : "k") +
+                           " uplo " + std::to_string(uplo) + " trans " + std::to_string(trans) + " N " +
+                           std::to_string(N) + " K " + std::to_string(K);
+  expect_matches(C, ref, before, tri, tolerance<P>(2 * K, 2 * magnitude(alpha) + magnitude(beta)), what);
+  const bool untouched =
+      (K == 0 || (alpha.re == 0 && alpha.im == 0)) && beta.re == 1 && (herm || beta.im == 0);
+  if (herm && !untouched) {
+    for (std::size_t i = 0; i < N; ++i)
+      EXPECT_TRUE(same_bits(C.at(i, i)[1], R(0))) << what << " diagonal " << i;
+  }
+  expect_matches(
+      mat<P>(A), A0, A0, [](std::size_t, std::size_t) { return false; }, 0, what + " (A)");
+  expect_matches(
+      mat<P>(B), B0, B0, [](std::size_t, std::size_t) { return false; }, 0, what + " (B)");
+}
+
+// A well-conditioned triangle: diagonal of magnitude 1..2, off-diagonal elements of order 1/n,
+// so solves stay accurate. Everything outside the triangle is NaN, and so is the diagonal when
+// it is unit (it must not be read).
+template <class P>
+mat<P> triangle(std::size_t n, bool upper, bool unit) {
+  using R = typename P::real;
+  mat<P> a(n, n, pick_pad());
+  const R s = R(1) / R(std::max<std::size_t>(n, 1));
+  a.fill([&](std::size_t i, std::size_t j) { return upper ? i < j : i > j; }, -s, s);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (unit) continue;
+    const R mag = tarntest::uniform<R>(R(1), R(2));
+    a.at(i, i)[0] = tarntest::uniform_int(0, 1) ? mag : -mag;
+    if (P::complex) a.at(i, i)[1] = tarntest::uniform<R>(R(-0.5), R(0.5));
+  }
+  return a;
+}
+
+template <class P>
+void tri_case(bool solve, int side, int uplo, int trans, int diag, std::size_t M, std::size_t N, scal alpha) {
+  const bool left = side == CblasLeft, upper = uplo == CblasUpper, unit = diag != CblasNonUnit;
+  const std::size_t na = left ? M : N;
+  const mat<P> A = triangle<P>(na, upper, unit);
+  mat<P> B(M, N, pick_pad());
+  B.fill_all();
+  const mat<P> before = B, A0 = A;
+  mat<P> ref = B;
+  triangular<P>(true, solve, side, uplo, trans, diag, M, N, alpha, A, B);
+  const int ref_trans = trans == CblasNoTrans
+                            ? CblasNoTrans
+                            : (P::complex && trans == CblasConjTrans ? CblasConjTrans : CblasTrans);
+  triangular<P>(false, solve, left ? CblasLeft : CblasRight, upper ? CblasUpper : CblasLower, ref_trans,
+                unit ? CblasUnit : CblasNonUnit, M, N, alpha, A, ref);
+  const std::string what = std::string(1, P::letter) + (solve ? "trsm" : "trmm") + " side " +
+                           std::to_string(side) + " uplo " + std::to_string(uplo) + " trans " +
+                           std::to_string(trans) + " diag " + std::to_string(diag) + " M " +
+                           std::to_string(M) + " N " + std::to_string(N);
+  expect_matches(
+      B, ref, before, [](std::size_t, std::size_t) { return true; },
+      tolerance<P>(solve ? 4 * na : na, 4 * magnitude(alpha)), what);
+  expect_matches(
+      mat<P>(A), A0, A0, [](std::size_t, std::size_t) { return false; }, 0, what + " (A)");
+}
+
 }  // namespace l3test

@@ -15,46 +15,6 @@ template <class T, std::size_t n>
 T pick(const T (&list)[n]) {
   return list[tarntest::uniform_int(0, int(n) - 1)];
 }
-std::size_t pick_pad() { return std::size_t(tarntest::uniform_int(0, 3)); }
-
-template <class P>
-void rank_case(bool herm, bool two, int uplo, int trans, std::size_t N, std::size_t K, scal alpha,
-               scal beta) {
-  using R = typename P::real;
-  const bool upper = uplo == CblasUpper, notrans = trans == CblasNoTrans;
-  mat<P> A(notrans ? N : K, notrans ? K : N, pick_pad());
-  A.fill_all();
-  mat<P> B(notrans ? N : K, notrans ? K : N, pick_pad());
-  B.fill_all();
-  // Only the Uplo triangle of C is defined; for the Hermitian updates the diagonal's imaginary
-  // part is NaN too (it must not be read).
-  mat<P> C(N, N, pick_pad());
-  auto tri = [&](std::size_t i, std::size_t j) { return upper ? i <= j : i >= j; };
-  C.fill(tri);
-  if (herm)
-    for (std::size_t i = 0; i < N; ++i) C.at(i, i)[1] = guarded<R>::guard_value();
-  const mat<P> before = C, A0 = A, B0 = B;
-  mat<P> ref = C;
-  rank_update<P>(true, herm, uplo, trans, N, K, alpha, A, two ? &B : nullptr, beta, C);
-  // The reference takes the one transpose value its operation accepts.
-  const int ref_trans = notrans ? CblasNoTrans : (herm ? CblasConjTrans : CblasTrans);
-  rank_update<P>(false, herm, upper ? CblasUpper : CblasLower, ref_trans, N, K, alpha, A, two ? &B : nullptr,
-                 beta, ref);
-  const std::string what = std::string(1, P::letter) + (herm ? "her" : "syr") + (two ? "2k" : "k") +
-                           " uplo " + std::to_string(uplo) + " trans " + std::to_string(trans) + " N " +
-                           std::to_string(N) + " K " + std::to_string(K);
-  expect_matches(C, ref, before, tri, tolerance<P>(2 * K, 2 * magnitude(alpha) + magnitude(beta)), what);
-  const bool untouched =
-      (K == 0 || (alpha.re == 0 && alpha.im == 0)) && beta.re == 1 && (herm || beta.im == 0);
-  if (herm && !untouched) {
-    for (std::size_t i = 0; i < N; ++i)
-      EXPECT_TRUE(same_bits(C.at(i, i)[1], R(0))) << what << " diagonal " << i;
-  }
-  expect_matches(
-      mat<P>(A), A0, A0, [](std::size_t, std::size_t) { return false; }, 0, what + " (A)");
-  expect_matches(
-      mat<P>(B), B0, B0, [](std::size_t, std::size_t) { return false; }, 0, what + " (B)");
-}
 
 const scal kAlphas[] = {{1, 0}, {-0.75, 0.5}, {2.5, -1}, {0, 0}};
 const scal kBetas[] = {{1, 0}, {0, 0}, {-1.5, 0.25}, {0.5, 0}};

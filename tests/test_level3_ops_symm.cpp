@@ -10,46 +10,6 @@ using namespace l3test;
 constexpr std::size_t kSizes[] = {0, 1, 2, 3, 5, 8, 17, 31, 33, 64, 65, 97};
 
 std::size_t pick_size() { return kSizes[tarntest::uniform_int(0, int(std::size(kSizes)) - 1)]; }
-std::size_t pick_pad() { return std::size_t(tarntest::uniform_int(0, 3)); }
-
-// The stored triangle of A is random, the rest NaN; for hemm the diagonal's imaginary part is
-// NaN too (only its real part may be read).
-template <class P>
-mat<P> symmetric_operand(std::size_t n, bool upper, bool herm) {
-  mat<P> a(n, n, pick_pad());
-  a.fill([&](std::size_t i, std::size_t j) { return upper ? i <= j : i >= j; });
-  if (herm) {
-    for (std::size_t i = 0; i < n; ++i) a.at(i, i)[1] = guarded<typename P::real>::guard_value();
-  }
-  return a;
-}
-
-template <class P>
-void symm_case(bool herm, int side, int uplo, std::size_t M, std::size_t N, scal alpha, scal beta) {
-  const bool left = side == CblasLeft, upper = uplo == CblasUpper;
-  const std::size_t na = left ? M : N;
-  const mat<P> A = symmetric_operand<P>(na, upper, herm);
-  mat<P> B(M, N, pick_pad());
-  B.fill_all();
-  mat<P> C(M, N, pick_pad());
-  C.fill_all();
-  const mat<P> before = C, A0 = A, B0 = B;
-  mat<P> ref = C;
-  symm<P>(true, herm, side, uplo, M, N, alpha, A, B, beta, C);
-  symm<P>(false, herm, left ? CblasLeft : CblasRight, upper ? CblasUpper : CblasLower, M, N, alpha, A, B,
-          beta, ref);
-  const std::string what = std::string(1, P::letter) + (herm ? "hemm" : "symm") + " side " +
-                           std::to_string(side) + " uplo " + std::to_string(uplo) + " M " +
-                           std::to_string(M) + " N " + std::to_string(N);
-  expect_matches(
-      C, ref, before, [](std::size_t, std::size_t) { return true; },
-      tolerance<P>(na, magnitude(alpha) + magnitude(beta)), what);
-  // The operands are read only.
-  expect_matches(
-      mat<P>(A), A0, A0, [](std::size_t, std::size_t) { return false; }, 0, what + " (A)");
-  expect_matches(
-      mat<P>(B), B0, B0, [](std::size_t, std::size_t) { return false; }, 0, what + " (B)");
-}
 
 const scal kAlphas[] = {{1, 0}, {-0.75, 0.5}, {2.5, -1}};
 const scal kBetas[] = {{1, 0}, {0, 0}, {-1.5, 0.25}};

@@ -12,51 +12,6 @@ using namespace l3test;
 constexpr std::size_t kSizes[] = {0, 1, 2, 3, 5, 15, 16, 31, 33, 63, 64, 65, 100, 130};
 
 std::size_t pick_size() { return kSizes[tarntest::uniform_int(0, int(std::size(kSizes)) - 1)]; }
-std::size_t pick_pad() { return std::size_t(tarntest::uniform_int(0, 3)); }
-
-// A well-conditioned triangle: diagonal of magnitude 1..2, off-diagonal elements of order 1/n,
-// so solves stay accurate. Everything outside the triangle is NaN, and so is the diagonal when
-// it is unit (it must not be read).
-template <class P>
-mat<P> triangle(std::size_t n, bool upper, bool unit) {
-  using R = typename P::real;
-  mat<P> a(n, n, pick_pad());
-  const R s = R(1) / R(std::max<std::size_t>(n, 1));
-  a.fill([&](std::size_t i, std::size_t j) { return upper ? i < j : i > j; }, -s, s);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (unit) continue;
-    const R mag = tarntest::uniform<R>(R(1), R(2));
-    a.at(i, i)[0] = tarntest::uniform_int(0, 1) ? mag : -mag;
-    if (P::complex) a.at(i, i)[1] = tarntest::uniform<R>(R(-0.5), R(0.5));
-  }
-  return a;
-}
-
-template <class P>
-void tri_case(bool solve, int side, int uplo, int trans, int diag, std::size_t M, std::size_t N, scal alpha) {
-  const bool left = side == CblasLeft, upper = uplo == CblasUpper, unit = diag != CblasNonUnit;
-  const std::size_t na = left ? M : N;
-  const mat<P> A = triangle<P>(na, upper, unit);
-  mat<P> B(M, N, pick_pad());
-  B.fill_all();
-  const mat<P> before = B, A0 = A;
-  mat<P> ref = B;
-  triangular<P>(true, solve, side, uplo, trans, diag, M, N, alpha, A, B);
-  const int ref_trans = trans == CblasNoTrans
-                            ? CblasNoTrans
-                            : (P::complex && trans == CblasConjTrans ? CblasConjTrans : CblasTrans);
-  triangular<P>(false, solve, left ? CblasLeft : CblasRight, upper ? CblasUpper : CblasLower, ref_trans,
-                unit ? CblasUnit : CblasNonUnit, M, N, alpha, A, ref);
-  const std::string what = std::string(1, P::letter) + (solve ? "trsm" : "trmm") + " side " +
-                           std::to_string(side) + " uplo " + std::to_string(uplo) + " trans " +
-                           std::to_string(trans) + " diag " + std::to_string(diag) + " M " +
-                           std::to_string(M) + " N " + std::to_string(N);
-  expect_matches(
-      B, ref, before, [](std::size_t, std::size_t) { return true; },
-      tolerance<P>(solve ? 4 * na : na, 4 * magnitude(alpha)), what);
-  expect_matches(
-      mat<P>(A), A0, A0, [](std::size_t, std::size_t) { return false; }, 0, what + " (A)");
-}
 
 const scal kAlphas[] = {{1, 0}, {-0.75, 0.5}, {2, -1}};
 
