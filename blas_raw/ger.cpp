@@ -8,9 +8,11 @@
 namespace tarn {
 namespace {
 
-// Row by row, in storage order: the row factor t = alpha*x_i is formed once, then every element
-// of the row gets t*y_j (or t*conj(y_j)) added, the product first. There is no quick return:
-// alpha = 0 still rewrites A, so infinities and NaN in x or y reach it.
+// Row by row: the row factor t = alpha*x_i is formed once, then every element of the row gets
+// t*y_j (or t*conj(y_j)) added, the product first. Rows go four at a time, so each run of y is
+// loaded once for four rows; every element is still read once and written once, with its own
+// update. There is no quick return: alpha = 0 still rewrites A, so infinities and NaN in x or y
+// reach it.
 template <class T, bool Conj>
 void ger(std::size_t M, std::size_t N, T alpha, const real_t<T> *X, int incX, const real_t<T> *Y, int incY,
          real_t<T> *A, int lda) {
@@ -18,10 +20,19 @@ void ger(std::size_t M, std::size_t N, T alpha, const real_t<T> *X, int incX, co
   if (M == 0 || N == 0) return;
   const auto &ops = update::row_ops_for<T>(active_isa());
   const auto row = Conj ? ops.rank1_conj : ops.rank1;
+  const auto rows4 = Conj ? ops.rank1_conj_x4 : ops.rank1_x4;
   const strided<T> x = make_vec<T>(X, incX);
   const rowmajor<T> a(A, lda);
   update::unit_runs<T> y(Y, incY, N);
-  for (std::size_t i = 0; i < M; ++i) {
+  std::size_t i = 0;
+  for (; i + 4 <= M; i += 4) {
+    const T t[4] = {alpha * x.load(i), alpha * x.load(i + 1), alpha * x.load(i + 2), alpha * x.load(i + 3)};
+    update::for_runs(y, 0, N, [&](std::size_t j, std::size_t n, const R *ys) {
+      R *const rows[4] = {a.at(i, j), a.at(i + 1, j), a.at(i + 2, j), a.at(i + 3, j)};
+      rows4(n, t, ys, rows);
+    });
+  }
+  for (; i < M; ++i) {
     const T t = alpha * x.load(i);
     update::for_runs(y, 0, N, [&](std::size_t j, std::size_t n, const R *ys) { row(n, t, ys, a.at(i, j)); });
   }

@@ -28,6 +28,14 @@ struct row_ops {
   //   a.re := (((ar*P.re - ai*P.im) + ar*Q.re) + ai*Q.im) + a.re,
   //   a.im := (((ai*P.re + ar*P.im) + ar*Q.im) - ai*Q.re) + a.im.
   void (*rank2_packed)(std::size_t n, T alpha, T xi, T yi, const R *x, const R *y, R *a);
+
+  // The same on four rows at once over the same columns: a[r] is row r's run, and the per-row
+  // factors come in arrays of four. The vector elements are loaded once for the four rows.
+  void (*rank1_x4)(std::size_t n, const T *t, const R *y, R *const *a);
+  void (*rank1_conj_x4)(std::size_t n, const T *t, const R *y, R *const *a);
+  void (*rank2_x4)(std::size_t n, const T *t1, const R *u, const T *t2, const R *v, R *const *a);
+  void (*rank2_packed_x4)(std::size_t n, T alpha, const T *xi, const T *yi, const R *x, const R *y,
+                          R *const *a);
 };
 
 // The same operations compiled for each instruction set; all give the same bits (no
@@ -92,6 +100,25 @@ class unit_runs {
   const R *whole_ = nullptr;
   R buf_[cap * width];
 };
+
+// Rows i..i+3 (i + 3 < N) of a triangle, taken as one block: the columns all four rows store,
+// [lo, hi), and for row i + r the stored columns outside them, [rest_lo[r], rest_hi[r]). Upper rows
+// store j = i..N-1, so the block shares [i + 3, N) and row i + r keeps [i + r, i + 3) to itself;
+// lower rows store j = 0..i, so the block shares [0, i + 1) and row i + r keeps [i + 1, i + r + 1).
+struct block4 {
+  std::size_t lo, hi;
+  std::size_t rest_lo[4], rest_hi[4];
+};
+inline block4 triangle_block(bool upper, std::size_t i, std::size_t N) {
+  block4 b;
+  b.lo = upper ? i + 3 : 0;
+  b.hi = upper ? N : i + 1;
+  for (std::size_t r = 0; r < 4; ++r) {
+    b.rest_lo[r] = upper ? i + r : i + 1;
+    b.rest_hi[r] = upper ? i + 3 : i + r + 1;
+  }
+  return b;
+}
 
 // Calls f(j, n, xs) for consecutive runs [j, j + n) covering [lo, hi), xs pointing at the
 // run's elements of x, contiguous.

@@ -21,75 +21,159 @@ namespace {
 // the other is what the vectoriser turns into fused multiply-add-subtract instructions, even
 // under -ffp-contract=off, and AVX-512 cannot be told not to use them.
 
+// Element operations: factors set up once per row, then op(u, v, a, j) updates element j of the
+// run a from element j of the sources u (and v).
+
 template <class T, bool Conj>
-void rank1_row(std::size_t n, T t, const real_t<T> *__restrict y, real_t<T> *__restrict a) {
+struct rank1_op {  // a := t*u + a, or t*conj(u) + a
   using R = real_t<T>;
-  if constexpr (!is_complex_v<T>) {
-    for (std::size_t j = 0; j < n; ++j) a[j] = t * y[j] + a[j];
-  } else {
-    const R tr = t.re, ti = t.im, ntr = -t.re, nti = -t.im;
-    for (std::size_t j = 0; j < 2 * n; j += 2) {
-      const R yr = y[j], yi = y[j + 1];
+  R tr, ti, ntr, nti;
+  explicit rank1_op(T t) {
+    if constexpr (is_complex_v<T>) {
+      tr = t.re, ti = t.im, ntr = -t.re, nti = -t.im;
+    } else {
+      tr = t, ti = ntr = nti = 0;
+    }
+  }
+  void operator()(const R *u, const R *, R *a, std::size_t j) const {
+    if constexpr (!is_complex_v<T>) {
+      a[j] = tr * u[j] + a[j];
+    } else {
+      const R yr = u[2 * j], yi = u[2 * j + 1];
       R re, im;
       if constexpr (Conj) {
-        re = (tr * yr + ti * yi) + a[j];       // t*conj(y): (tr*yr + ti*yi,
-        im = (ti * yr + ntr * yi) + a[j + 1];  //             ti*yr - tr*yi)
+        re = (tr * yr + ti * yi) + a[2 * j];       // t*conj(y): (tr*yr + ti*yi,
+        im = (ti * yr + ntr * yi) + a[2 * j + 1];  //             ti*yr - tr*yi)
       } else {
-        re = (tr * yr + nti * yi) + a[j];     // t*y: (tr*yr - ti*yi,
-        im = (tr * yi + ti * yr) + a[j + 1];  //       tr*yi + ti*yr)
+        re = (tr * yr + nti * yi) + a[2 * j];     // t*y: (tr*yr - ti*yi,
+        im = (tr * yi + ti * yr) + a[2 * j + 1];  //       tr*yi + ti*yr)
       }
-      a[j] = re;
-      a[j + 1] = im;
+      a[2 * j] = re;
+      a[2 * j + 1] = im;
     }
   }
-}
+};
 
 template <class T>
-void rank2_row(std::size_t n, T t1, const real_t<T> *__restrict u, T t2, const real_t<T> *__restrict v,
-               real_t<T> *__restrict a) {
+struct rank2_op {  // real: (t1*u + t2*v) + a; complex: (t1*conj(u) + a) + t2*conj(v)
   using R = real_t<T>;
-  if constexpr (!is_complex_v<T>) {
-    for (std::size_t j = 0; j < n; ++j) a[j] = (t1 * u[j] + t2 * v[j]) + a[j];
-  } else {
-    const R t1r = t1.re, t1i = t1.im, nt1r = -t1.re, t2r = t2.re, t2i = t2.im, nt2r = -t2.re;
-    for (std::size_t j = 0; j < 2 * n; j += 2) {
-      const R ur = u[j], ui = u[j + 1], vr = v[j], vi = v[j + 1];
-      const R re = (t1r * ur + t1i * ui) + a[j];       // t1*conj(u) first,
-      const R im = (t1i * ur + nt1r * ui) + a[j + 1];  // then t2*conj(v)
-      a[j] = re + (t2r * vr + t2i * vi);
-      a[j + 1] = im + (t2i * vr + nt2r * vi);
+  R t1r, t1i, nt1r, t2r, t2i, nt2r;
+  rank2_op(T t1, T t2) {
+    if constexpr (is_complex_v<T>) {
+      t1r = t1.re, t1i = t1.im, nt1r = -t1.re, t2r = t2.re, t2i = t2.im, nt2r = -t2.re;
+    } else {
+      t1r = t1, t2r = t2, t1i = nt1r = t2i = nt2r = 0;
     }
   }
-}
+  void operator()(const R *u, const R *v, R *a, std::size_t j) const {
+    if constexpr (!is_complex_v<T>) {
+      a[j] = (t1r * u[j] + t2r * v[j]) + a[j];
+    } else {
+      const R ur = u[2 * j], ui = u[2 * j + 1], vr = v[2 * j], vi = v[2 * j + 1];
+      const R re = (t1r * ur + t1i * ui) + a[2 * j];       // t1*conj(u) first,
+      const R im = (t1i * ur + nt1r * ui) + a[2 * j + 1];  // then t2*conj(v)
+      a[2 * j] = re + (t2r * vr + t2i * vi);
+      a[2 * j + 1] = im + (t2i * vr + nt2r * vi);
+    }
+  }
+};
 
 template <class T>
-void rank2_packed_row(std::size_t n, T alpha, T xi, T yi, const real_t<T> *__restrict x,
-                      const real_t<T> *__restrict y, real_t<T> *__restrict a) {
+struct rank2_packed_op {  // alpha*(xi*y + x*yi) + a, or alpha*P + conj(alpha)*Q grouped as defined
   using R = real_t<T>;
-  if constexpr (!is_complex_v<T>) {
-    for (std::size_t k = 0; k < n; ++k) a[k] = alpha * (xi * y[k] + x[k] * yi) + a[k];
-  } else {
-    const R ar = alpha.re, ai = alpha.im, nai = -alpha.im;
-    const R xri = xi.re, xii = xi.im, nxri = -xi.re, yri = yi.re, yii = yi.im, nyri = -yi.re;
-    for (std::size_t k = 0; k < 2 * n; k += 2) {
-      const R xrk = x[k], xik = x[k + 1], yrk = y[k], yik = y[k + 1];
+  R ar, ai, nai, xri, xii, nxri, yri, yii, nyri;
+  rank2_packed_op(T alpha, T xi, T yi) {
+    if constexpr (is_complex_v<T>) {
+      ar = alpha.re, ai = alpha.im, nai = -alpha.im;
+      xri = xi.re, xii = xi.im, nxri = -xi.re, yri = yi.re, yii = yi.im, nyri = -yi.re;
+    } else {
+      ar = alpha, xri = xi, yri = yi, ai = nai = xii = nxri = yii = nyri = 0;
+    }
+  }
+  void operator()(const R *x, const R *y, R *a, std::size_t k) const {
+    if constexpr (!is_complex_v<T>) {
+      a[k] = ar * (xri * y[k] + x[k] * yri) + a[k];
+    } else {
+      const R xrk = x[2 * k], xik = x[2 * k + 1], yrk = y[2 * k], yik = y[2 * k + 1];
       const R pre = xri * yrk + xii * yik;   // P = x_i*conj(y_k): (xr_i*yr_k + xi_i*yi_k,
       const R pim = xii * yrk + nxri * yik;  //                     xi_i*yr_k - xr_i*yi_k)
       const R qre = xrk * yri + xik * yii;   // Q = y_i*conj(x_k): (xr_k*yr_i + xi_k*yi_i,
       const R qim = xrk * yii + xik * nyri;  //                     xr_k*yi_i - xi_k*yr_i)
       // (((ar*P.re - ai*P.im) + ar*Q.re) + ai*Q.im) + a.re
-      const R re = (((ar * pre + nai * pim) + ar * qre) + ai * qim) + a[k];
+      const R re = (((ar * pre + nai * pim) + ar * qre) + ai * qim) + a[2 * k];
       // (((ai*P.re + ar*P.im) + ar*Q.im) - ai*Q.re) + a.im
-      const R im = (((ai * pre + ar * pim) + ar * qim) + nai * qre) + a[k + 1];
-      a[k] = re;
-      a[k + 1] = im;
+      const R im = (((ai * pre + ar * pim) + ar * qim) + nai * qre) + a[2 * k + 1];
+      a[2 * k] = re;
+      a[2 * k + 1] = im;
     }
+  }
+};
+
+// One run of one row, and the runs of four rows over the same columns (the source elements are
+// loaded once for all four; each element still gets exactly its own update).
+template <class R, class Op>
+void one_row(std::size_t n, const Op op, const R *__restrict u, const R *__restrict v, R *__restrict a) {
+  for (std::size_t j = 0; j < n; ++j) op(u, v, a, j);
+}
+template <class R, class Op>
+void four_rows(std::size_t n, const Op o0, const Op o1, const Op o2, const Op o3, const R *__restrict u,
+               const R *__restrict v, R *__restrict a0, R *__restrict a1, R *__restrict a2,
+               R *__restrict a3) {
+  for (std::size_t j = 0; j < n; ++j) {
+    o0(u, v, a0, j);
+    o1(u, v, a1, j);
+    o2(u, v, a2, j);
+    o3(u, v, a3, j);
+  }
+}
+
+template <class T, bool Conj>
+void rank1_row(std::size_t n, T t, const real_t<T> *y, real_t<T> *a) {
+  one_row(n, rank1_op<T, Conj>(t), y, y, a);
+}
+template <class T, bool Conj>
+void rank1_rows4(std::size_t n, const T *t, const real_t<T> *y, real_t<T> *const *a) {
+  using op = rank1_op<T, Conj>;
+  four_rows(n, op(t[0]), op(t[1]), op(t[2]), op(t[3]), y, y, a[0], a[1], a[2], a[3]);
+}
+template <class T>
+void rank2_row(std::size_t n, T t1, const real_t<T> *u, T t2, const real_t<T> *v, real_t<T> *a) {
+  one_row(n, rank2_op<T>(t1, t2), u, v, a);
+}
+template <class T>
+void rank2_rows4(std::size_t n, const T *t1, const real_t<T> *u, const T *t2, const real_t<T> *v,
+                 real_t<T> *const *a) {
+  using op = rank2_op<T>;
+  if constexpr (is_complex_v<T>) {
+    // Four interleaved complex rows fed from two sources are more streams than the vectoriser
+    // handles well; row by row is faster.
+    for (int r = 0; r < 4; ++r) one_row(n, op(t1[r], t2[r]), u, v, a[r]);
+  } else {
+    four_rows(n, op(t1[0], t2[0]), op(t1[1], t2[1]), op(t1[2], t2[2]), op(t1[3], t2[3]), u, v, a[0], a[1],
+              a[2], a[3]);
+  }
+}
+template <class T>
+void rank2_packed_row(std::size_t n, T alpha, T xi, T yi, const real_t<T> *x, const real_t<T> *y,
+                      real_t<T> *a) {
+  one_row(n, rank2_packed_op<T>(alpha, xi, yi), x, y, a);
+}
+template <class T>
+void rank2_packed_rows4(std::size_t n, T alpha, const T *xi, const T *yi, const real_t<T> *x,
+                        const real_t<T> *y, real_t<T> *const *a) {
+  using op = rank2_packed_op<T>;
+  if constexpr (is_complex_v<T>) {
+    for (int r = 0; r < 4; ++r) one_row(n, op(alpha, xi[r], yi[r]), x, y, a[r]);  // as in rank2_rows4
+  } else {
+    four_rows(n, op(alpha, xi[0], yi[0]), op(alpha, xi[1], yi[1]), op(alpha, xi[2], yi[2]),
+              op(alpha, xi[3], yi[3]), x, y, a[0], a[1], a[2], a[3]);
   }
 }
 
 template <class T>
 constexpr row_ops<T> make_row_ops() {
-  return {&rank1_row<T, false>, &rank1_row<T, true>, &rank2_row<T>, &rank2_packed_row<T>};
+  return {&rank1_row<T, false>,   &rank1_row<T, true>,   &rank2_row<T>,   &rank2_packed_row<T>,
+          &rank1_rows4<T, false>, &rank1_rows4<T, true>, &rank2_rows4<T>, &rank2_packed_rows4<T>};
 }
 
 }  // namespace
