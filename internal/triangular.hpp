@@ -200,21 +200,28 @@ inline void prefetch_run(const real_t<T> *p, size_t n) {
   for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(reinterpret_cast<const char *>(p) + b);
 }
 
-// v[i] += op(a_r[i]) * x_r for the rows r = 0..3 in that order: four consecutive rows of A added
+// v[i] += op(a_r[i]) * x_r (or -=) for the rows r = 0..3 in that order: four consecutive rows of A added
 // into one contiguous run of running values in one pass.
-template <bool Conj, class T>
+template <bool Sub, bool Conj, class T>
 inline void run_update4(real_t<T> *v, const real_t<T> *const *a, size_t n, const T *x) {
   if constexpr (is_complex_v<T>) {
     for (size_t i = 0; i < n; ++i) {
       T s{v[2 * i], v[2 * i + 1]};
-      for (int r = 0; r < 4; ++r) s = s + use<Conj>(T{a[r][2 * i], a[r][2 * i + 1]}) * x[r];
+      for (int r = 0; r < 4; ++r) {
+        const T t = use<Conj>(T{a[r][2 * i], a[r][2 * i + 1]}) * x[r];
+        s = Sub ? s - t : s + t;
+      }
       v[2 * i] = s.re;
       v[2 * i + 1] = s.im;
     }
   } else {
     const real_t<T> *a0 = a[0], *a1 = a[1], *a2 = a[2], *a3 = a[3];
     const T x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
-    for (size_t i = 0; i < n; ++i) v[i] = (((v[i] + a0[i] * x0) + a1[i] * x1) + a2[i] * x2) + a3[i] * x3;
+    if constexpr (Sub) {
+      for (size_t i = 0; i < n; ++i) v[i] = (((v[i] - a0[i] * x0) - a1[i] * x1) - a2[i] * x2) - a3[i] * x3;
+    } else {
+      for (size_t i = 0; i < n; ++i) v[i] = (((v[i] + a0[i] * x0) + a1[i] * x1) + a2[i] * x2) + a3[i] * x3;
+    }
   }
 }
 
@@ -222,7 +229,7 @@ inline void run_update4(real_t<T> *v, const real_t<T> *const *a, size_t n, const
 // starts at element c0: row r covers elements [i0[r], i1[r]) at offset row[r] + i. Every element
 // takes its rows in increasing order: the part all four rows share goes through run_update4, and
 // what single rows cover beyond it is added row by row.
-template <class T, bool Conj>
+template <bool Sub, class T, bool Conj>
 inline void add_rows(const operands<T> &op, real_t<T> *buf, size_t c0, size_t n, const idx *row,
                      const size_t *i0, const size_t *i1, const T *xr) {
   constexpr idx w = width_v<T>;
@@ -231,18 +238,17 @@ inline void add_rows(const operands<T> &op, real_t<T> *buf, size_t c0, size_t n,
   if (n != 4 || lo >= hi) {
     for (size_t r = 0; r < n; ++r)
       if (i0[r] < i1[r])
-        run_update<false, Conj>(buf + idx(i0[r] - c0) * w, op.ap(row[r] + idx(i0[r])), i1[r] - i0[r], xr[r]);
+        run_update<Sub, Conj>(buf + idx(i0[r] - c0) * w, op.ap(row[r] + idx(i0[r])), i1[r] - i0[r], xr[r]);
     return;
   }
   for (size_t r = 0; r < 4; ++r)
     if (i0[r] < lo)
-      run_update<false, Conj>(buf + idx(i0[r] - c0) * w, op.ap(row[r] + idx(i0[r])), lo - i0[r], xr[r]);
+      run_update<Sub, Conj>(buf + idx(i0[r] - c0) * w, op.ap(row[r] + idx(i0[r])), lo - i0[r], xr[r]);
   const real_t<T> *a[4];
   for (size_t r = 0; r < 4; ++r) a[r] = op.ap(row[r] + idx(lo));
-  run_update4<Conj>(buf + idx(lo - c0) * w, a, hi - lo, xr);
+  run_update4<Sub, Conj>(buf + idx(lo - c0) * w, a, hi - lo, xr);
   for (size_t r = 0; r < 4; ++r)
-    if (hi < i1[r])
-      run_update<false, Conj>(buf + idx(hi - c0) * w, op.ap(row[r] + idx(hi)), i1[r] - hi, xr[r]);
+    if (hi < i1[r]) run_update<Sub, Conj>(buf + idx(hi - c0) * w, op.ap(row[r] + idx(hi)), i1[r] - hi, xr[r]);
 }
 
 // Product x := op(A) x. DiagFirst: each element's running value starts from its diagonal term
@@ -321,7 +327,7 @@ void product(bool upper, bool trans, bool unit, size_t N, const L &lay, const op
             prefetch_run<T>(op.ap((upper ? lay.upper_row(ahead) : lay.lower_row(ahead)) + idx(p0)), p1 - p0);
         }
       }
-      add_rows<T, Conj>(op, buf, c0, n, row, i0, i1, xr);
+      add_rows<false, T, Conj>(op, buf, c0, n, row, i0, i1, xr);
     }
     for (size_t i = c0; i < c1; ++i) {
       const T S = get<T>(buf + (i - c0) * width_v<T>);
@@ -386,7 +392,33 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
     // Upper, transposed: column i holds rows lo(i) .. i-1. Once x_j is solved its row j
     // updates the running values of the elements to its right, which live in x itself:
     // each element still receives its terms in increasing j.
-    const bool unit_stride = op.incx == width_v<T>;
+    if (op.incx == width_v<T>) {
+      // Contiguous x: kRows rows at a time. The group first solves its own elements in order
+      // (each row updating the group members after it), then all its rows update the rest of
+      // x in one pass, in increasing row order for every element.
+      for (size_t j = 0; j < N; j += kRows) {
+        const size_t n = std::min(kRows, N - j);
+        idx row[kRows];
+        size_t i0[kRows], i1[kRows];
+        T xr[kRows];
+        for (size_t r = 0; r < n; ++r) {
+          const size_t k = j + r;
+          row[r] = lay.upper_row(k);
+          if (k + 2 * kRows < N) {  // a row two groups on: band rows lie lda apart
+            const size_t f = k + 2 * kRows;
+            prefetch_run<T>(op.ap(lay.upper_row(f) + idx(f)), lay.upper_end(f) - f);
+          }
+          if (!unit) finish(k, row[r], op.x(k));
+          xr[r] = op.x(k);
+          const size_t e = lay.upper_end(k), g = std::min(j + n, e);
+          for (size_t m = k + 1; m < g; ++m) op.set(m, op.x(m) - use<Conj>(op.a(row[r] + idx(m))) * xr[r]);
+          i0[r] = j + n;
+          i1[r] = std::max(j + n, e);
+        }
+        add_rows<true, T, Conj>(op, op.X, 0, n, row, i0, i1, xr);
+      }
+      return;
+    }
     for (size_t j = 0; j < N; ++j) {
       const idx row = lay.upper_row(j);
       if (j + 2 * kRows < N) {  // a row a few on: band rows are lda apart, beyond the hardware's guess
@@ -394,14 +426,9 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
         prefetch_run<T>(op.ap(lay.upper_row(k) + idx(k)), ke - k);
       }
       if (!unit) finish(j, row, op.x(j));
-      const size_t e = lay.upper_end(j);
-      if (j + 1 >= e) continue;
       const T xj = op.x(j);
-      if (unit_stride) {
-        run_update<true, Conj>(op.xp(j + 1), op.ap(row + idx(j + 1)), e - j - 1, xj);
-      } else {
-        for (size_t i = j + 1; i < e; ++i) op.set(i, op.x(i) - use<Conj>(op.a(row + idx(i))) * xj);
-      }
+      for (size_t i = j + 1, e = lay.upper_end(j); i < e; ++i)
+        op.set(i, op.x(i) - use<Conj>(op.a(row + idx(i))) * xj);
     }
     return;
   }
