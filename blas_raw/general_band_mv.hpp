@@ -83,6 +83,52 @@ inline void add_columns(V &sum, const V &p0, const V &p1, const V &p2, const V &
   sum = sum + __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
+// Complex elements in 16-byte vectors, real part first: two per vector in single precision,
+// one in double. A complex product t*a is formed as u*a + w*s(a), s(a) the parts swapped, with
+// u and w holding the parts of t (and their negations) so that each part is the same two
+// rounded products added once as in the one-element formulas (p - q being p + (-q)).
+template <class R>
+struct cvec_of;
+template <>
+struct cvec_of<float> {
+  typedef float type __attribute__((vector_size(16)));
+};
+template <>
+struct cvec_of<double> {
+  typedef double type __attribute__((vector_size(16)));
+};
+template <class R>
+using cvec = typename cvec_of<R>::type;
+template <class R>
+inline constexpr std::size_t cvec_elements = 16 / (2 * sizeof(R));
+
+inline cvec<float> swap_parts(const cvec<float> &a) { return __builtin_shufflevector(a, a, 1, 0, 3, 2); }
+inline cvec<double> swap_parts(const cvec<double> &a) { return __builtin_shufflevector(a, a, 1, 0); }
+// (xr, xr) and (-xi, xi) per element of x.
+inline void split_x(const cvec<float> &x, cvec<float> &xr, cvec<float> &xi) {
+  const cvec<float> nx = -x;
+  xr = __builtin_shufflevector(x, x, 0, 0, 2, 2);
+  xi = __builtin_shufflevector(nx, x, 1, 5, 3, 7);
+}
+inline void split_x(const cvec<double> &x, cvec<double> &xr, cvec<double> &xi) {
+  const cvec<double> nx = -x;
+  xr = __builtin_shufflevector(x, x, 0, 0);
+  xi = __builtin_shufflevector(nx, x, 1, 3);
+}
+// u, w with t*a = u*a + w*s(a) (Conj: t*conj(a)), repeated for every element of a vector.
+template <bool Conj, class R>
+inline void factor_lanes(cplx<R> t, cvec<R> &u, cvec<R> &w) {
+  R uu[2 * cvec_elements<R>], ww[2 * cvec_elements<R>];
+  for (std::size_t l = 0; l < 2 * cvec_elements<R>; l += 2) {
+    uu[l] = t.re;  // re: tr*ar + (-ti)*ai, or tr*ar + ti*ai
+    ww[l] = Conj ? t.im : -t.im;
+    uu[l + 1] = Conj ? -t.re : t.re;  // im: tr*ai + ti*ar, or (-tr)*ai + ti*ar
+    ww[l + 1] = t.im;
+  }
+  __builtin_memcpy(&u, uu, sizeof u);
+  __builtin_memcpy(&w, ww, sizeof w);
+}
+
 // Rows of a narrow band are short and each starts in another page, where the hardware
 // prefetcher does not follow: ask for the rows of the next block while this one is summed.
 // Rows that cover much of the matrix width are read as streams and need no help.
@@ -105,6 +151,54 @@ inline constexpr int rows_at_once = is_complex_v<T> ? 4 : 8;
 struct strides {
   std::ptrdiff_t lda, incx, incy;
 };
+
+// Four complex running sums sum[k] := sum[k] + x_j*a_k[j] over [c0, c1) with unit x, x_j*a as
+// a*(xr, xr) + s(a)*(-xi, xi). In single precision two rows share a vector (their products
+// regrouped by column); in double each row has its own. Returns the first column not done.
+inline std::size_t complex_sums(std::size_t c0, std::size_t c1, const float *const *row, const float *X,
+                                cplx<float> *sum) {
+  using V = cvec<float>;
+  V acc01 = {sum[0].re, sum[0].im, sum[1].re, sum[1].im},
+    acc23 = {sum[2].re, sum[2].im, sum[3].re, sum[3].im};
+  V xv, xr, xi, a, p[4];
+  std::size_t j = c0;
+  for (; j + 2 <= c1; j += 2) {
+    const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+    load4(xv, X + o);
+    split_x(xv, xr, xi);
+    for (int k = 0; k < 4; ++k) {
+      load4(a, row[k] + o);
+      p[k] = a * xr + swap_parts(a) * xi;
+    }
+    acc01 = acc01 + __builtin_shufflevector(p[0], p[1], 0, 1, 4, 5);
+    acc01 = acc01 + __builtin_shufflevector(p[0], p[1], 2, 3, 6, 7);
+    acc23 = acc23 + __builtin_shufflevector(p[2], p[3], 0, 1, 4, 5);
+    acc23 = acc23 + __builtin_shufflevector(p[2], p[3], 2, 3, 6, 7);
+  }
+  sum[0] = {acc01[0], acc01[1]};
+  sum[1] = {acc01[2], acc01[3]};
+  sum[2] = {acc23[0], acc23[1]};
+  sum[3] = {acc23[2], acc23[3]};
+  return j;
+}
+inline std::size_t complex_sums(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
+                                cplx<double> *sum) {
+  using V = cvec<double>;
+  V acc[4], xv, xr, xi, a;
+  for (int k = 0; k < 4; ++k) acc[k] = V{sum[k].re, sum[k].im};
+  std::size_t j = c0;
+  for (; j < c1; ++j) {
+    const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+    load4(xv, X + o);
+    split_x(xv, xr, xi);
+    for (int k = 0; k < 4; ++k) {
+      load4(a, row[k] + o);
+      acc[k] = acc[k] + (a * xr + swap_parts(a) * xi);
+    }
+  }
+  for (int k = 0; k < 4; ++k) sum[k] = {acc[k][0], acc[k][1]};
+  return j;
+}
 
 // No transposition: y_i := alpha*sum + y_i with sum the running sum of x_j*A(i, j) over the
 // visited columns of row i, in increasing j, started at zero. Several rows are summed side by
@@ -170,6 +264,9 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
         }
       }
     }
+    if constexpr (is_complex_v<T>) {
+      if (s.incx == 2) j = complex_sums(c0, c1, row, X, sum);
+    }
     for (; j < c1; ++j) {
       const T xj = x(j);
       const std::ptrdiff_t o = std::ptrdiff_t(j) * W;
@@ -188,7 +285,24 @@ void axpy4(std::size_t from, std::size_t to, const T *t, const real_t<T> *__rest
            real_t<T> *__restrict Y, std::ptrdiff_t incy) {
   constexpr std::ptrdiff_t W = width<T>;
   const T t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
-  for (std::size_t i = from; i < to; ++i) {
+  std::size_t i = from;
+  if constexpr (is_complex_v<T> && UnitY) {
+    using R = real_t<T>;
+    using V = cvec<R>;
+    V u[4], w[4], a, yv;
+    for (int k = 0; k < 4; ++k) factor_lanes<Conj>(t[k], u[k], w[k]);
+    const R *rows[4] = {a0, a1, a2, a3};
+    for (; i + cvec_elements<R> <= to; i += cvec_elements<R>) {
+      const std::ptrdiff_t o = std::ptrdiff_t(i) * 2;
+      load4(yv, Y + o);
+      for (int k = 0; k < 4; ++k) {
+        load4(a, rows[k] + o);
+        yv = (u[k] * a + w[k] * swap_parts(a)) + yv;
+      }
+      store4(Y + o, yv);
+    }
+  }
+  for (; i < to; ++i) {
     const std::ptrdiff_t o = std::ptrdiff_t(i) * W;
     real_t<T> *y = Y + (UnitY ? o : std::ptrdiff_t(i) * incy);
     T v = get<T>(y);
