@@ -132,6 +132,9 @@ inline void factor_lanes(cplx<R> t, cvec<R> &u, cvec<R> &w) {
 // Rows of a narrow band are short and each starts in another page, where the hardware
 // prefetcher does not follow: ask for the rows of the next block while this one is summed.
 // Rows that cover much of the matrix width are read as streams and need no help.
+// How many rows ahead: a few memory latencies' worth of band rows.
+inline constexpr std::size_t prefetch_ahead = 16;
+
 template <class T>
 inline void prefetch_row(const real_t<T> *row, std::size_t from, std::size_t to, std::size_t n) {
   constexpr std::size_t line = 64 / sizeof(real_t<T>);
@@ -230,9 +233,8 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
       for (int k = 0; k < B; ++k) finish(i + k, add_range(zero<T>(), a_row(i + k), lo(i + k), hi(i + k)));
       continue;
     }
-    if (i + 2 * B <= M) {
-      for (int k = B; k < 2 * B; ++k) prefetch_row<T>(a_row(i + k), lo(i + k), hi(i + k), N);
-    }
+    for (std::size_t r = i + prefetch_ahead; r < M && r < i + prefetch_ahead + B; ++r)
+      prefetch_row<T>(a_row(r), lo(r), hi(r), N);
     const R *row[B];
     T sum[B];
     for (int k = 0; k < B; ++k) {
@@ -350,7 +352,8 @@ void rows_axpy(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T a
     t[n] = tj;
     if (++n < 4) continue;
     n = 0;
-    for (std::size_t r = j + 1; r < M && r <= j + 4; ++r) prefetch_row<T>(a_row(r), lo(r), hi(r), N);
+    for (std::size_t r = j + prefetch_ahead - 3; r < M && r <= j + prefetch_ahead; ++r)
+      prefetch_row<T>(a_row(r), lo(r), hi(r), N);
     const std::size_t c0 = lo(rows[3]), c1 = hi(rows[0]);
     if (c0 >= c1) {
       for (int k = 0; k < 4; ++k) one_row(t[k], a_row(rows[k]), lo(rows[k]), hi(rows[k]));

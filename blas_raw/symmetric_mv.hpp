@@ -267,7 +267,7 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
         t1[k] = alpha * x(i + k);
         t2[k] = zero<T>();
       }
-      prefetch_block(i + B);
+      prefetch_block(i + prefetch_ahead);
       for (int k = 0; k < B; ++k) {  // the block's own triangle
         add_diag(row[k], i + k, t1[k]);
         for (std::size_t j = i + k + 1; j < i + B; ++j) off(row[k], j, t1[k], t2[k]);
@@ -299,7 +299,7 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
         t1[k] = alpha * x(i + k);
         t2[k] = zero<T>();
       }
-      prefetch_block(i + B);
+      prefetch_block(i + prefetch_ahead);
       const std::size_t begin = A.lo(i + B - 1);
       for (int k = 0; k + 1 < B; ++k) {  // heads of the earlier-starting band rows
         for (std::size_t j = A.lo(i + k); j < begin; ++j) off(row[k], j, t1[k], t2[k]);
