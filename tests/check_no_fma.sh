@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Levels 1 and 2 fix the order and rounding of every operation, so no object outside the GEMM
+# micro-kernels may contain a fused multiply-add: GCC can form one from separate multiplies and
+# adds in vectorised complex loops even under -ffp-contract=off. Arguments: the library's
+# object files; GEMM kernel objects (gemm_*) are allowed to fuse.
+set -euo pipefail
+status=0
+checked=0
+for obj in "$@"; do
+  case "$(basename "$obj")" in gemm_*) continue ;; esac
+  checked=$((checked + 1))
+  n=$(objdump -d --no-show-raw-insn "$obj" | grep -cE $'\tv?f(n)?m(add|sub)' || true)
+  if [ "$n" -ne 0 ]; then
+    echo "fused multiply-add instructions in $obj: $n"
+    status=1
+  fi
+done
+echo "checked $checked objects for fused multiply-adds"
+exit $status
