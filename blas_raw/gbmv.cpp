@@ -1,6 +1,7 @@
 // gbmv.cpp: the general band matrix-vector product y := alpha*op(A)*x + beta*y, A stored densely
-// and visited only within KL sub- and KU super-diagonals of op(A), in the four precisions.
-#include "general_band_mv.hpp"
+// and visited only within KL sub- and KU super-diagonals of op(A), in the four precisions, taken
+// from the product table of the active instruction set.
+#include "level2_products.hpp"
 
 namespace {
 
@@ -9,7 +10,7 @@ template <class T>
 void gbmv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T alpha,
           const tarn::real_t<T> *A, int lda, const tarn::real_t<T> *X, int incX, T beta, tarn::real_t<T> *Y,
           int incY) {
-  tarn::l2::general_band_mv<T, true>(trans, M, N, KL, KU, alpha, A, lda, X, incX, beta, Y, incY);
+  tarn::l2::products<T>().general_special(trans, M, N, KL, KU, alpha, A, lda, X, incX, beta, Y, incY);
 }
 
 template <class R>

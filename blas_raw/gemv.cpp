@@ -1,8 +1,9 @@
 // gemv.cpp: the general matrix-vector product y := alpha*op(A)*x + beta*y in full storage, the
-// band walk of general_band_mv.hpp over whole rows, in the four precisions.
+// band walk of general_band_mv.hpp over whole rows, in the four precisions, taken from the
+// product table of the active instruction set.
 #include <cstdint>
 
-#include "general_band_mv.hpp"
+#include "level2_products.hpp"
 
 namespace {
 
@@ -11,8 +12,9 @@ namespace {
 template <class T>
 void gemv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, T alpha, const tarn::real_t<T> *A, int lda,
           const tarn::real_t<T> *X, int incX, T beta, tarn::real_t<T> *Y, int incY) {
-  tarn::l2::general_band_mv<T, !tarn::is_complex_v<T>>(trans, M, N, SIZE_MAX, SIZE_MAX, alpha, A, lda, X,
-                                                       incX, beta, Y, incY);
+  const auto &ops = tarn::l2::products<T>();
+  const auto op = tarn::is_complex_v<T> ? ops.general_plain : ops.general_special;
+  op(trans, M, N, SIZE_MAX, SIZE_MAX, alpha, A, lda, X, incX, beta, Y, incY);
 }
 
 template <class R>

@@ -1,33 +1,24 @@
 // hemv_family.cpp: the Hermitian products y := alpha*A*x + beta*y with one stored triangle:
 // dense band storage (hbmv, and hemv, which is the band kernel with K = N - 1) and rows packed
-// (hpmv), single and double complex.
-#include "symmetric_mv.hpp"
+// (hpmv), single and double complex, taken from the product table of the active instruction set.
+#include "level2_products.hpp"
 
 namespace {
-
-using tarn::l2::band_rows;
-using tarn::l2::diag_use;
-using tarn::l2::packed_rows;
 
 // The band kernel reads only the real part of each diagonal element.
 template <class R>
 void hbmv(CBLAS_UPLO uplo, std::size_t N, std::size_t K, const void *alpha, const R *A, int lda, const R *X,
           int incX, const void *beta, R *Y, int incY) {
-  using T = tarn::cplx<R>;
-  const band_rows<T> rows{A, std::ptrdiff_t(lda) * 2, K, N};
-  tarn::l2::symmetric_mv<T, true, diag_use::real_part>(uplo == CblasUpper, N, tarn::load_scalar<R>(alpha),
-                                                       rows, X, incX, tarn::load_scalar<R>(beta), Y, incY);
+  tarn::l2::products<tarn::cplx<R>>().sym_band(uplo == CblasUpper, N, K, tarn::load_scalar<R>(alpha), A, lda,
+                                               X, incX, tarn::load_scalar<R>(beta), Y, incY);
 }
 
 // The packed kernel multiplies by the whole complex diagonal element.
 template <class R>
 void hpmv(CBLAS_UPLO uplo, std::size_t N, const void *alpha, const R *Ap, const R *X, int incX,
           const void *beta, R *Y, int incY) {
-  using T = tarn::cplx<R>;
-  const bool upper = uplo == CblasUpper;
-  const packed_rows<T> rows{Ap, N, upper};
-  tarn::l2::symmetric_mv<T, true, diag_use::complex>(upper, N, tarn::load_scalar<R>(alpha), rows, X, incX,
-                                                     tarn::load_scalar<R>(beta), Y, incY);
+  tarn::l2::products<tarn::cplx<R>>().sym_packed(uplo == CblasUpper, N, tarn::load_scalar<R>(alpha), Ap, X,
+                                                 incX, tarn::load_scalar<R>(beta), Y, incY);
 }
 
 }  // namespace

@@ -1,28 +1,21 @@
 // symv_family.cpp: the real symmetric products y := alpha*A*x + beta*y with one stored triangle:
-// full storage (symv), dense band storage (sbmv) and rows packed (spmv), single and double.
-#include "symmetric_mv.hpp"
+// full storage (symv), dense band storage (sbmv) and rows packed (spmv), single and double, taken
+// from the product table of the active instruction set.
+#include "level2_products.hpp"
 
 namespace {
-
-using tarn::l2::band_rows;
-using tarn::l2::diag_use;
-using tarn::l2::packed_rows;
 
 // Full storage is the band with K = N - 1: every row reaches the edge of its triangle.
 template <class T>
 void sbmv(CBLAS_UPLO uplo, std::size_t N, std::size_t K, T alpha, const T *A, int lda, const T *X, int incX,
           T beta, T *Y, int incY) {
-  const band_rows<T> rows{A, std::ptrdiff_t(lda), K, N};
-  tarn::l2::symmetric_mv<T, false, diag_use::plain>(uplo == CblasUpper, N, alpha, rows, X, incX, beta, Y,
-                                                    incY);
+  tarn::l2::products<T>().sym_band(uplo == CblasUpper, N, K, alpha, A, lda, X, incX, beta, Y, incY);
 }
 
 template <class T>
 void spmv(CBLAS_UPLO uplo, std::size_t N, T alpha, const T *Ap, const T *X, int incX, T beta, T *Y,
           int incY) {
-  const bool upper = uplo == CblasUpper;
-  const packed_rows<T> rows{Ap, N, upper};
-  tarn::l2::symmetric_mv<T, false, diag_use::plain>(upper, N, alpha, rows, X, incX, beta, Y, incY);
+  tarn::l2::products<T>().sym_packed(uplo == CblasUpper, N, alpha, Ap, X, incX, beta, Y, incY);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 
 namespace tarn {
 namespace l2 {
+// Internal linkage: the kernels/<isa>/ sources each compile their own copy for their
+// instruction set, and copies built with different flags must never be merged by the linker.
+namespace {
 
 // Where row i of the stored triangle lies: element (i, j) is at row(i) + j*width, and the
 // off-diagonal columns visited are [lo(i), i) in the lower and [i + 1, hi(i)) in the upper
@@ -314,5 +317,6 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
   }
 }
 
+}  // namespace
 }  // namespace l2
 }  // namespace tarn

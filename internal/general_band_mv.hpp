@@ -13,6 +13,9 @@
 
 namespace tarn {
 namespace l2 {
+// Internal linkage: the kernels/<isa>/ sources each compile their own copy for their
+// instruction set, and copies built with different flags must never be merged by the linker.
+namespace {
 
 // Element access on a caller's real array; complex elements are read and written part by part.
 template <class T>
@@ -407,5 +410,6 @@ void general_band_mv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, std::s
   }
 }
 
+}  // namespace
 }  // namespace l2
 }  // namespace tarn
