@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "testing.hpp"
 
@@ -143,20 +144,28 @@ void check_product(size_t m, size_t n, size_t k, CBLAS_TRANSPOSE ta, CBLAS_TRANS
   const double eps = std::numeric_limits<R>::epsilon();
   const double amag = std::fabs(alpha.re) + std::fabs(alpha.im),
                bmag = std::fabs(beta.re) + std::fabs(beta.im);
+  // sum_p |a_ip||b_pj| <= (sum_p |a_ip|) * max_p |b_pj| (|re| + |im| magnitudes): a bound in
+  // O(m k + k n) rather than a second product.
+  std::vector<double> row_sum(m, 0.0), col_max(n, 0.0);
+  for (size_t i = 0; i < m; ++i) {
+    for (size_t p = 0; p < k; ++p) {
+      for (int part = 0; part < P::w; ++part)
+        row_sum[i] += std::fabs(na ? A.at(i, p, part) : A.at(p, i, part));
+    }
+  }
+  for (size_t p = 0; p < k; ++p) {
+    for (size_t j = 0; j < n; ++j) {
+      double mb = 0;
+      for (int part = 0; part < P::w; ++part) mb += std::fabs(nb ? B.at(p, j, part) : B.at(j, p, part));
+      col_max[j] = std::max(col_max[j], mb);
+    }
+  }
   for (size_t i = 0; i < m; ++i) {
     for (size_t j = 0; j < n; ++j) {
-      double sum = 0;  // sum |a||b| with |re| + |im| magnitudes (all entries are below 1)
-      for (size_t p = 0; p < k; ++p) {
-        double ma = 0, mb = 0;
-        for (int part = 0; part < P::w; ++part) {
-          ma += std::fabs(na ? A.at(i, p, part) : A.at(p, i, part));
-          mb += std::fabs(nb ? B.at(p, j, part) : B.at(j, p, part));
-        }
-        sum += ma * mb;
-      }
       double mc = 0;
       for (int part = 0; part < P::w; ++part) mc += std::fabs(Cref.at(i, j, part));
-      const double bound = 4 * eps * double(k + 3) * (amag * sum + bmag * (mc + 2)) + 1e-30;
+      const double bound =
+          4 * eps * double(k + 3) * (amag * row_sum[i] * col_max[j] + bmag * (mc + 2)) + 1e-30;
       for (int part = 0; part < P::w; ++part) {
         const double got = C.at(i, j, part), want = Cref.at(i, j, part);
         ASSERT_LE(std::fabs(got - want), bound)
@@ -188,6 +197,9 @@ TYPED_TEST(Gemm, MatchesReferenceForEveryTransposeAndShape) {
   for (const shape &s : kShapes) {
     for (CBLAS_TRANSPOSE ta : kTrans) {
       for (CBLAS_TRANSPOSE tb : kTrans) {
+        // The largest shapes are there for the paths of an untransposed op(B); a transposed
+        // one is always packed, which the smaller shapes cover.
+        if (s.m * s.n * s.k > 500000 && tb != CblasNoTrans) continue;
         const cx<R> alpha{tarntest::uniform<R>(0.5, 2), P::w == 2 ? tarntest::uniform<R>() : R(0)};
         const cx<R> beta{tarntest::uniform<R>(), P::w == 2 ? tarntest::uniform<R>() : R(0)};
         check_product<P>(s.m, s.n, s.k, ta, tb, alpha, beta);
