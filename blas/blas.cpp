@@ -552,12 +552,14 @@ TARNBLAS_API int tarn_blas_dgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB,
                                  const tarn_mat_d *A, const tarn_mat_d *B, double beta, tarn_mat_d *C) {
   return gemm_views::gemm(tarn_blas_raw_dgemm, TransA, TransB, K, alpha, A, B, beta, C);
 }
-TARNBLAS_API int tarn_blas_cgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t K, const tarn_cplx_c *alpha,
-                                 const tarn_mat_c *A, const tarn_mat_c *B, const tarn_cplx_c *beta, tarn_mat_c *C) {
+TARNBLAS_API int tarn_blas_cgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t K,
+                                 const tarn_cplx_c *alpha, const tarn_mat_c *A, const tarn_mat_c *B,
+                                 const tarn_cplx_c *beta, tarn_mat_c *C) {
   return gemm_views::gemm(tarn_blas_raw_cgemm, TransA, TransB, K, alpha, A, B, beta, C);
 }
-TARNBLAS_API int tarn_blas_zgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t K, const tarn_cplx_z *alpha,
-                                 const tarn_mat_z *A, const tarn_mat_z *B, const tarn_cplx_z *beta, tarn_mat_z *C) {
+TARNBLAS_API int tarn_blas_zgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t K,
+                                 const tarn_cplx_z *alpha, const tarn_mat_z *A, const tarn_mat_z *B,
+                                 const tarn_cplx_z *beta, tarn_mat_z *C) {
   return gemm_views::gemm(tarn_blas_raw_zgemm, TransA, TransB, K, alpha, A, B, beta, C);
 }
 }  // extern "C"

@@ -485,28 +485,30 @@ TARNBLAS_API int tarn_blas_zhpr2(CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, cons
 /* BEGIN level-3 gemm */
 /* C := alpha*op(A)*op(B) + beta*C, C M x N, op(A) M x K, op(B) K x N. op(X) is X for
  * CblasNoTrans, X^T for any other value, and for complex data conj(X)^T for CblasConjTrans. */
-TARNBLAS_API void tarn_blas_raw_sgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t M, size_t N, size_t K,
-                                      float alpha, const float *A, int lda, const float *B, int ldb, float beta,
-                                      float *C, int ldc);
-TARNBLAS_API void tarn_blas_raw_dgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t M, size_t N, size_t K,
-                                      double alpha, const double *A, int lda, const double *B, int ldb, double beta,
-                                      double *C, int ldc);
-TARNBLAS_API void tarn_blas_raw_cgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t M, size_t N, size_t K,
-                                      const tarn_cplx_c *alpha, const float *A, int lda, const float *B, int ldb,
-                                      const tarn_cplx_c *beta, float *C, int ldc);
-TARNBLAS_API void tarn_blas_raw_zgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t M, size_t N, size_t K,
-                                      const tarn_cplx_z *alpha, const double *A, int lda, const double *B, int ldb,
-                                      const tarn_cplx_z *beta, double *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_sgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t M, size_t N,
+                                      size_t K, float alpha, const float *A, int lda, const float *B, int ldb,
+                                      float beta, float *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_dgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t M, size_t N,
+                                      size_t K, double alpha, const double *A, int lda, const double *B,
+                                      int ldb, double beta, double *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_cgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t M, size_t N,
+                                      size_t K, const tarn_cplx_c *alpha, const float *A, int lda,
+                                      const float *B, int ldb, const tarn_cplx_c *beta, float *C, int ldc);
+TARNBLAS_API void tarn_blas_raw_zgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t M, size_t N,
+                                      size_t K, const tarn_cplx_z *alpha, const double *A, int lda,
+                                      const double *B, int ldb, const tarn_cplx_z *beta, double *C, int ldc);
 /* The view-level gemm takes K from the caller and checks it with the shapes the product uses:
  * op(B).rows == op(A).cols, C.rows == op(A).rows, C.cols == op(B).cols, K == op(A).cols. */
 TARNBLAS_API int tarn_blas_sgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t K, float alpha,
                                  const tarn_mat_s *A, const tarn_mat_s *B, float beta, tarn_mat_s *C);
 TARNBLAS_API int tarn_blas_dgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t K, double alpha,
                                  const tarn_mat_d *A, const tarn_mat_d *B, double beta, tarn_mat_d *C);
-TARNBLAS_API int tarn_blas_cgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t K, const tarn_cplx_c *alpha,
-                                 const tarn_mat_c *A, const tarn_mat_c *B, const tarn_cplx_c *beta, tarn_mat_c *C);
-TARNBLAS_API int tarn_blas_zgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t K, const tarn_cplx_z *alpha,
-                                 const tarn_mat_z *A, const tarn_mat_z *B, const tarn_cplx_z *beta, tarn_mat_z *C);
+TARNBLAS_API int tarn_blas_cgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t K,
+                                 const tarn_cplx_c *alpha, const tarn_mat_c *A, const tarn_mat_c *B,
+                                 const tarn_cplx_c *beta, tarn_mat_c *C);
+TARNBLAS_API int tarn_blas_zgemm(CBLAS_TRANSPOSE TransA, CBLAS_TRANSPOSE TransB, size_t K,
+                                 const tarn_cplx_z *alpha, const tarn_mat_z *A, const tarn_mat_z *B,
+                                 const tarn_cplx_z *beta, tarn_mat_z *C);
 /* END level-3 gemm */
 
 /* BEGIN level-3 symm hemm syrk herk syr2k her2k trmm trsm */
