@@ -148,6 +148,13 @@ inline void prefetch_row(const real_t<T> *row, std::size_t from, std::size_t to,
   __builtin_prefetch(p + reals - 1);
 }
 
+// Whether this copy is compiled for 32-byte (or wider) vector registers.
+#ifdef __AVX__
+inline constexpr bool wide_vectors = true;
+#else
+inline constexpr bool wide_vectors = false;
+#endif
+
 // Rows handled together: enough independent running sums to hide the add latency while the
 // row pointers, sums and factors still fit in registers.
 template <class T>
@@ -245,10 +252,10 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
       sum[k] = add_range(zero<T>(), row[k], lo(i + k), c0);
     }
     std::size_t j = c0;
-    if constexpr (std::is_same_v<T, float>) {
-      // Single precision with unit x: four columns at a time, the sums of rows 0-3 and 4-7 each
-      // held in the lanes of one vector. (Double precision gains nothing from two-lane vectors
-      // here.)
+    if constexpr (std::is_same_v<T, float> || (std::is_same_v<T, double> && wide_vectors)) {
+      // Real with unit x: four columns at a time, the sums of rows 0-3 and 4-7 each held in the
+      // lanes of one vector. (Double precision gains nothing from two-lane vectors here, so only
+      // builds with 32-byte registers take this path for it.)
       static_assert(B == 8, "two groups of four rows");
       if (s.incx == 1) {
         using V = lanes4<R>;
