@@ -1,0 +1,349 @@
+// whitebox_level1_simd.cpp: the raw level-1 kernels give the bits of the portable templates under
+// every instruction set this machine can run (the vector bodies for unit increments, the templates
+// otherwise), for every length around the vector widths and sum blocks, every increment kind, data
+// full of NaN (with payloads), infinities, signed zeros and denormals, and touch nothing else.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "cpu.hpp"
+#include "level1.hpp"
+#include "tarnblas.h"
+#include "testing.hpp"
+
+namespace {
+
+using tarn::cdouble;
+using tarn::cfloat;
+using tarntest::guarded;
+
+// Bit for bit, except that any NaN matches any NaN: where two NaN operands meet (x and y both NaN
+// in an element, a NaN term added to a NaN sum), which payload survives is the compiler's choice
+// of operand order, which differs even between two builds of the portable template.
+template <class R>
+bool same_bits(R a, R b) {
+  return tarntest::same_bits(a, b) || (std::isnan(a) && std::isnan(b));
+}
+
+// Kinds of data: plain values; values with specials mixed in; a few small integers (ties for the
+// index of the largest magnitude, exact sums); magnitudes that keep growing (a new largest value,
+// and a new norm scale, in every stretch).
+enum class kind { plain, specials, ties, growing };
+
+template <class R>
+R nan_with(std::uint32_t payload, bool negative) {
+  R v;
+  if constexpr (sizeof(R) == 4) {
+    std::uint32_t bits = 0x7fc00000u | (payload & 0x3fffffu) | (negative ? 0x80000000u : 0u);
+    std::memcpy(&v, &bits, 4);
+  } else {
+    std::uint64_t bits = 0x7ff8000000000000ull | (std::uint64_t(payload) << 8) | (negative ? 1ull << 63 : 0);
+    std::memcpy(&v, &bits, 8);
+  }
+  return v;
+}
+
+template <class R>
+R special_value() {
+  using lim = std::numeric_limits<R>;
+  switch (tarntest::uniform_int(0, 9)) {
+    case 0:
+      return nan_with<R>(std::uint32_t(tarntest::uniform_int(1, 1 << 20)), tarntest::uniform_int(0, 1) == 1);
+    case 1:
+      return lim::infinity();
+    case 2:
+      return -lim::infinity();
+    case 3:
+      return R(0);
+    case 4:
+      return -R(0);
+    case 5:
+      return lim::denorm_min() * R(tarntest::uniform_int(1, 1000));
+    case 6:
+      return -lim::min() * tarntest::uniform<R>(R(0.5), R(1));
+    case 7:
+      return lim::max() * tarntest::uniform<R>();
+    case 8:
+      return R(1e-3) * tarntest::uniform<R>();
+    default:
+      return R(1e3) * tarntest::uniform<R>();
+  }
+}
+
+template <class R>
+void fill(guarded<R> &b, kind k) {
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    switch (k) {
+      case kind::plain:
+        b[i] = tarntest::uniform<R>();
+        break;
+      case kind::specials:
+        b[i] = tarntest::uniform_int(0, 7) == 0 ? special_value<R>() : tarntest::uniform<R>();
+        break;
+      case kind::ties:
+        b[i] = R(tarntest::uniform_int(-2, 2));
+        if (b[i] == R(0) && tarntest::uniform_int(0, 1)) b[i] = -R(0);
+        break;
+      case kind::growing:
+        b[i] = R(1 + i) * tarntest::uniform<R>(R(0.9), R(1)) * (tarntest::uniform_int(0, 1) ? R(1) : R(-1));
+        break;
+    }
+  }
+}
+
+template <class R>
+R scalar_value(kind k) {
+  if (k == kind::specials && tarntest::uniform_int(0, 3) == 0) return special_value<R>();
+  if (k == kind::ties) return R(tarntest::uniform_int(-2, 2));
+  return tarntest::uniform<R>();
+}
+
+template <class R>
+void expect_same(const guarded<R> &got, const guarded<R> &want, const char *what) {
+  ASSERT_TRUE(got.guards_intact()) << what;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    ASSERT_TRUE(same_bits(got.data()[i], want.data()[i]))
+        << what << " real " << i << ": " << got.data()[i] << " vs " << want.data()[i];
+}
+
+template <class R>
+guarded<R> copy_of(const guarded<R> &b) {
+  guarded<R> c(b.size());
+  for (std::size_t i = 0; i < b.size(); ++i) c[i] = b.data()[i];
+  return c;
+}
+
+// The raw entry points of one precision.
+template <class T>
+struct raw;
+template <>
+struct raw<float> {
+  static constexpr auto axpy = tarn_blas_raw_saxpy;
+  static constexpr auto scal = tarn_blas_raw_sscal;
+  static constexpr auto swap = tarn_blas_raw_sswap;
+  static constexpr auto copy = tarn_blas_raw_scopy;
+  static constexpr auto iamax = tarn_blas_raw_isamax;
+  static constexpr auto asum = tarn_blas_raw_sasum;
+  static constexpr auto nrm2 = tarn_blas_raw_snrm2;
+  static constexpr auto rot = tarn_blas_raw_srot;
+  static constexpr auto rotm = tarn_blas_raw_srotm;
+};
+template <>
+struct raw<double> {
+  static constexpr auto axpy = tarn_blas_raw_daxpy;
+  static constexpr auto scal = tarn_blas_raw_dscal;
+  static constexpr auto swap = tarn_blas_raw_dswap;
+  static constexpr auto copy = tarn_blas_raw_dcopy;
+  static constexpr auto iamax = tarn_blas_raw_idamax;
+  static constexpr auto asum = tarn_blas_raw_dasum;
+  static constexpr auto nrm2 = tarn_blas_raw_dnrm2;
+  static constexpr auto rot = tarn_blas_raw_drot;
+  static constexpr auto rotm = tarn_blas_raw_drotm;
+};
+template <>
+struct raw<cfloat> {
+  static constexpr auto axpy = tarn_blas_raw_caxpy;
+  static constexpr auto scal = tarn_blas_raw_cscal;
+  static constexpr auto rscal = tarn_blas_raw_csscal;
+  static constexpr auto swap = tarn_blas_raw_cswap;
+  static constexpr auto copy = tarn_blas_raw_ccopy;
+  static constexpr auto iamax = tarn_blas_raw_icamax;
+  static constexpr auto asum = tarn_blas_raw_scasum;
+  static constexpr auto nrm2 = tarn_blas_raw_scnrm2;
+  static constexpr auto dotu = tarn_blas_raw_cdotu;
+  static constexpr auto dotc = tarn_blas_raw_cdotc;
+};
+template <>
+struct raw<cdouble> {
+  static constexpr auto axpy = tarn_blas_raw_zaxpy;
+  static constexpr auto scal = tarn_blas_raw_zscal;
+  static constexpr auto rscal = tarn_blas_raw_zdscal;
+  static constexpr auto swap = tarn_blas_raw_zswap;
+  static constexpr auto copy = tarn_blas_raw_zcopy;
+  static constexpr auto iamax = tarn_blas_raw_izamax;
+  static constexpr auto asum = tarn_blas_raw_dzasum;
+  static constexpr auto nrm2 = tarn_blas_raw_dznrm2;
+  static constexpr auto dotu = tarn_blas_raw_zdotu;
+  static constexpr auto dotc = tarn_blas_raw_zdotc;
+};
+
+std::vector<std::size_t> lengths() {
+  std::vector<std::size_t> n;
+  for (std::size_t i = 0; i <= 70; ++i) n.push_back(i);
+  for (std::size_t i : {127, 128, 129, 255, 256, 257, 300, 1000, 1031, 4099}) n.push_back(i);
+  return n;
+}
+const int increment_pairs[][2] = {{1, 1},   {2, 1},  {1, 2}, {-1, 1}, {1, -1},
+                                  {-1, -1}, {-3, 2}, {0, 1}, {1, 0},  {2, -3}};
+
+template <class T>
+class Level1Simd : public ::testing::Test {};
+using Types = ::testing::Types<float, double, cfloat, cdouble>;
+TYPED_TEST_SUITE(Level1Simd, Types);
+
+// Runs body(n, incX, incY, kind) under every instruction set the machine has.
+template <class Body>
+void for_every_case(Body body, bool two_vectors) {
+  for (tarn::isa which : {tarn::isa::portable, tarn::isa::avx2, tarn::isa::avx512}) {
+    if (which > tarn::detected_isa()) continue;
+    tarn::scoped_isa hold(which);
+    ASSERT_TRUE(hold.ok());
+    SCOPED_TRACE(tarn::isa_name(which));
+    for (kind k : {kind::plain, kind::specials, kind::ties, kind::growing}) {
+      SCOPED_TRACE(int(k));
+      for (std::size_t n : lengths()) {
+        SCOPED_TRACE(n);
+        for (const auto &inc : increment_pairs) {
+          if (!two_vectors && inc[1] != 1) continue;
+          // Long vectors only with unit increments (their strided path is the template itself).
+          if (n > 300 && (inc[0] != 1 || inc[1] != 1)) continue;
+          SCOPED_TRACE(::testing::Message() << "inc " << inc[0] << "," << inc[1]);
+          body(n, inc[0], inc[1], k);
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+template <class T>
+T element_scalar(kind k) {
+  using R = tarn::real_t<T>;
+  if constexpr (tarn::is_complex_v<T>) {
+    return T{scalar_value<R>(k), scalar_value<R>(k)};
+  } else {
+    return scalar_value<R>(k);
+  }
+}
+
+TYPED_TEST(Level1Simd, ElementWiseKernelsGiveThePortableBits) {
+  using T = TypeParam;
+  using R = tarn::real_t<T>;
+  constexpr int w = tarn::is_complex_v<T> ? 2 : 1;
+  for_every_case(
+      [](std::size_t n, int incX, int incY, kind k) {
+        guarded<R> x(tarntest::span(n, incX, w)), y(tarntest::span(n, incY, w));
+        fill(x, k);
+        fill(y, k);
+        auto run2 = [&](const char *what, auto ours, auto reference) {
+          guarded<R> gx = copy_of(x), gy = copy_of(y), wx = copy_of(x), wy = copy_of(y);
+          ours(tarntest::element0(gx.data(), n, incX, w), tarntest::element0(gy.data(), n, incY, w));
+          reference(tarntest::element0(wx.data(), n, incX, w), tarntest::element0(wy.data(), n, incY, w));
+          expect_same(gx, wx, what);
+          expect_same(gy, wy, what);
+        };
+        const T alpha = element_scalar<T>(k);
+        if constexpr (tarn::is_complex_v<T>) {
+          const auto *ap =
+              reinterpret_cast<const std::conditional_t<sizeof(R) == 4, tarn_cplx_c, tarn_cplx_z> *>(&alpha);
+          run2(
+              "axpy", [&](R *gx, R *gy) { raw<T>::axpy(n, ap, gx, incX, gy, incY); },
+              [&](R *wx, R *wy) { tarn::level1::axpy<T>(n, alpha, wx, incX, wy, incY); });
+          run2(
+              "scal", [&](R *gx, R *) { raw<T>::scal(n, ap, gx, incX); },
+              [&](R *wx, R *) { tarn::level1::scal<T>(n, alpha, wx, incX); });
+          run2(
+              "real scal", [&](R *gx, R *) { raw<T>::rscal(n, alpha.re, gx, incX); },
+              [&](R *wx, R *) { tarn::level1::scal<T>(n, alpha.re, wx, incX); });
+        } else {
+          run2(
+              "axpy", [&](R *gx, R *gy) { raw<T>::axpy(n, alpha, gx, incX, gy, incY); },
+              [&](R *wx, R *wy) { tarn::level1::axpy<T>(n, alpha, wx, incX, wy, incY); });
+          run2(
+              "scal", [&](R *gx, R *) { raw<T>::scal(n, alpha, gx, incX); },
+              [&](R *wx, R *) { tarn::level1::scal<T>(n, alpha, wx, incX); });
+          const R c = scalar_value<R>(k), s = scalar_value<R>(k);
+          run2(
+              "rot", [&](R *gx, R *gy) { raw<T>::rot(n, gx, incX, gy, incY, c, s); },
+              [&](R *wx, R *wy) { tarn::level1::rot<R>(n, wx, incX, wy, incY, c, s); });
+          for (R flag : {R(-2), R(-1), R(0), R(1), R(-0.5), R(3)}) {
+            const R P[5] = {flag, scalar_value<R>(k), scalar_value<R>(k), scalar_value<R>(k),
+                            scalar_value<R>(k)};
+            run2(
+                "rotm", [&](R *gx, R *gy) { raw<T>::rotm(n, gx, incX, gy, incY, P); },
+                [&](R *wx, R *wy) { tarn::level1::rotm<R>(n, wx, incX, wy, incY, P); });
+          }
+        }
+        run2(
+            "swap", [&](R *gx, R *gy) { raw<T>::swap(n, gx, incX, gy, incY); },
+            [&](R *wx, R *wy) { tarn::level1::swap<T>(n, wx, incX, wy, incY); });
+        run2(
+            "copy", [&](R *gx, R *gy) { raw<T>::copy(n, gx, incX, gy, incY); },
+            [&](R *wx, R *wy) { tarn::level1::copy<T>(n, wx, incX, wy, incY); });
+        // Identical operands (the one overlap the kernels accept) stay on the element order.
+        if (incX == incY) {
+          guarded<R> g = copy_of(x), r = copy_of(x);
+          R *g0 = tarntest::element0(g.data(), n, incX, w), *r0 = tarntest::element0(r.data(), n, incX, w);
+          if constexpr (tarn::is_complex_v<T>) {
+            const auto *ap =
+                reinterpret_cast<const std::conditional_t<sizeof(R) == 4, tarn_cplx_c, tarn_cplx_z> *>(
+                    &alpha);
+            raw<T>::axpy(n, ap, g0, incX, g0, incX);
+          } else {
+            raw<T>::axpy(n, alpha, g0, incX, g0, incX);
+            raw<T>::rot(n, g0, incX, g0, incX, R(0.6), R(0.8));
+          }
+          tarn::level1::axpy<T>(n, alpha, r0, incX, r0, incX);
+          if constexpr (!tarn::is_complex_v<T>) tarn::level1::rot<R>(n, r0, incX, r0, incX, R(0.6), R(0.8));
+          expect_same(g, r, "identical operands");
+        }
+      },
+      true);
+}
+
+TYPED_TEST(Level1Simd, SumsAndIndexGiveThePortableBits) {
+  using T = TypeParam;
+  using R = tarn::real_t<T>;
+  constexpr int w = tarn::is_complex_v<T> ? 2 : 1;
+  for_every_case(
+      [](std::size_t n, int incX, int incY, kind k) {
+        guarded<R> x(tarntest::span(n, incX, w)), y(tarntest::span(n, incY, w));
+        fill(x, k);
+        fill(y, k);
+        const R *x0 = tarntest::element0(x.data(), n, incX, w);
+        const R *y0 = tarntest::element0(y.data(), n, incY, w);
+        if (incY == 1) {
+          EXPECT_EQ(raw<T>::iamax(n, x0, incX), tarn::level1::iamax<T>(n, x0, incX)) << "iamax";
+          const R a = raw<T>::asum(n, x0, incX), ra = tarn::level1::asum<T>(n, x0, incX);
+          EXPECT_TRUE(same_bits(a, ra)) << "asum " << a << " vs " << ra;
+          const R m = raw<T>::nrm2(n, x0, incX), rm = tarn::level1::nrm2<T>(n, x0, incX);
+          EXPECT_TRUE(same_bits(m, rm)) << "nrm2 " << m << " vs " << rm;
+        }
+        if constexpr (tarn::is_complex_v<T>) {
+          using C = std::conditional_t<sizeof(R) == 4, tarn_cplx_c, tarn_cplx_z>;
+          C u{}, c{};
+          raw<T>::dotu(n, x0, incX, y0, incY, &u);
+          raw<T>::dotc(n, x0, incX, y0, incY, &c);
+          const T ru = tarn::level1::dot<T, T, false>(n, T{0, 0}, x0, incX, y0, incY);
+          const T rc = tarn::level1::dot<T, T, true>(n, T{0, 0}, x0, incX, y0, incY);
+          EXPECT_TRUE(same_bits(u.re, ru.re) && same_bits(u.im, ru.im)) << "dotu";
+          EXPECT_TRUE(same_bits(c.re, rc.re) && same_bits(c.im, rc.im)) << "dotc";
+        } else if constexpr (sizeof(R) == 4) {
+          const float s = tarn_blas_raw_sdot(n, x0, incX, y0, incY);
+          EXPECT_TRUE(same_bits(s, tarn::level1::dot<float, float, false>(n, 0.0f, x0, incX, y0, incY)))
+              << "sdot";
+          const double d = tarn_blas_raw_dsdot(n, x0, incX, y0, incY);
+          EXPECT_TRUE(same_bits(d, tarn::level1::dot<float, double, false>(n, 0.0, x0, incX, y0, incY)))
+              << "dsdot";
+          const float start = scalar_value<float>(k);
+          const float sd = tarn_blas_raw_sdsdot(n, start, x0, incX, y0, incY);
+          EXPECT_TRUE(same_bits(
+              sd, float(tarn::level1::dot<float, double, false>(n, double(start), x0, incX, y0, incY))))
+              << "sdsdot";
+        } else {
+          const double d = tarn_blas_raw_ddot(n, x0, incX, y0, incY);
+          EXPECT_TRUE(same_bits(d, tarn::level1::dot<double, double, false>(n, 0.0, x0, incX, y0, incY)))
+              << "ddot";
+        }
+        ASSERT_TRUE(x.guards_intact());
+        ASSERT_TRUE(y.guards_intact());
+      },
+      true);
+}
+
+}  // namespace
