@@ -156,9 +156,12 @@ inline constexpr bool wide_vectors = false;
 #endif
 
 // Rows handled together: enough independent running sums to hide the add latency while the
-// row pointers, sums and factors still fit in registers.
+// row pointers, sums and factors still fit in registers. Builds with 32-byte vectors run four
+// vectors of real row sums side by side instead of two.
 template <class T>
-inline constexpr int rows_at_once = is_complex_v<T> ? 4 : 8;
+inline constexpr int rows_at_once = is_complex_v<T> ? 4
+                                    : wide_vectors  ? 16
+                                                    : 8;
 
 // Strides in reals (element increments times the element width), in ptrdiff_t.
 struct strides {
@@ -253,27 +256,27 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
     }
     std::size_t j = c0;
     if constexpr (std::is_same_v<T, float> || (std::is_same_v<T, double> && wide_vectors)) {
-      // Real with unit x: four columns at a time, the sums of rows 0-3 and 4-7 each held in the
-      // lanes of one vector. (Double precision gains nothing from two-lane vectors here, so only
-      // builds with 32-byte registers take this path for it.)
-      static_assert(B == 8, "two groups of four rows");
+      // Real with unit x: four columns at a time, the sums of each group of four rows held in
+      // the lanes of one vector. (Double precision gains nothing from two-lane vectors here, so
+      // only builds with 32-byte registers take this path for it.)
+      constexpr int G = B / 4;
+      static_assert(B % 4 == 0, "groups of four rows");
       if (s.incx == 1) {
         using V = lanes4<R>;
-        V s0 = {sum[0], sum[1], sum[2], sum[3]}, s1 = {sum[4], sum[5], sum[6], sum[7]};
-        V xv, p[8];
+        V acc[G], xv, p[4];
+        for (int g = 0; g < G; ++g) acc[g] = V{sum[4 * g], sum[4 * g + 1], sum[4 * g + 2], sum[4 * g + 3]};
         for (; j + 4 <= c1; j += 4) {
           load4(xv, X + j);
-          for (int k = 0; k < 8; ++k) {
-            load4(p[k], row[k] + j);
-            p[k] = xv * p[k];
+          for (int g = 0; g < G; ++g) {
+            for (int k = 0; k < 4; ++k) {
+              load4(p[k], row[4 * g + k] + j);
+              p[k] = xv * p[k];
+            }
+            add_columns(acc[g], p[0], p[1], p[2], p[3]);
           }
-          add_columns(s0, p[0], p[1], p[2], p[3]);
-          add_columns(s1, p[4], p[5], p[6], p[7]);
         }
-        for (int k = 0; k < 4; ++k) {
-          sum[k] = s0[k];
-          sum[k + 4] = s1[k];
-        }
+        for (int g = 0; g < G; ++g)
+          for (int k = 0; k < 4; ++k) sum[4 * g + k] = acc[g][k];
       }
     }
     if constexpr (is_complex_v<T>) {
