@@ -9,9 +9,10 @@
 // is symmetric in sign), but with an add in both the real and the imaginary lane, which keeps the
 // vectoriser from pairing lanes into fused multiply-add-subtract instructions.
 //
-// The fixed-order sums form their terms (products, magnitudes, scaled squares) a block at a time
-// in vector code, then add the block's terms one by one in ascending order: the sequential add
-// chain is all that remains of the scalar loop.
+// The fixed-order sums stay one loop: their terms (products, magnitudes) are independent of the
+// running sum, so the processor forms them ahead while the sequential add chain, the only limit,
+// runs (forming them a block ahead in vector code and storing them measured slower). The norm
+// uses vector code to see whether a block can raise its scale at all.
 #pragma once
 
 #include <cmath>
@@ -25,8 +26,7 @@
 namespace tarn::level1 {
 namespace {
 
-// Terms formed ahead of a sequential sum: small enough to stay in L1 beside the operands and to
-// let the next block's vector work overlap the current block's add chain.
+// Elements per block of the norm whose largest magnitude is checked at once.
 constexpr std::size_t sum_block = 128;
 
 inline std::size_t min_size(std::size_t a, std::size_t b) { return a < b ? a : b; }
@@ -219,27 +219,15 @@ std::size_t iamax_body(std::size_t n, const R *x) {
 
 template <class R, bool C>
 R asum_body(std::size_t n, const R *x) {
-  constexpr std::size_t w = C ? 2 : 1;
-  R t[sum_block];
   R sum = 0;
-  for (std::size_t i = 0; i < n; i += sum_block) {
-    const std::size_t b = min_size(sum_block, n - i);
-    const R *xb = x + i * w;
-    for (std::size_t j = 0; j < b; ++j) t[j] = magnitude<R, C>(xb, j);
-    for (std::size_t j = 0; j < b; ++j) sum = sum + t[j];
-  }
+  for (std::size_t i = 0; i < n; ++i) sum = sum + magnitude<R, C>(x, i);
   return sum;
 }
 
 // sum := S(double(sum) + double(x_i)*double(y_i)): a float product is exact in double.
 template <class R, class S>
 S dot_body(std::size_t n, S sum, const R *x, const R *y) {
-  double t[sum_block];
-  for (std::size_t i = 0; i < n; i += sum_block) {
-    const std::size_t b = min_size(sum_block, n - i);
-    for (std::size_t j = 0; j < b; ++j) t[j] = double(x[i + j]) * double(y[i + j]);
-    for (std::size_t j = 0; j < b; ++j) sum = S(double(sum) + t[j]);
-  }
+  for (std::size_t i = 0; i < n; ++i) sum = S(double(sum) + double(x[i]) * double(y[i]));
   return sum;
 }
 
@@ -247,21 +235,13 @@ S dot_body(std::size_t n, S sum, const R *x, const R *y) {
 // first for the conjugate, then each part is added to its running sum of the element precision.
 template <class R, bool Conj>
 void dot_c_body(std::size_t n, R *sum, const R *x, const R *y) {
-  double tr[sum_block], ti[sum_block];
   R sr = sum[0], si = sum[1];
-  for (std::size_t i = 0; i < n; i += sum_block) {
-    const std::size_t b = min_size(sum_block, n - i);
-    const R *xb = x + 2 * i, *yb = y + 2 * i;
-    for (std::size_t j = 0; j < b; ++j) {
-      const double xr = xb[2 * j], yr = yb[2 * j], yi = yb[2 * j + 1];
-      const double xi = Conj ? -double(xb[2 * j + 1]) : double(xb[2 * j + 1]);
-      tr[j] = xr * yr - xi * yi;
-      ti[j] = xr * yi + xi * yr;
-    }
-    for (std::size_t j = 0; j < b; ++j) {
-      sr = R(double(sr) + tr[j]);
-      si = R(double(si) + ti[j]);
-    }
+  for (std::size_t j = 0; j < n; ++j) {
+    const double xr = x[2 * j], yr = y[2 * j], yi = y[2 * j + 1];
+    const double xi = Conj ? -double(x[2 * j + 1]) : double(x[2 * j + 1]);
+    const double nxi = -xi;  // xr*yr - xi*yi as an add, see the top of the file
+    sr = R(double(sr) + (xr * yr + nxi * yi));
+    si = R(double(si) + (xr * yi + xi * yr));
   }
   sum[0] = sr;
   sum[1] = si;
@@ -270,12 +250,12 @@ void dot_c_body(std::size_t n, R *sum, const R *x, const R *y) {
 // The norm's running scale and scaled sum of squares over n reals. While no element of a block
 // is larger than the current scale (which must be positive), the scale stays put and every step
 // of the block adds (|v|/scale)^2 (exactly 1 for |v| = scale, which keeps an infinite scale
-// from giving inf/inf; exactly 0 for a zero, which leaves the sum as skipping it would): those
-// terms are formed in vector code. A block that raises the scale is stepped one element at a time.
+// from giving inf/inf; exactly 0 for a zero, which leaves the sum as skipping it would), with no
+// branch on the scale; the block's largest magnitude is found in vector code. A block that raises the scale
+// is stepped one element at a time.
 template <class R>
 void nrm2_body(std::size_t n, const R *x, R &scale_io, R &ssq_io) {
   R scale = scale_io, ssq = ssq_io;
-  R t[sum_block];
   for (std::size_t i = 0; i < n; i += sum_block) {
     const std::size_t b = min_size(sum_block, n - i);
     const R *xb = x + i;
@@ -300,9 +280,8 @@ void nrm2_body(std::size_t n, const R *x, R &scale_io, R &ssq_io) {
         for (std::size_t k = 0; k < b; ++k) {
           const R a = std::fabs(xb[k]);
           const R q = a / scale;
-          t[k] = a == scale ? R(1) : q * q;
+          ssq = ssq + (a == scale ? R(1) : q * q);
         }
-        for (std::size_t k = 0; k < b; ++k) ssq = ssq + t[k];
         continue;
       }
     }
