@@ -141,9 +141,14 @@ std::size_t iamax(std::size_t N, const real_t<T> *X, int incX) {
   }
 }
 
+// The sums of magnitudes and the dot products stay on the templates: their scalar loops already
+// run at one add latency per element, and the table's bodies measured slower (0.7x against 1.0x).
+// The bodies are kept in the table (and tested) for the day a build does better.
+constexpr bool route_plain_sums = false;
+
 template <class T>
 real_t<T> asum(std::size_t N, const real_t<T> *X, int incX) {
-  if (incX != 1) return level1::asum<T>(N, X, incX);
+  if (incX != 1 || !route_plain_sums) return level1::asum<T>(N, X, incX);
   if constexpr (is_complex_v<T>) {
     return active_unit_ops<real_t<T>>().asum_c(N, X);
   } else {
@@ -154,7 +159,8 @@ real_t<T> asum(std::size_t N, const real_t<T> *X, int incX) {
 template <class T>
 real_t<T> nrm2(std::size_t N, const real_t<T> *X, int incX) {
   using R = real_t<T>;
-  if (incX != 1) return level1::nrm2<T>(N, X, incX);
+  // Single precision keeps the template: its scalar steps measured as fast as the blocks.
+  if (incX != 1 || sizeof(R) == 4) return level1::nrm2<T>(N, X, incX);
   // A complex vector is the sequence of its parts, real before imaginary.
   constexpr std::size_t w = is_complex_v<T> ? 2 : 1;
   R scale = 0, ssq = 1;
@@ -166,7 +172,7 @@ real_t<T> nrm2(std::size_t N, const real_t<T> *X, int incX) {
 template <class T, class S, bool Conj>
 S dot(std::size_t N, S start, const real_t<T> *X, int incX, const real_t<T> *Y, int incY) {
   using R = real_t<T>;
-  if (incX != 1 || incY != 1) return level1::dot<T, S, Conj>(N, start, X, incX, Y, incY);
+  if (incX != 1 || incY != 1 || !route_plain_sums) return level1::dot<T, S, Conj>(N, start, X, incX, Y, incY);
   const auto &ops = active_unit_ops<R>();
   if constexpr (is_complex_v<T>) {
     R sum[2] = {start.re, start.im};
