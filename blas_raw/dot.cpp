@@ -1,12 +1,11 @@
 // dot.cpp: the raw dot-product kernels sdsdot, dsdot, sdot, ddot, cdotu, cdotc, zdotu, zdotc:
-// shims onto the level-1 dot template, which fixes the precision of each running sum, routed to
-// the vector bodies of the running CPU for unit increments.
-#include "level1_kernels.hpp"
+// shims onto the level-1 dot template, which fixes the precision and order of each running sum.
+#include "level1.hpp"
 #include "tarnblas.h"
 
 using tarn::cdouble;
 using tarn::cfloat;
-using tarn::level1::routed::dot;
+using tarn::level1::dot;
 
 // sdsdot keeps its sum in double from alpha on and rounds to float once, at the end: the extra
 // precision is the point of the operation.

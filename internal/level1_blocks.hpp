@@ -215,38 +215,6 @@ std::size_t iamax_body(std::size_t n, const R *x) {
   return position;
 }
 
-// ---- Sums in ascending order ----
-
-template <class R, bool C>
-R asum_body(std::size_t n, const R *x) {
-  R sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum = sum + magnitude<R, C>(x, i);
-  return sum;
-}
-
-// sum := S(double(sum) + double(x_i)*double(y_i)): a float product is exact in double.
-template <class R, class S>
-S dot_body(std::size_t n, S sum, const R *x, const R *y) {
-  for (std::size_t i = 0; i < n; ++i) sum = S(double(sum) + double(x[i]) * double(y[i]));
-  return sum;
-}
-
-// The complex term op(x)*y is formed in double, (xr*yr - xi*yi, xr*yi + xi*yr) with xi negated
-// first for the conjugate, then each part is added to its running sum of the element precision.
-template <class R, bool Conj>
-void dot_c_body(std::size_t n, R *sum, const R *x, const R *y) {
-  R sr = sum[0], si = sum[1];
-  for (std::size_t j = 0; j < n; ++j) {
-    const double xr = x[2 * j], yr = y[2 * j], yi = y[2 * j + 1];
-    const double xi = Conj ? -double(x[2 * j + 1]) : double(x[2 * j + 1]);
-    const double nxi = -xi;  // xr*yr - xi*yi as an add, see the top of the file
-    sr = R(double(sr) + (xr * yr + nxi * yi));
-    si = R(double(si) + (xr * yi + xi * yr));
-  }
-  sum[0] = sr;
-  sum[1] = si;
-}
-
 // The norm's running scale and scaled sum of squares over n reals. While no element of a block
 // is larger than the current scale (which must be positive), the scale stays put and every step
 // of the block adds (|v|/scale)^2 (exactly 1 for |v| = scale, which keeps an infinite scale
@@ -293,10 +261,9 @@ void nrm2_body(std::size_t n, const R *x, R &scale_io, R &ssq_io) {
 
 template <class R>
 constexpr unit_ops<R> make_unit_ops() {
-  return unit_ops<R>{&axpy_body<R>,        &axpy_c_body<R>,      &scal_body<R>,         &scal_c_body<R>,
-                     &swap_body<R>,        &rot_body<R>,         &rotm_body<R>,         &iamax_body<R, false>,
-                     &iamax_body<R, true>, &asum_body<R, false>, &asum_body<R, true>,   &nrm2_body<R>,
-                     &dot_body<R, R>,      &dot_body<R, double>, &dot_c_body<R, false>, &dot_c_body<R, true>};
+  return unit_ops<R>{&axpy_body<R>,        &axpy_c_body<R>, &scal_body<R>, &scal_c_body<R>,
+                     &swap_body<R>,        &rot_body<R>,    &rotm_body<R>, &iamax_body<R, false>,
+                     &iamax_body<R, true>, &nrm2_body<R>};
 }
 
 }  // namespace

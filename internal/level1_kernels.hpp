@@ -30,13 +30,7 @@ struct unit_ops {
   void (*rotm)(std::size_t n, R *x, R *y, const R *P);  // flag not -2
   std::size_t (*iamax)(std::size_t n, const R *x);
   std::size_t (*iamax_c)(std::size_t n, const R *x);  // n complex elements
-  R (*asum)(std::size_t n, const R *x);
-  R (*asum_c)(std::size_t n, const R *x);  // n complex elements
   void (*nrm2)(std::size_t n, const R *x, R &scale, R &ssq);
-  R (*dot)(std::size_t n, R sum, const R *x, const R *y);
-  double (*dot_wide)(std::size_t n, double sum, const R *x, const R *y);  // double running sum
-  void (*dotu_c)(std::size_t n, R *sum, const R *x, const R *y);          // n complex elements
-  void (*dotc_c)(std::size_t n, R *sum, const R *x, const R *y);
 };
 
 template <class R>
@@ -141,20 +135,9 @@ std::size_t iamax(std::size_t N, const real_t<T> *X, int incX) {
   }
 }
 
-// The sums of magnitudes and the dot products stay on the templates: their scalar loops already
-// run at one add latency per element, and the table's bodies measured slower (0.7x against 1.0x).
-// The bodies are kept in the table (and tested) for the day a build does better.
-constexpr bool route_plain_sums = false;
-
-template <class T>
-real_t<T> asum(std::size_t N, const real_t<T> *X, int incX) {
-  if (incX != 1 || !route_plain_sums) return level1::asum<T>(N, X, incX);
-  if constexpr (is_complex_v<T>) {
-    return active_unit_ops<real_t<T>>().asum_c(N, X);
-  } else {
-    return active_unit_ops<T>().asum(N, X);
-  }
-}
+// The sums of magnitudes and the dot products are not routed: their scalar loops in level1.hpp
+// already run at one add latency per element, and vector bodies that formed the terms ahead and
+// added them in order measured slower (0.7x against 1.0x).
 
 template <class T>
 real_t<T> nrm2(std::size_t N, const real_t<T> *X, int incX) {
@@ -166,23 +149,6 @@ real_t<T> nrm2(std::size_t N, const real_t<T> *X, int incX) {
   R scale = 0, ssq = 1;
   active_unit_ops<R>().nrm2(N * w, X, scale, ssq);
   return R(double(scale) * std::sqrt(double(ssq)));
-}
-
-// S is the type of the running sum as in level1::dot.
-template <class T, class S, bool Conj>
-S dot(std::size_t N, S start, const real_t<T> *X, int incX, const real_t<T> *Y, int incY) {
-  using R = real_t<T>;
-  if (incX != 1 || incY != 1 || !route_plain_sums) return level1::dot<T, S, Conj>(N, start, X, incX, Y, incY);
-  const auto &ops = active_unit_ops<R>();
-  if constexpr (is_complex_v<T>) {
-    R sum[2] = {start.re, start.im};
-    (Conj ? ops.dotc_c : ops.dotu_c)(N, sum, X, Y);
-    return S{sum[0], sum[1]};
-  } else if constexpr (std::is_same_v<S, R>) {
-    return ops.dot(N, start, X, Y);
-  } else {
-    return ops.dot_wide(N, start, X, Y);
-  }
 }
 
 }  // namespace routed
