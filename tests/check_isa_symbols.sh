@@ -7,6 +7,7 @@
 set -euo pipefail
 isa_objs=() other_objs=()
 for obj in "$@"; do
+  [ -f "$obj" ] || { echo "no such object: $obj"; exit 1; }
   case "$obj" in */kernels/avx2/* | */kernels/avx512/*) isa_objs+=("$obj") ;; *) other_objs+=("$obj") ;; esac
 done
 status=0
@@ -23,5 +24,6 @@ for obj in "${isa_objs[@]}"; do
     status=1
   fi
 done
+[ ${#isa_objs[@]} -gt 0 ] || { echo "no AVX2/AVX-512 objects given"; exit 1; }
 echo "checked ${#isa_objs[@]} ISA objects against ${#other_objs[@]} others"
 exit $status

@@ -7,6 +7,7 @@ set -euo pipefail
 status=0
 checked=0
 for obj in "$@"; do
+  [ -f "$obj" ] || { echo "no such object: $obj"; exit 1; }
   case "$(basename "$obj")" in gemm_*) continue ;; esac
   checked=$((checked + 1))
   n=$(objdump -d --no-show-raw-insn "$obj" | grep -cE $'\tv?f(n)?m(add|sub)' || true)
