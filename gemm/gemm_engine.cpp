@@ -182,6 +182,61 @@ void pack(std::size_t rows, std::size_t len, const real_t<T> *src, std::ptrdiff_
   }
 }
 
+// ---- Packing of symmetric and Hermitian operands ----
+// Element (i, j) of op(X), for any storage of X.
+template <class T>
+T element(const operand<T> &x, std::size_t i, std::size_t j) {
+  const auto at = [&](std::size_t r, std::size_t c) {
+    return std::ptrdiff_t(r) * x.rs + std::ptrdiff_t(c) * x.cs;
+  };
+  if (x.tri == stored::full) return load<T>(x.p, at(i, j), x.conj);
+  if constexpr (is_complex_v<T>) {
+    if (x.herm && i == j) return T{x.p[2 * at(i, i)], real_t<T>(0)};
+  }
+  const bool in_stored = x.tri == stored::upper ? i <= j : i >= j;
+  return in_stored ? load<T>(x.p, at(i, j), x.conj) : load<T>(x.p, at(j, i), x.conj != x.herm);
+}
+
+// pack() for an operand with one stored triangle: `rows` indices across from idx0 and `len`
+// depth steps from dep0, where an index is a row of X (by_rows, the A side) or a column (the B
+// side). Each micro-panel meets the diagonal only in a P x P square of its depth range: the
+// depth before and after that square lies wholly on one side, is packed with the strides of
+// that side (the mirrored side with rows and columns exchanged), and only the square goes
+// element by element.
+template <class T>
+void pack_triangle(std::size_t rows, std::size_t len, const operand<T> &x, std::size_t idx0, std::size_t dep0,
+                   bool by_rows, std::size_t P, real_t<T> *dst) {
+  using R = real_t<T>;
+  constexpr std::ptrdiff_t w = width<T>;
+  // Index-major strides of the stored side (index step, depth step) and of the mirrored side.
+  const std::ptrdiff_t s_idx = by_rows ? x.rs : x.cs, s_dep = by_rows ? x.cs : x.rs;
+  // Depth below the panel's indices is stored when (index, depth) below the diagonal is stored.
+  const bool low_stored = by_rows == (x.tri == stored::lower);
+  const std::size_t dep_end = dep0 + len;
+  for (std::size_t i0 = 0; i0 < rows; i0 += P) {
+    const std::size_t r = min_size(P, rows - i0), a = idx0 + i0;
+    R *const d = dst + i0 * len * w;
+    const auto run = [&](std::size_t from, std::size_t to, bool is_stored) {
+      if (from >= to) return;
+      const std::ptrdiff_t si = is_stored ? s_idx : s_dep, sp = is_stored ? s_dep : s_idx;
+      const R *src = x.p + (std::ptrdiff_t(a) * si + std::ptrdiff_t(from) * sp) * w;
+      const bool cj = is_stored ? x.conj : x.conj != x.herm;
+      pack<T>(r, to - from, src, si, sp, cj, P, d + (from - dep0) * P * w);
+    };
+    const std::size_t lo_end = min_size(a, dep_end), hi_begin = a + r > dep0 ? a + r : dep0;
+    run(dep0, lo_end, low_stored);
+    for (std::size_t q = a > dep0 ? a : dep0; q < min_size(hi_begin, dep_end); ++q) {
+      R *o = d + (q - dep0) * P * w;
+      for (std::size_t t = 0; t < r; ++t) {
+        const T v = by_rows ? element<T>(x, a + t, q) : element<T>(x, q, a + t);
+        store<T>(o, std::ptrdiff_t(t), v);
+      }
+      for (std::size_t t = r * w; t < P * w; ++t) o[t] = R(0);
+    }
+    run(hi_begin, dep_end, !low_stored);
+  }
+}
+
 // ---- Packing buffer ----
 // One per thread, grown on demand and kept up to a bound so that repeated calls do not
 // allocate; larger requests get a buffer of their own, freed at the end of the call.
@@ -224,12 +279,71 @@ class pack_buffer {
   bool owned_ = false;
 };
 
+// ---- Regions of C ----
+bool in_region(region which, std::size_t i, std::size_t j) {
+  return which == region::full || (which == region::upper ? i <= j : i >= j);
+}
+
+enum class cover { none, part, all };
+
+// How much of the m x n tile at (i, j) lies in the region.
+cover tile_cover(region which, std::size_t i, std::size_t m, std::size_t j, std::size_t n) {
+  if (which == region::full) return cover::all;
+  if (which == region::upper) {
+    if (i >= j + n) return cover::none;
+    return i + m - 1 <= j ? cover::all : cover::part;
+  }
+  if (j >= i + m) return cover::none;
+  return j + n - 1 <= i ? cover::all : cover::part;
+}
+
+region transposed(region which) {
+  return which == region::full ? which : which == region::upper ? region::lower : region::upper;
+}
+template <class T>
+operand<T> transposed(operand<T> x) {
+  const stored t = x.tri == stored::full ? x.tri : x.tri == stored::upper ? stored::lower : stored::upper;
+  return operand<T>{x.p, x.cs, x.rs, x.conj, t, x.herm};
+}
+
+// Largest micro-tile of any registered kernel, in reals (s 8x48).
+constexpr std::size_t max_tile_reals = 8 * 48;
+
+// One micro-tile of C at (i, j) (in C's coordinates, for the region test), m x n at c: compute
+// runs the kernel as compute(c, rsc, csc, beta). A tile crossing the region's edge is computed
+// with beta = 0 into a zeroed scratch tile whose elements inside the region are then added onto C.
+template <class T, class Compute>
+void region_tile(region which, std::size_t i, std::size_t m, std::size_t j, std::size_t n, std::size_t nr,
+                 T beta, real_t<T> *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, const Compute &compute) {
+  using R = real_t<T>;
+  const cover how = tile_cover(which, i, m, j, n);
+  if (how == cover::none) return;
+  if (how == cover::all) {
+    compute(c, rsc, csc, beta);
+    return;
+  }
+  alignas(64) R t[max_tile_reals];
+  for (auto &v : t) v = R(0);
+  compute(t, std::ptrdiff_t(nr), std::ptrdiff_t(1), zero<T>());
+  const bool beta_one = beta == one<T>();
+  for (std::size_t x = 0; x < m; ++x) {
+    for (std::size_t y = 0; y < n; ++y) {
+      if (!in_region(which, i + x, j + y)) continue;
+      const std::ptrdiff_t o = std::ptrdiff_t(x) * rsc + std::ptrdiff_t(y) * csc;
+      const T old = load<T>(c, o, false);
+      store<T>(c, o, load<T>(t, std::ptrdiff_t(x * nr + y), false) + (beta_one ? old : beta * old));
+    }
+  }
+}
+
 // ---- Paths ----
 // C := beta * C (alpha = 0 or K = 0).
 template <class T>
-void scale(std::size_t M, std::size_t N, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc) {
+void scale(std::size_t M, std::size_t N, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc,
+           region which) {
   for (std::size_t i = 0; i < M; ++i) {
     for (std::size_t j = 0; j < N; ++j) {
+      if (!in_region(which, i, j)) continue;
       const std::ptrdiff_t c = std::ptrdiff_t(i) * rsc + std::ptrdiff_t(j) * csc;
       store<T>(C, c, beta * load<T>(C, c, false));
     }
@@ -238,17 +352,14 @@ void scale(std::size_t M, std::size_t N, T beta, real_t<T> *C, std::ptrdiff_t rs
 
 // The unpacked product, one dot product per element of C.
 template <class T>
-void direct(std::size_t M, std::size_t N, std::size_t K, T alpha, const real_t<T> *A, std::ptrdiff_t rsa,
-            std::ptrdiff_t csa, bool conja, const real_t<T> *B, std::ptrdiff_t rsb, std::ptrdiff_t csb,
-            bool conjb, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc) {
+void direct(std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A, const operand<T> &B,
+            T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
   const bool beta_one = beta == one<T>();
   for (std::size_t i = 0; i < M; ++i) {
     for (std::size_t j = 0; j < N; ++j) {
+      if (!in_region(which, i, j)) continue;
       T acc = zero<T>();
-      for (std::size_t p = 0; p < K; ++p) {
-        acc = acc + load<T>(A, std::ptrdiff_t(i) * rsa + std::ptrdiff_t(p) * csa, conja) *
-                        load<T>(B, std::ptrdiff_t(p) * rsb + std::ptrdiff_t(j) * csb, conjb);
-      }
+      for (std::size_t p = 0; p < K; ++p) acc = acc + element<T>(A, i, p) * element<T>(B, p, j);
       const std::ptrdiff_t c = std::ptrdiff_t(i) * rsc + std::ptrdiff_t(j) * csc;
       T cij = load<T>(C, c, false);
       if (!beta_one) cij = beta * cij;
@@ -266,39 +377,42 @@ bool at_most(std::size_t M, std::size_t N, std::size_t K, std::size_t limit) {
   return M <= limit && N <= limit && K <= limit && M * N <= limit && M * N * K <= limit;
 }
 
-}  // namespace
-
+// The engine on operand descriptions.
 template <class T>
-void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha,
-               const real_t<T> *A, std::ptrdiff_t rsa, std::ptrdiff_t csa, bool conja, const real_t<T> *B,
-               std::ptrdiff_t rsb, std::ptrdiff_t csb, bool conjb, T beta, real_t<T> *C, std::ptrdiff_t rsc,
-               std::ptrdiff_t csc) {
+void run(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A,
+         const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
   using R = real_t<T>;
   constexpr std::ptrdiff_t w = width<T>;
   if (M == 0 || N == 0) return;
   if (alpha == zero<T>() || K == 0) {
-    if (beta != one<T>()) scale<T>(M, N, beta, C, rsc, csc);
+    if (beta != one<T>()) scale<T>(M, N, beta, C, rsc, csc, which);
     return;
   }
   // The kernels store rows of C with vector stores: a C laid out by columns is handled as
   // C^T = op(B)^T op(A)^T, which is the same product with the roles of A and B exchanged.
   if (csc != 1 && rsc == 1) {
-    gemm_with<T>(ker, N, M, K, alpha, B, csb, rsb, conjb, A, csa, rsa, conja, beta, C, csc, rsc);
+    run<T>(ker, N, M, K, alpha, transposed(B), transposed(A), beta, C, csc, rsc, transposed(which));
     return;
   }
   if (at_most(M, N, K, direct_limit)) {
-    direct<T>(M, N, K, alpha, A, rsa, csa, conja, B, rsb, csb, conjb, beta, C, rsc, csc);
+    direct<T>(M, N, K, alpha, A, B, beta, C, rsc, csc, which);
     return;
   }
   // Small products with rows of op(B) and of C contiguous: tiles straight from the operands.
-  const bool plain = !is_complex_v<T> || (!conja && !conjb);
-  if (ker.direct != nullptr && plain && csb == 1 && csc == 1 && at_most(M, N, K, unpacked_limit)) {
+  const bool plain =
+      (!is_complex_v<T> || (!A.conj && !B.conj)) && A.tri == stored::full && B.tri == stored::full;
+  if (ker.direct != nullptr && plain && B.cs == 1 && csc == 1 && at_most(M, N, K, unpacked_limit)) {
     for (std::size_t i0 = 0; i0 < M; i0 += ker.mr) {
       const std::size_t m = min_size(ker.mr, M - i0);
+      const R *a = A.p + std::ptrdiff_t(i0) * A.rs * w;
       for (std::size_t j0 = 0; j0 < N; j0 += ker.nr) {
-        ker.direct(K, &alpha, A + std::ptrdiff_t(i0) * rsa * w, rsa, csa, B + std::ptrdiff_t(j0) * w, rsb,
-                   &beta, C + (std::ptrdiff_t(i0) * rsc + std::ptrdiff_t(j0)) * w, rsc, m,
-                   min_size(ker.nr, N - j0));
+        const std::size_t n = min_size(ker.nr, N - j0);
+        const R *b = B.p + std::ptrdiff_t(j0) * w;
+        region_tile<T>(which, i0, m, j0, n, ker.nr, beta,
+                       C + (std::ptrdiff_t(i0) * rsc + std::ptrdiff_t(j0)) * w, rsc, 1,
+                       [&](R *c, std::ptrdiff_t rs, std::ptrdiff_t, T bt) {
+                         ker.direct(K, &alpha, a, A.rs, A.cs, b, B.rs, &bt, c, rs, m, n);
+                       });
       }
     }
     return;
@@ -312,7 +426,7 @@ void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t 
   const std::size_t b_reals = round_up(nc_max * kc_max * w, 64);
   pack_buffer buffer((a_reals + b_reals) * sizeof(R));
   if (buffer.get() == nullptr) {
-    direct<T>(M, N, K, alpha, A, rsa, csa, conja, B, rsb, csb, conjb, beta, C, rsc, csc);
+    direct<T>(M, N, K, alpha, A, B, beta, C, rsc, csc, which);
     return;
   }
   R *const Ap = static_cast<R *>(buffer.get());
@@ -323,25 +437,43 @@ void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t 
   // one MR x kc micro-panel of A stays in L1 while the micro-panels of the B block stream
   // past it (the micro-kernels prefetch them). Packing A once for the whole width keeps the
   // larger operand's copy to one pass when mc covers M, as it does up to a few thousand rows.
+  // A triangular region narrows each B block to the columns its rows reach.
   for (std::size_t i0 = 0; i0 < M; i0 += ker.mc) {
     const std::size_t mc = min_size(ker.mc, M - i0);
     for (std::size_t p0 = 0; p0 < K; p0 += ker.kc) {
       const std::size_t kc = min_size(ker.kc, K - p0);
       // The first block of the depth applies beta; the later ones accumulate.
       const T beta_k = p0 == 0 ? beta : one<T>();
-      pack<T>(mc, kc, A + (std::ptrdiff_t(i0) * rsa + std::ptrdiff_t(p0) * csa) * w, rsa, csa, conja, MR, Ap);
+      if (A.tri == stored::full) {
+        pack<T>(mc, kc, A.p + (std::ptrdiff_t(i0) * A.rs + std::ptrdiff_t(p0) * A.cs) * w, A.rs, A.cs, A.conj,
+                MR, Ap);
+      } else {
+        pack_triangle<T>(mc, kc, A, i0, p0, true, MR, Ap);
+      }
       for (std::size_t j0 = 0; j0 < N; j0 += ker.nc) {
-        const std::size_t nc = min_size(ker.nc, N - j0);
-        pack<T>(nc, kc, B + (std::ptrdiff_t(p0) * rsb + std::ptrdiff_t(j0) * csb) * w, csb, rsb, conjb, NR,
-                Bp);
-        R *const c_block = C + (std::ptrdiff_t(i0) * rsc + std::ptrdiff_t(j0) * csc) * w;
+        std::size_t jb = j0, je = min_size(N, j0 + ker.nc);
+        if (which == region::upper && i0 > jb) jb = j0 + min_size(i0 - j0, je - j0) / NR * NR;
+        if (which == region::lower) je = min_size(je, i0 + mc);
+        if (jb >= je) continue;
+        const std::size_t nc = je - jb;
+        if (B.tri == stored::full) {
+          pack<T>(nc, kc, B.p + (std::ptrdiff_t(p0) * B.rs + std::ptrdiff_t(jb) * B.cs) * w, B.cs, B.rs,
+                  B.conj, NR, Bp);
+        } else {
+          pack_triangle<T>(nc, kc, B, jb, p0, false, NR, Bp);
+        }
+        R *const c_block = C + (std::ptrdiff_t(i0) * rsc + std::ptrdiff_t(jb) * csc) * w;
         for (std::size_t ir = 0; ir < mc; ir += MR) {
           const R *a = Ap + ir * kc * w;
           const std::size_t m = min_size(MR, mc - ir);
           for (std::size_t jr = 0; jr < nc; jr += NR) {
-            ker.fn(kc, &alpha, a, Bp + jr * kc * w, &beta_k,
-                   c_block + (std::ptrdiff_t(ir) * rsc + std::ptrdiff_t(jr) * csc) * w, rsc, csc, m,
-                   min_size(NR, nc - jr));
+            const std::size_t n = min_size(NR, nc - jr);
+            const R *b = Bp + jr * kc * w;
+            region_tile<T>(which, i0 + ir, m, jb + jr, n, NR, beta_k,
+                           c_block + (std::ptrdiff_t(ir) * rsc + std::ptrdiff_t(jr) * csc) * w, rsc, csc,
+                           [&](R *c, std::ptrdiff_t rs, std::ptrdiff_t cs, T bt) {
+                             ker.fn(kc, &alpha, a, b, &bt, c, rs, cs, m, n);
+                           });
           }
         }
       }
@@ -349,11 +481,27 @@ void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t 
   }
 }
 
+}  // namespace
+
+template <class T>
+void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha,
+               const real_t<T> *A, std::ptrdiff_t rsa, std::ptrdiff_t csa, bool conja, const real_t<T> *B,
+               std::ptrdiff_t rsb, std::ptrdiff_t csb, bool conjb, T beta, real_t<T> *C, std::ptrdiff_t rsc,
+               std::ptrdiff_t csc) {
+  run<T>(ker, M, N, K, alpha, operand<T>{A, rsa, csa, conja}, operand<T>{B, rsb, csb, conjb}, beta, C, rsc,
+         csc, region::full);
+}
+
+template <class T>
+void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A,
+               operand<T> B, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
+  run<T>(ker, M, N, K, alpha, A, B, beta, C, rsc, csc, which);
+}
+
 template <class T>
 void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A, operand<T> B, T beta,
-          real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc) {
-  gemm_with<T>(kernels_for(active_isa()).get<T>(), M, N, K, alpha, A.p, A.rs, A.cs, A.conj, B.p, B.rs, B.cs,
-               B.conj, beta, C, rsc, csc);
+          real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
+  run<T>(kernels_for(active_isa()).get<T>(), M, N, K, alpha, A, B, beta, C, rsc, csc, which);
 }
 
 #define TARN_GEMM_INSTANTIATE(T)                                                                          \
@@ -361,8 +509,10 @@ void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A, op
                              const real_t<T> *, std::ptrdiff_t, std::ptrdiff_t, bool, const real_t<T> *,  \
                              std::ptrdiff_t, std::ptrdiff_t, bool, T, real_t<T> *, std::ptrdiff_t,        \
                              std::ptrdiff_t);                                                             \
+  template void gemm_with<T>(const ukernel<T> &, std::size_t, std::size_t, std::size_t, T, operand<T>,    \
+                             operand<T>, T, real_t<T> *, std::ptrdiff_t, std::ptrdiff_t, region);         \
   template void gemm<T>(std::size_t, std::size_t, std::size_t, T, operand<T>, operand<T>, T, real_t<T> *, \
-                        std::ptrdiff_t, std::ptrdiff_t);
+                        std::ptrdiff_t, std::ptrdiff_t, region);
 TARN_GEMM_INSTANTIATE(float)
 TARN_GEMM_INSTANTIATE(double)
 TARN_GEMM_INSTANTIATE(cfloat)

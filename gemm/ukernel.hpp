@@ -20,6 +20,7 @@
 #include <cstddef>
 
 #include "cpu.hpp"
+#include "gemm_engine.hpp"
 #include "scalar.hpp"
 
 namespace tarn::gemm {
@@ -82,6 +83,10 @@ void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t 
                const real_t<T> *A, std::ptrdiff_t rsa, std::ptrdiff_t csa, bool conja, const real_t<T> *B,
                std::ptrdiff_t rsb, std::ptrdiff_t csb, bool conjb, T beta, real_t<T> *C, std::ptrdiff_t rsc,
                std::ptrdiff_t csc);
+// The same on operand descriptions (symmetric and Hermitian operands, a triangular region of C).
+template <class T>
+void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A,
+               operand<T> B, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which);
 
 // The micro-kernels, one set per ISA folder (kernels/<isa>/). Names give ISA, precision and
 // MR x NR.

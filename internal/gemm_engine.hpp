@@ -10,22 +10,36 @@
 
 namespace tarn::gemm {
 
+// Which elements of a square operand are stored: all of them, or one triangle whose mirror
+// image stands for the other (symmetric, or Hermitian with `herm`).
+enum class stored : unsigned char { full, upper, lower };
+
+// Which elements of C a product updates: all, or the triangle i <= j (upper) or i >= j (lower).
+enum class region : unsigned char { full, upper, lower };
+
 // op(X): element (i, j) is the element at p[i*rs + j*cs] (strides in elements, complex
 // elements counted whole), conjugated when conj is set (ignored for real types).
+// With tri != full, X is square and only the elements with i <= j (upper) or i >= j (lower)
+// are read: element (i, j) of the other triangle is element (j, i), conjugated when herm is
+// set; a Hermitian diagonal element is its real part. conj then applies on top.
 template <class T>
 struct operand {
   const real_t<T> *p;
   std::ptrdiff_t rs;
   std::ptrdiff_t cs;
   bool conj;
+  stored tri = stored::full;
+  bool herm = false;
 };
 
 // C (M x N, element (i, j) at C[i*rsc + j*csc]) := alpha * op(A) (M x K) * op(B) (K x N) + beta * C.
 // beta multiplies (beta = 0 does not assign zero, so NaN in C stays NaN); beta = 1 leaves C
 // as it is before the update; alpha = 0 or K = 0 leaves only the beta scaling; M = 0 or N = 0
 // touches nothing. No element of A, B or C outside the given shapes is read or written.
+// With a triangular `which`, only that triangle of C (counted from C's first element) is read,
+// computed and written: the other tiles are skipped, not computed and discarded.
 template <class T>
 void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A, operand<T> B, T beta,
-          real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc);
+          real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which = region::full);
 
 }  // namespace tarn::gemm

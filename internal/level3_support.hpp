@@ -81,7 +81,10 @@ inline operand<T> shifted(operand<T> a, std::size_t i, std::size_t j) {
 }
 template <class T>
 inline operand<T> transposed(operand<T> a) {
-  return operand<T>{a.p, a.cs, a.rs, a.conj};
+  const gemm::stored t = a.tri == gemm::stored::upper   ? gemm::stored::lower
+                         : a.tri == gemm::stored::lower ? gemm::stored::upper
+                                                        : a.tri;
+  return operand<T>{a.p, a.cs, a.rs, a.conj, t, a.herm};
 }
 template <class T>
 inline T load_op(const operand<T> &a, std::size_t i, std::size_t j) {
@@ -104,17 +107,20 @@ struct matref {
   operand<T> as_operand() const { return operand<T>{p, rs, cs, false}; }
 };
 
-// C := alpha * op(A) * op(B) + beta * C through the engine, issued so that C is walked along
-// its contiguous direction: a C stored by columns (a transposed view of a row-major array) is
-// computed as C^T = op(B)^T * op(A)^T instead.
+// C := alpha * op(A) * op(B) + beta * C through the engine (on the `which` triangle of C only,
+// if given), issued so that C is walked along its contiguous direction: a C stored by columns
+// (a transposed view of a row-major array) is computed as C^T = op(B)^T * op(A)^T instead.
 template <class T>
 inline void gemm_into(std::size_t m, std::size_t n, std::size_t k, T alpha, operand<T> a, operand<T> b,
-                      T beta, matref<T> c) {
+                      T beta, matref<T> c, gemm::region which = gemm::region::full) {
   const auto mag = [](std::ptrdiff_t s) { return s < 0 ? -s : s; };
   if (mag(c.cs) > mag(c.rs)) {
-    gemm::gemm<T>(n, m, k, alpha, transposed(b), transposed(a), beta, c.p, c.cs, c.rs);
+    const gemm::region flipped = which == gemm::region::upper   ? gemm::region::lower
+                                 : which == gemm::region::lower ? gemm::region::upper
+                                                                : which;
+    gemm::gemm<T>(n, m, k, alpha, transposed(b), transposed(a), beta, c.p, c.cs, c.rs, flipped);
   } else {
-    gemm::gemm<T>(m, n, k, alpha, a, b, beta, c.p, c.rs, c.cs);
+    gemm::gemm<T>(m, n, k, alpha, a, b, beta, c.p, c.rs, c.cs, which);
   }
 }
 
@@ -145,27 +151,6 @@ inline std::size_t split_point(std::size_t n) {
   return h;
 }
 
-// Covers the Uplo triangle of the n x n block starting at (i0, i0) by calling
-// rect(i, m, j, w) for off-diagonal m x w rectangles at (i, j), which lie entirely inside the
-// triangle, and diag(i, w) for diagonal blocks of at most `leaf` rows, by halving: the large
-// rectangles come first-level, so most of the work goes into large engine calls.
-template <class Rect, class Diag>
-void for_triangle_blocks(std::size_t i0, std::size_t n, bool upper, std::size_t leaf, Rect &rect,
-                         Diag &diag) {
-  if (n <= leaf) {
-    diag(i0, n);
-    return;
-  }
-  const std::size_t h = split_point(n);
-  for_triangle_blocks(i0, h, upper, leaf, rect, diag);
-  if (upper) {
-    rect(i0, h, i0 + h, n - h);
-  } else {
-    rect(i0 + h, n - h, i0, h);
-  }
-  for_triangle_blocks(i0 + h, n - h, upper, leaf, rect, diag);
-}
-
 // One product term of a triangle update: alpha * x * y with x n x k and y k x n.
 template <class T>
 struct product_term {
@@ -174,52 +159,28 @@ struct product_term {
   operand<T> y;
 };
 
-// Diagonal blocks of a triangle update are at most this many rows: small enough that the
-// full block computed into stack scratch wastes little, large enough for the engine.
-inline constexpr std::size_t kTriangleLeaf = 32;
+template <class T, bool Herm>
+void scale_triangle(bool upper, std::size_t n, T beta, matref<T> c);
 
 // C := sum of the terms + beta * C on the Uplo triangle of the n x n matrix c, nothing else of
-// C touched (syrk, syr2k, herk, her2k). Hermitian: beta is real (beta.im = 0) and the diagonal
-// keeps a zero imaginary part. The caller has handled the cases without a product.
+// C touched (syrk, syr2k, herk, her2k): one engine call per term on the triangular region.
+// Hermitian: beta is real (beta.im = 0) and scales the real and imaginary parts on their own
+// first (a complex product would carry an infinite imaginary part into the real one), and the
+// diagonal ends with a zero imaginary part. The caller has handled the cases without a product.
 template <class T, bool Herm>
 void update_triangle(bool upper, std::size_t n, std::size_t k, const product_term<T> *terms, int nterms,
                      T beta, matref<T> c) {
-  using R = real_t<T>;
-  const bool beta_one = beta == one<T>();
-  auto rect = [&](std::size_t i, std::size_t m, std::size_t j, std::size_t w) {
-    for (int t = 0; t < nterms; ++t) {
-      gemm_into<T>(m, w, k, terms[t].alpha, shifted(terms[t].x, i, 0), shifted(terms[t].y, 0, j),
-                   t == 0 ? beta : one<T>(), c.sub(i, j));
-    }
-  };
-  auto diag = [&](std::size_t i0, std::size_t w) {
-    // The full w x w block into scratch, then only its triangle onto C.
-    R scratch[kTriangleLeaf * kTriangleLeaf * (is_complex_v<T> ? 2 : 1)];
-    for (auto &v : scratch) v = R(0);
-    const matref<T> s{scratch, std::ptrdiff_t(w), 1};
-    for (int t = 0; t < nterms; ++t) {
-      gemm_into<T>(w, w, k, terms[t].alpha, shifted(terms[t].x, i0, 0), shifted(terms[t].y, 0, i0),
-                   t == 0 ? zero<T>() : one<T>(), s);
-    }
-    for (std::size_t i = 0; i < w; ++i) {
-      const std::size_t jb = upper ? i : 0, je = upper ? w : i + 1;
-      for (std::size_t j = jb; j < je; ++j) {
-        T cij = c.load(i0 + i, i0 + j);
-        if constexpr (Herm) {
-          if (i == j) {
-            const R re = beta_one ? cij.re : beta.re * cij.re;
-            c.store(i0 + i, i0 + j, T{re + s.load(i, j).re, R(0)});
-            continue;
-          }
-          if (!beta_one) cij = T{beta.re * cij.re, beta.re * cij.im};
-        } else {
-          if (!beta_one) cij = beta * cij;
-        }
-        c.store(i0 + i, i0 + j, s.load(i, j) + cij);
-      }
-    }
-  };
-  for_triangle_blocks(0, n, upper, kTriangleLeaf, rect, diag);
+  const gemm::region which = upper ? gemm::region::upper : gemm::region::lower;
+  T first_beta = beta;
+  if constexpr (Herm) {
+    if (beta != one<T>()) scale_triangle<T, true>(upper, n, beta, c);
+    first_beta = one<T>();
+  }
+  for (int t = 0; t < nterms; ++t)
+    gemm_into<T>(n, n, k, terms[t].alpha, terms[t].x, terms[t].y, t == 0 ? first_beta : one<T>(), c, which);
+  if constexpr (Herm) {
+    for (std::size_t i = 0; i < n; ++i) c.store(i, i, T{c.load(i, i).re, real_t<T>(0)});
+  }
 }
 
 // C := beta * C on the Uplo triangle only (no product term); Hermitian: real beta, and the

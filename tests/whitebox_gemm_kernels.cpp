@@ -245,6 +245,124 @@ TYPED_TEST(GemmKernels, EngineCrossesEveryBlockBoundary) {
   }
 }
 
+// Symmetric / Hermitian operands (one stored triangle, the other filled with NaN, as is a
+// Hermitian diagonal's imaginary part: none of it may be read) and triangular regions of C
+// (the elements outside keep their bits), through the engine with shrunken blocks.
+struct region_case {
+  std::size_t M, N, K;
+  int mirrored;  // 0: neither operand, 1: A (K = M), 2: B (K = N)
+  bool upper_stored, herm;
+  tg::region which;
+  bool c_by_columns;
+};
+
+template <class T>
+void check_region(const tg::ukernel<T> &ker, const region_case &rc) {
+  using R = real_t<T>;
+  const R nan = std::numeric_limits<R>::quiet_NaN();
+  strided_matrix<T> A(rc.M, rc.K, std::ptrdiff_t(rc.K) + 1, 1), B(rc.K, rc.N, std::ptrdiff_t(rc.N) + 2, 1);
+  strided_matrix<T> C = rc.c_by_columns ? strided_matrix<T>(rc.M, rc.N, 1, std::ptrdiff_t(rc.M) + 1)
+                                        : strided_matrix<T>(rc.M, rc.N, std::ptrdiff_t(rc.N) + 3, 1);
+  strided_matrix<T> &S = rc.mirrored == 1 ? A : B;
+  const bool herm = tarn::is_complex_v<T> && rc.herm;
+  const auto stored_at = [&](std::size_t i, std::size_t j) { return rc.upper_stored ? i <= j : i >= j; };
+  // The full matrix the stored triangle stands for, then the unread parts poisoned.
+  std::vector<zd> full;
+  if (rc.mirrored != 0) {
+    const std::size_t n = S.rows;
+    full.resize(n * n);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        zd v = stored_at(i, j) ? S.at(i, j) : S.at(j, i);
+        if (!stored_at(i, j) && herm) v.im = -v.im;
+        if (i == j && herm) v.im = 0;
+        full[i * n + j] = v;
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        R *e = S.base() + (std::ptrdiff_t(i) * S.rs + std::ptrdiff_t(j) * S.cs) * W<T>;
+        if (!stored_at(i, j)) {
+          for (int q = 0; q < W<T>; ++q) e[q] = nan;
+        } else if (i == j && herm) {
+          e[1] = nan;
+        }
+      }
+    }
+  }
+  const auto value = [&](strided_matrix<T> &X, bool is_mirrored, std::size_t i, std::size_t j) {
+    return is_mirrored ? full[i * X.rows + j] : X.at(i, j);
+  };
+  const auto in_region = [&](std::size_t i, std::size_t j) {
+    return rc.which == tg::region::full || (rc.which == tg::region::upper ? i <= j : i >= j);
+  };
+  strided_matrix<T> C0 = C;
+  const zd alpha = random_scalar<T>(), beta = random_scalar<T>();
+  const tg::stored tri = rc.upper_stored ? tg::stored::upper : tg::stored::lower;
+  tg::operand<T> a{A.base(), A.rs, A.cs, false}, b{B.base(), B.rs, B.cs, false};
+  if (rc.mirrored == 1) a = {A.base(), A.rs, A.cs, false, tri, herm};
+  if (rc.mirrored == 2) b = {B.base(), B.rs, B.cs, false, tri, herm};
+  tg::gemm_with<T>(ker, rc.M, rc.N, rc.K, make<T>(alpha), a, b, make<T>(beta), C.base(), C.rs, C.cs,
+                   rc.which);
+  ASSERT_TRUE(C.buf.guards_intact());
+  const double eps = std::numeric_limits<R>::epsilon();
+  for (std::size_t i = 0; i < rc.M; ++i) {
+    for (std::size_t j = 0; j < rc.N; ++j) {
+      const zd got = C.at(i, j), old = C0.at(i, j);
+      if (!in_region(i, j)) {
+        ASSERT_TRUE(got.re == old.re && got.im == old.im) << ker.name << " touched (" << i << "," << j << ")";
+        continue;
+      }
+      zd sum{0, 0};
+      double bound = 0;
+      for (std::size_t p = 0; p < rc.K; ++p) {
+        const zd x = value(A, rc.mirrored == 1, i, p), y = value(B, rc.mirrored == 2, p, j);
+        sum = sum + x * y;
+        bound += mag(x) * mag(y);
+      }
+      const zd want = alpha * sum + beta * old;
+      const double tol = 4 * eps * double(rc.K + 4) * (mag(alpha) * bound + mag(beta) * mag(old));
+      ASSERT_LE(std::fabs(got.re - want.re), tol) << ker.name << " (" << i << "," << j << ")";
+      ASSERT_LE(std::fabs(got.im - want.im), tol) << ker.name << " (" << i << "," << j << ")";
+    }
+  }
+}
+
+TYPED_TEST(GemmKernels, EngineMirroredOperandsAndTriangularRegions) {
+  using T = TypeParam;
+  using tg::region;
+  for (tarn::isa which : kIsas) {
+    if (which > tarn::detected_isa()) continue;
+    const tg::ukernel<T> &registered = tg::kernels_for(which).template get<T>();
+    tg::ukernel<T> ker = registered;
+    ker.mc = 2 * ker.mr;
+    ker.kc = 5;
+    ker.nc = 2 * ker.nr;
+    const std::size_t MR = ker.mr, NR = ker.nr;
+    const std::size_t n1 = 2 * NR + 3, n2 = 3 * MR + 1;
+    const region_case cases[] = {
+        {n1, n1, 7, 0, true, false, region::upper, false},
+        {n1, n1, 9, 0, true, false, region::lower, false},
+        {n2, n2, 12, 0, true, false, region::upper, true},
+        {n2, n2 + 5, 4, 0, true, false, region::lower, false},
+        {n1 + 4, n1, 3, 0, true, false, region::upper, false},
+        {n2, NR + 2, n2, 1, true, false, region::full, false},
+        {n2, 2 * NR - 1, n2, 1, false, true, region::full, false},
+        {MR + 3, n1, n1, 2, true, true, region::full, false},
+        {2 * MR + 1, n2, n2, 2, false, false, region::full, true},
+        {n1, n1, n1, 1, false, true, region::upper, false},
+        {n2, n2, n2, 2, true, false, region::lower, true},
+    };
+    for (bool unpacked : {false, true}) {
+      ker.direct = unpacked ? registered.direct : nullptr;
+      for (const region_case &rc : cases) {
+        check_region<T>(ker, rc);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 // The registry entries with their real block sizes, through the public engine entry point
 // under each forced ISA, on a product that crosses kc.
 TYPED_TEST(GemmKernels, EngineUnderEachForcedIsa) {
