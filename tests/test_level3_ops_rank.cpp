@@ -97,6 +97,24 @@ void rank_special(bool herm, bool two) {
   EXPECT_TRUE(std::isnan(C2.at(1, 4)[0]));
   EXPECT_FALSE(std::isnan(C2.at(1, 5)[0]));
 
+  if (herm) {
+    // The real beta scales real and imaginary parts on their own: an infinite imaginary part
+    // of C stays out of the real part (a complex product with beta + 0i would make it NaN).
+    const std::size_t n = 40;
+    mat<P> A3(n, K, 0), B3(n, K, 0), C3(n, n, 0);
+    A3.fill_all();
+    B3.fill_all();
+    C3.fill_all();
+    C3.at(2, 30)[1] = std::numeric_limits<R>::infinity();
+    C3.at(33, 5)[1] = -std::numeric_limits<R>::infinity();
+    rank_update<P>(true, herm, CblasUpper, CblasNoTrans, n, K, {1, 0}, A3, two ? &B3 : nullptr, {0.5, 0}, C3);
+    rank_update<P>(true, herm, CblasLower, CblasTrans, n, K, {1, 0}, A3, two ? &B3 : nullptr, {0.5, 0}, C3);
+    EXPECT_TRUE(std::isfinite(C3.at(2, 30)[0]));
+    EXPECT_TRUE(std::isinf(C3.at(2, 30)[1]));
+    EXPECT_TRUE(std::isfinite(C3.at(33, 5)[0]));
+    EXPECT_TRUE(std::isinf(C3.at(33, 5)[1]));
+  }
+
   mat<P> e(0, 0, 0);
   rank_update<P>(true, herm, CblasUpper, CblasNoTrans, 0, K, {1, 0}, e, two ? &e : nullptr, {0, 0}, e);
   EXPECT_TRUE(e.buf.guards_intact());
