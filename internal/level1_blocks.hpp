@@ -1,18 +1,18 @@
-// level1_blocks.hpp: the unit-increment bodies of the level-1 kernels, written as plain loops that
-// the compiler vectorises for whichever instruction set the including file is built for. Included
-// only by kernels/<isa>/level1_<isa>.cpp; everything here has internal linkage, so the copies
-// compiled for different instruction sets never mix.
+// level1_blocks.hpp: the unit-increment bodies of the level-1 kernels, written on GCC vector
+// types of one 64-byte group of reals, which the compiler turns into the registers of whichever
+// instruction set the including file is built for. Included only by kernels/<isa>/level1_<isa>.cpp;
+// everything here has internal linkage, so the copies compiled for different instruction sets
+// never mix.
 //
 // Each element-wise formula is the template's (level1.hpp) spelled out per real: the same
 // products, grouped and added in the same order. A difference p - a*b of the complex formulas is
 // written p + (-a)*b with the scalar factor negated once outside the loop: the same value (rounding
 // is symmetric in sign), but with an add in both the real and the imaginary lane, which keeps the
-// vectoriser from pairing lanes into fused multiply-add-subtract instructions.
+// compiler from pairing lanes into fused multiply-add-subtract instructions.
 //
-// The fixed-order sums stay one loop: their terms (products, magnitudes) are independent of the
-// running sum, so the processor forms them ahead while the sequential add chain, the only limit,
-// runs (forming them a block ahead in vector code and storing them measured slower). The norm
-// uses vector code to see whether a block can raise its scale at all.
+// The norm forms its terms a group at a time in vector code and leaves only the sequential sum
+// to scalar adds. The sums of magnitudes and the dot products are not here: their scalar loops
+// already run at one add latency per element.
 #pragma once
 
 #include <cmath>
@@ -26,110 +26,40 @@
 namespace tarn::level1 {
 namespace {
 
-// Elements per block of the norm whose largest magnitude is checked at once.
-constexpr std::size_t sum_block = 128;
-
 inline std::size_t min_size(std::size_t a, std::size_t b) { return a < b ? a : b; }
 
-// ---- Element-wise kernels ----
+// ---- Whole registers ----
 
-template <class R>
-void axpy_body(std::size_t n, R a, const R *__restrict x, R *__restrict y) {
-  for (std::size_t i = 0; i < n; ++i) y[i] = a * x[i] + y[i];
-}
-
-// y := alpha*x + y with alpha*x = (ar*xr - ai*xi, ar*xi + ai*xr) formed first.
-template <class R>
-void axpy_c_body(std::size_t n, R ar, R ai, const R *__restrict x, R *__restrict y) {
-  const R nai = -ai;
-  for (std::size_t i = 0; i < n; ++i) {
-    const R xr = x[2 * i], xi = x[2 * i + 1];
-    const R re = (ar * xr + nai * xi) + y[2 * i];
-    const R im = (ar * xi + ai * xr) + y[2 * i + 1];
-    y[2 * i] = re;
-    y[2 * i + 1] = im;
-  }
-}
-
-template <class R>
-void scal_body(std::size_t n, R a, R *__restrict x) {
-  for (std::size_t i = 0; i < n; ++i) x[i] = a * x[i];
-}
-
-template <class R>
-void scal_c_body(std::size_t n, R ar, R ai, R *__restrict x) {
-  const R nai = -ai;
-  for (std::size_t i = 0; i < n; ++i) {
-    const R xr = x[2 * i], xi = x[2 * i + 1];
-    const R re = ar * xr + nai * xi;
-    const R im = ar * xi + ai * xr;
-    x[2 * i] = re;
-    x[2 * i + 1] = im;
-  }
-}
-
-template <class R>
-void swap_body(std::size_t n, R *__restrict x, R *__restrict y) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const R t = x[i];
-    x[i] = y[i];
-    y[i] = t;
-  }
-}
-
-template <class R>
-void rot_body(std::size_t n, R *__restrict x, R *__restrict y, R c, R s) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const R xi = x[i], yi = y[i];
-    x[i] = c * xi + s * yi;
-    y[i] = c * yi - s * xi;
-  }
-}
-
-template <class R>
-void rotm_body(std::size_t n, R *__restrict x, R *__restrict y, const R *P) {
-  const R flag = P[0];
-  if (flag < R(0)) {
-    const R h11 = P[1], h21 = P[2], h12 = P[3], h22 = P[4];
-    for (std::size_t i = 0; i < n; ++i) {
-      const R w = x[i], z = y[i];
-      x[i] = w * h11 + z * h12;
-      y[i] = w * h21 + z * h22;
-    }
-  } else if (flag == R(0)) {
-    const R h21 = P[2], h12 = P[3];
-    for (std::size_t i = 0; i < n; ++i) {
-      const R w = x[i], z = y[i];
-      x[i] = w + z * h12;
-      y[i] = w * h21 + z;
-    }
-  } else {
-    const R h11 = P[1], h22 = P[4];
-    for (std::size_t i = 0; i < n; ++i) {
-      const R w = x[i], z = y[i];
-      x[i] = w * h11 + z;
-      y[i] = -w + z * h22;
-    }
-  }
-}
-
-// ---- Index of the largest magnitude ----
-
-// Whole registers as GCC vector types: one 64-byte group of reals (one AVX-512 register, two AVX2
-// ones, four SSE ones), with lane-wise compares and selects that stay in registers.
-template <class R>
+// GCC vector types of one 64-byte group of reals (one AVX-512 register, two AVX2 ones, four SSE
+// ones), with lane-wise arithmetic, compares and selects that stay in registers. Every lane
+// operation is the IEEE operation of the scalar formula, so a lane gives the scalar bits.
+template <class R, std::size_t Bytes = 64>
 struct group {
   using index = std::conditional_t<sizeof(R) == 4, std::uint32_t, std::uint64_t>;
-  typedef R real_v __attribute__((vector_size(64)));
-  typedef index index_v __attribute__((vector_size(64)));
-  static constexpr std::size_t lanes = 64 / sizeof(R);
+  typedef R real_v __attribute__((vector_size(Bytes)));
+  typedef index index_v __attribute__((vector_size(Bytes)));
+  static constexpr std::size_t lanes = Bytes / sizeof(R);
 
   // (Vectors pass by reference: a 64-byte vector by value would have a different calling
   // convention in each instruction set's build.)
   static void load(real_v &v, const R *p) { std::memcpy(&v, p, sizeof v); }
+  static void store(R *p, const real_v &v) { std::memcpy(p, &v, sizeof v); }
+  static void splat(real_v &v, R a) {
+    for (std::size_t l = 0; l < lanes; ++l) v[l] = a;
+  }
   static void abs(real_v &v) {
     const index_v magnitude_bits = ~index_v{} >> 1;
     v = real_v(index_v(v) & magnitude_bits);
+  }
+  // The real and imaginary parts of each complex element exchanged.
+  static void swap_parts(real_v &v) {
+    index_v pairs;
+    for (std::size_t l = 0; l < lanes; ++l) pairs[l] = index(l ^ 1);
+    v = __builtin_shuffle(v, pairs);
+  }
+  // (a, b, a, b, ...): the factors of the complex products.
+  static void alternate(real_v &v, R a, R b) {
+    for (std::size_t l = 0; l < lanes; ++l) v[l] = l % 2 ? b : a;
   }
   // Magnitudes of `lanes` consecutive elements starting at p: |x| for real, |re| + |im| for
   // complex (the parts of two groups separated into even and odd lanes first).
@@ -151,6 +81,245 @@ struct group {
   }
 };
 
+// ---- Element-wise kernels ----
+
+// Runs an element-wise update over n reals a group at a time: `load(i, r)` reads the operands of
+// the group at real i and forms its results in r, `store(i, r)` writes them; `one(i)` is the
+// scalar formula for real i. Four groups are read and formed before they are written (the
+// operands never overlap, so the order of the writes does not matter). The last group of the
+// vector is formed first, from the original values, and written last: it covers whatever the
+// whole groups leave, and the reals it shares with them get the same values twice.
+template <class R, class Result, class Load, class Store, class One>
+inline void each_group(std::size_t n, Load load, Store store, One one) {
+  constexpr std::size_t V = group<R>::lanes;
+  if (n < V) {
+    for (std::size_t i = 0; i < n; ++i) one(i);
+    return;
+  }
+  Result last;
+  load(n - V, last);
+  std::size_t i = 0;
+  for (; i + 4 * V <= n; i += 4 * V) {
+    Result r0, r1, r2, r3;
+    load(i, r0);
+    load(i + V, r1);
+    load(i + 2 * V, r2);
+    load(i + 3 * V, r3);
+    store(i, r0);
+    store(i + V, r1);
+    store(i + 2 * V, r2);
+    store(i + 3 * V, r3);
+  }
+  for (; i + V <= n; i += V) {
+    Result r;
+    load(i, r);
+    store(i, r);
+  }
+  store(n - V, last);
+}
+
+template <class R>
+struct one_v {
+  typename group<R>::real_v v;
+};
+template <class R>
+struct two_v {
+  typename group<R>::real_v x, y;
+};
+
+template <class R>
+void axpy_body(std::size_t n, R a, const R *__restrict x, R *__restrict y) {
+  using G = group<R>;
+  typename G::real_v va;
+  G::splat(va, a);
+  each_group<R, one_v<R>>(
+      n,
+      [&](std::size_t i, one_v<R> &r) {
+        typename G::real_v vx, vy;
+        G::load(vx, x + i);
+        G::load(vy, y + i);
+        r.v = va * vx + vy;
+      },
+      [&](std::size_t i, const one_v<R> &r) { G::store(y + i, r.v); },
+      [&](std::size_t i) { y[i] = a * x[i] + y[i]; });
+}
+
+// y := alpha*x + y with alpha*x = (ar*xr - ai*xi, ar*xi + ai*xr) formed first. In a group this is
+// (ar, ar, ...)*x + (-ai, ai, ...)*(x with its parts exchanged), then + y.
+template <class R>
+void axpy_c_body(std::size_t n, R ar, R ai, const R *__restrict x, R *__restrict y) {
+  using G = group<R>;
+  const R nai = -ai;
+  typename G::real_v vr, vi;
+  G::splat(vr, ar);
+  G::alternate(vi, nai, ai);
+  each_group<R, one_v<R>>(
+      2 * n,
+      [&](std::size_t i, one_v<R> &r) {
+        typename G::real_v vx, vs, vy;
+        G::load(vx, x + i);
+        G::load(vy, y + i);
+        vs = vx;
+        G::swap_parts(vs);
+        r.v = (vr * vx + vi * vs) + vy;
+      },
+      [&](std::size_t i, const one_v<R> &r) { G::store(y + i, r.v); },
+      [&](std::size_t i) {
+        // Real i is a real part when i is even.
+        y[i] = i % 2 ? (ar * x[i] + ai * x[i - 1]) + y[i] : (ar * x[i] + nai * x[i + 1]) + y[i];
+      });
+}
+
+template <class R>
+void scal_body(std::size_t n, R a, R *__restrict x) {
+  using G = group<R>;
+  typename G::real_v va;
+  G::splat(va, a);
+  each_group<R, one_v<R>>(
+      n,
+      [&](std::size_t i, one_v<R> &r) {
+        G::load(r.v, x + i);
+        r.v = va * r.v;
+      },
+      [&](std::size_t i, const one_v<R> &r) { G::store(x + i, r.v); },
+      [&](std::size_t i) { x[i] = a * x[i]; });
+}
+
+template <class R>
+void scal_c_body(std::size_t n, R ar, R ai, R *__restrict x) {
+  using G = group<R>;
+  const R nai = -ai;
+  typename G::real_v vr, vi;
+  G::splat(vr, ar);
+  G::alternate(vi, nai, ai);
+  // The scalar steps work on whole elements: an element's new real part must not be read as the
+  // old one by its imaginary part.
+  if (n < G::lanes / 2) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const R xr = x[2 * k], xi = x[2 * k + 1];
+      x[2 * k] = ar * xr + nai * xi;
+      x[2 * k + 1] = ar * xi + ai * xr;
+    }
+    return;
+  }
+  each_group<R, one_v<R>>(
+      2 * n,
+      [&](std::size_t i, one_v<R> &r) {
+        typename G::real_v vx, vs;
+        G::load(vx, x + i);
+        vs = vx;
+        G::swap_parts(vs);
+        r.v = vr * vx + vi * vs;
+      },
+      [&](std::size_t i, const one_v<R> &r) { G::store(x + i, r.v); }, [&](std::size_t) {});
+}
+
+template <class R>
+void swap_body(std::size_t n, R *__restrict x, R *__restrict y) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const R t = x[i];
+    x[i] = y[i];
+    y[i] = t;
+  }
+}
+
+template <class R>
+void rot_body(std::size_t n, R *__restrict x, R *__restrict y, R c, R s) {
+  using G = group<R>;
+  typename G::real_v vc, vs;
+  G::splat(vc, c);
+  G::splat(vs, s);
+  each_group<R, two_v<R>>(
+      n,
+      [&](std::size_t i, two_v<R> &r) {
+        typename G::real_v vx, vy;
+        G::load(vx, x + i);
+        G::load(vy, y + i);
+        r.x = vc * vx + vs * vy;
+        r.y = vc * vy - vs * vx;
+      },
+      [&](std::size_t i, const two_v<R> &r) {
+        G::store(x + i, r.x);
+        G::store(y + i, r.y);
+      },
+      [&](std::size_t i) {
+        const R xi = x[i], yi = y[i];
+        x[i] = c * xi + s * yi;
+        y[i] = c * yi - s * xi;
+      });
+}
+
+template <class R>
+void rotm_body(std::size_t n, R *__restrict x, R *__restrict y, const R *P) {
+  using G = group<R>;
+  using V = typename G::real_v;
+  const R flag = P[0];
+  auto store = [&](std::size_t i, const two_v<R> &r) {
+    G::store(x + i, r.x);
+    G::store(y + i, r.y);
+  };
+  if (flag < R(0)) {
+    const R h11 = P[1], h21 = P[2], h12 = P[3], h22 = P[4];
+    V v11, v21, v12, v22;
+    G::splat(v11, h11), G::splat(v21, h21), G::splat(v12, h12), G::splat(v22, h22);
+    each_group<R, two_v<R>>(
+        n,
+        [&](std::size_t i, two_v<R> &r) {
+          V w, z;
+          G::load(w, x + i);
+          G::load(z, y + i);
+          r.x = w * v11 + z * v12;
+          r.y = w * v21 + z * v22;
+        },
+        store,
+        [&](std::size_t i) {
+          const R w = x[i], z = y[i];
+          x[i] = w * h11 + z * h12;
+          y[i] = w * h21 + z * h22;
+        });
+  } else if (flag == R(0)) {
+    const R h21 = P[2], h12 = P[3];
+    V v21, v12;
+    G::splat(v21, h21), G::splat(v12, h12);
+    each_group<R, two_v<R>>(
+        n,
+        [&](std::size_t i, two_v<R> &r) {
+          V w, z;
+          G::load(w, x + i);
+          G::load(z, y + i);
+          r.x = w + z * v12;
+          r.y = w * v21 + z;
+        },
+        store,
+        [&](std::size_t i) {
+          const R w = x[i], z = y[i];
+          x[i] = w + z * h12;
+          y[i] = w * h21 + z;
+        });
+  } else {
+    const R h11 = P[1], h22 = P[4];
+    V v11, v22;
+    G::splat(v11, h11), G::splat(v22, h22);
+    each_group<R, two_v<R>>(
+        n,
+        [&](std::size_t i, two_v<R> &r) {
+          V w, z;
+          G::load(w, x + i);
+          G::load(z, y + i);
+          r.x = w * v11 + z;
+          r.y = -w + z * v22;
+        },
+        store,
+        [&](std::size_t i) {
+          const R w = x[i], z = y[i];
+          x[i] = w * h11 + z;
+          y[i] = -w + z * h22;
+        });
+  }
+}
+
+// ---- Index of the largest magnitude ----
+
 template <class R, bool C>
 inline R magnitude(const R *x, std::size_t k) {
   if constexpr (C) {
@@ -162,8 +331,10 @@ inline R magnitude(const R *x, std::size_t k) {
 
 // The result is the first position of the largest magnitude (NaN never counts, a zero maximum
 // leaves position 0): whatever order the comparisons run in, as long as ties go to the smaller
-// position. Each lane keeps its own largest value and where it first appeared (strict >); the
-// lanes are merged at the end of a stretch, then the stretches in order.
+// position, and an element seen twice changes nothing. Each lane keeps its own largest value and
+// where it first appeared (strict >); four sets of lanes run side by side and are merged at the
+// end of a stretch, the lanes then halving at each step, then the stretches in order. The last
+// group of a stretch is read again where it ends, which covers what the whole groups leave.
 template <class R, bool C>
 std::size_t iamax_body(std::size_t n, const R *x) {
   using G = group<R>;
@@ -173,88 +344,107 @@ std::size_t iamax_body(std::size_t n, const R *x) {
   constexpr std::size_t V = G::lanes, U = 4, L = U * V;
   constexpr std::size_t stretch = std::size_t(1) << 24;  // positions within a stretch fit in I
   constexpr std::size_t w = C ? 2 : 1;
+  if (n < V) {
+    R best = 0;
+    std::size_t position = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const R v = magnitude<R, C>(x, k);
+      if (v > best) best = v, position = k;
+    }
+    return position;
+  }
   index_v iota;
   for (std::size_t l = 0; l < V; ++l) iota[l] = I(l);
+  // Takes (b, bat) into (a, at) lane by lane where b is larger, or equal at a smaller position.
+  auto merge = [](real_v &a, index_v &at, const real_v &b, const index_v &bat) {
+    const auto take = (b > a) | ((b == a) & (bat < at));
+    a = take ? b : a;
+    at = take ? bat : at;
+  };
   R best = 0;
   std::size_t position = 0;
   for (std::size_t base = 0; base < n; base += stretch) {
-    const std::size_t m = min_size(stretch, n - base);
-    const R *xb = x + base * w;
+    // A short final stretch starts earlier so that it still holds a whole group.
+    const std::size_t start = n - base < V ? n - V : base;
+    const std::size_t m = min_size(stretch, n - start);
+    const R *xb = x + start * w;
     real_v acc[U];
     index_v at[U];
     for (std::size_t u = 0; u < U; ++u) acc[u] = real_v{}, at[u] = index_v{};
+    auto step = [&](std::size_t u, std::size_t j) {
+      real_v v;
+      G::template magnitude<C>(v, xb + j * w);
+      const auto gt = v > acc[u];
+      acc[u] = gt ? v : acc[u];
+      at[u] = gt ? iota + I(j) : at[u];
+    };
     std::size_t j = 0;
-    for (; j + L <= m; j += L) {
-      for (std::size_t u = 0; u < U; ++u) {
-        real_v v;
-        G::template magnitude<C>(v, xb + (j + u * V) * w);
-        const auto gt = v > acc[u];
-        acc[u] = gt ? v : acc[u];
-        at[u] = gt ? iota + I(j + u * V) : at[u];
-      }
+    for (; j + L <= m; j += L)
+      for (std::size_t u = 0; u < U; ++u) step(u, j + u * V);
+    for (std::size_t u = 0; j + V <= m; j += V, ++u) step(u, j);
+    if (j < m) step(U - 1, m - V);
+    merge(acc[0], at[0], acc[1], at[1]);
+    merge(acc[2], at[2], acc[3], at[3]);
+    merge(acc[0], at[0], acc[2], at[2]);
+    // Fold the lanes in halves down to one.
+    real_v top = acc[0];
+    index_v where = at[0];
+    for (std::size_t half = V / 2; half >= 1; half /= 2) {
+      index_v upper;
+      for (std::size_t l = 0; l < V; ++l) upper[l] = I((l + half) % V);
+      merge(top, where, __builtin_shuffle(top, upper), __builtin_shuffle(where, upper));
     }
-    R lane[L];
-    I lane_at[L];
-    std::memcpy(lane, acc, sizeof lane);
-    std::memcpy(lane_at, at, sizeof lane_at);
-    // The lanes hold no NaN: any order of comparisons finds their maximum.
-    R top = 0;
-    for (std::size_t l = 0; l < L; ++l) top = lane[l] > top ? lane[l] : top;
-    I where = I(~I(0));
-    for (std::size_t l = 0; l < L; ++l) {
-      const I c = lane[l] == top ? lane_at[l] : I(~I(0));
-      where = c < where ? c : where;
-    }
-    std::size_t top_at = where;
-    for (; j < m; ++j) {
-      const R v = magnitude<R, C>(xb, j);
-      if (v > top) top = v, top_at = j;
-    }
-    if (top > best) best = top, position = base + top_at;
+    if (top[0] > best) best = top[0], position = start + where[0];
   }
   return position;
 }
 
-// The norm's running scale and scaled sum of squares over n reals. While no element of a block
-// is larger than the current scale (which must be positive), the scale stays put and every step
-// of the block adds (|v|/scale)^2 (exactly 1 for |v| = scale, which keeps an infinite scale
-// from giving inf/inf; exactly 0 for a zero, which leaves the sum as skipping it would), with no
-// branch on the scale; the block's largest magnitude is found in vector code. A block that raises the scale
-// is stepped one element at a time.
+// ---- Euclidean norm ----
+
+// The norm's running scale and scaled sum of squares over n reals, a group at a time. While no
+// element of a group is larger than the current scale (which must be positive), the scale stays
+// put and every element adds (|v|/scale)^2: exactly 1 for |v| = scale (which keeps an infinite
+// scale from giving inf/inf), exactly 0 for a zero (which leaves the sum as skipping it would),
+// NaN for a NaN (which compares false with the scale). Those terms are formed for the group in
+// vector code, off the path of the sum, which then only adds them in order, straight from the
+// register. A group that can raise the scale is stepped one element at a time, as is the
+// remainder the groups leave.
+//
+// The groups are one register of the build, but at most 32 bytes: the sum runs at one add
+// latency per element whatever the width, and on the measured Skylake-SP 64-byte divisions and
+// products made the whole loop a third slower (the core clocks down for them).
+#ifdef __AVX__
+constexpr std::size_t norm_group_bytes = 32;
+#else
+constexpr std::size_t norm_group_bytes = 16;
+#endif
+
 template <class R>
 void nrm2_body(std::size_t n, const R *x, R &scale_io, R &ssq_io) {
+  using G = group<R, norm_group_bytes>;
+  using real_v = typename G::real_v;
+  using index_v = typename G::index_v;
+  constexpr std::size_t V = G::lanes;
   R scale = scale_io, ssq = ssq_io;
-  for (std::size_t i = 0; i < n; i += sum_block) {
-    const std::size_t b = min_size(sum_block, n - i);
-    const R *xb = x + i;
-    if (scale > R(0)) {
-      // Largest magnitude of the block; NaNs never win a comparison and are left to the terms.
-      using G = group<R>;
-      typename G::real_v most{};
-      std::size_t j = 0;
-      for (; j + G::lanes <= b; j += G::lanes) {
-        typename G::real_v a;
-        G::load(a, xb + j);
-        G::abs(a);
-        most = a > most ? a : most;
-      }
-      R top = 0;
-      for (std::size_t l = 0; l < G::lanes; ++l) top = most[l] > top ? most[l] : top;
-      for (; j < b; ++j) {
-        const R a = std::fabs(xb[j]);
-        top = a > top ? a : top;
-      }
-      if (!(scale < top)) {
-        for (std::size_t k = 0; k < b; ++k) {
-          const R a = std::fabs(xb[k]);
-          const R q = a / scale;
-          ssq = ssq + (a == scale ? R(1) : q * q);
-        }
-        continue;
-      }
+  real_v one;
+  G::splat(one, R(1));
+  std::size_t i = 0;
+  for (; i + V <= n; i += V) {
+    real_v a;
+    G::load(a, x + i);
+    G::abs(a);
+    const index_v above = index_v(a > scale);
+    bool raises = !(scale > R(0));
+    for (std::size_t l = 0; l < V; ++l) raises |= above[l] != 0;
+    if (!raises) {
+      const real_v q = a / scale;
+      const real_v t = a == scale ? one : q * q;
+      for (std::size_t l = 0; l < V; ++l) ssq = ssq + t[l];
+    } else {
+      for (std::size_t l = 0; l < V; ++l) nrm2_step(x[i + l], scale, ssq);
     }
-    for (std::size_t k = 0; k < b; ++k) nrm2_step(xb[k], scale, ssq);
   }
+  for (; i < n; ++i) nrm2_step(x[i], scale, ssq);
   scale_io = scale;
   ssq_io = ssq;
 }

@@ -142,8 +142,7 @@ std::size_t iamax(std::size_t N, const real_t<T> *X, int incX) {
 template <class T>
 real_t<T> nrm2(std::size_t N, const real_t<T> *X, int incX) {
   using R = real_t<T>;
-  // Single precision keeps the template: its scalar steps measured as fast as the blocks.
-  if (incX != 1 || sizeof(R) == 4) return level1::nrm2<T>(N, X, incX);
+  if (incX != 1) return level1::nrm2<T>(N, X, incX);
   // A complex vector is the sequence of its parts, real before imaginary.
   constexpr std::size_t w = is_complex_v<T> ? 2 : 1;
   R scale = 0, ssq = 1;
