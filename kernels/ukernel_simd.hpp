@@ -92,15 +92,21 @@ __attribute__((always_inline)) inline void real_store(typename V::reg (&acc)[MR]
   }
 }
 
-// Real tile: MR rows, NV vectors per row (NR = NV * width).
-template <class V, int MR, int NV>
+// Real tile: MR rows, NV vectors per row, on packed B micro-panels of NVP vectors per depth
+// step (NR = NVP * width). A tile narrow enough for fewer vectors takes the narrower body: the
+// panel's columns past n are zero, and the vectors that would only hold them are not computed.
+template <class V, int MR, int NV, int NVP = NV>
 void real_tile(std::size_t k, const typename V::real *alpha, const typename V::real *a,
                const typename V::real *b, const typename V::real *beta, typename V::real *c,
                std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
   using R = typename V::real;
   using reg = typename V::reg;
   constexpr int W = V::width;
-  constexpr int NR = NV * W;
+  if constexpr (NV > 1) {
+    if (n <= std::size_t((NV - 1) * W))
+      return real_tile<V, MR, NV - 1, NVP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+  }
+  constexpr int NR = NVP * W;
   prefetch_c(c, rsc, csc, m, NR);
   reg acc[MR][NV];
 #pragma GCC unroll 32
@@ -180,6 +186,11 @@ void real_tile_direct(std::size_t k, const typename V::real *alpha, const typena
                       std::ptrdiff_t rsa, std::ptrdiff_t csa, const typename V::real *b, std::ptrdiff_t rsb,
                       const typename V::real *beta, typename V::real *c, std::ptrdiff_t rsc, std::size_t m,
                       std::size_t n) {
+  // A narrow edge tile computes only the vectors that hold its columns.
+  if constexpr (NV > 1) {
+    if (n <= std::size_t((NV - 1) * V::width))
+      return real_tile_direct<V, MR, NV - 1>(k, alpha, a, rsa, csa, b, rsb, beta, c, rsc, m, n);
+  }
   if (n == std::size_t(NV * V::width)) {
     real_tile_direct_body<V, MR, NV, true>(k, alpha, a, rsa, csa, b, rsb, beta, c, rsc, m, n);
   } else {
@@ -253,17 +264,23 @@ __attribute__((always_inline)) inline void complex_store(typename V::reg (&accr)
   }
 }
 
-// Complex tile: MR rows, NV vectors per row (NR = NV * width / 2 complex elements). Two sets of
-// accumulators take a.re * b and a.im * b; one addsub with the swapped second set forms the
-// complex products at the end.
-template <class V, int MR, int NV>
+// Complex tile: MR rows, NV vectors per row, on packed B micro-panels of NVP vectors (NR =
+// NVP * width / 2 complex elements); narrow tiles as in real_tile. Two sets of accumulators
+// take a.re * b and a.im * b; one addsub with the swapped second set forms the complex
+// products at the end.
+template <class V, int MR, int NV, int NVP = NV>
 void complex_tile(std::size_t k, const typename V::real *alpha, const typename V::real *a,
                   const typename V::real *b, const typename V::real *beta, typename V::real *c,
                   std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
   using R = typename V::real;
   using reg = typename V::reg;
   constexpr int W = V::width;
-  constexpr int NRR = NV * W;  // reals per tile row
+  if constexpr (NV > 1) {
+    if (2 * n <= std::size_t((NV - 1) * W))
+      return complex_tile<V, MR, NV - 1, NVP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+  }
+  constexpr int NRR = NV * W;   // reals per tile row
+  constexpr int NRP = NVP * W;  // reals per packed depth step
   prefetch_c(c, 2 * rsc, csc, m, NRR);
   reg accr[MR][NV], acci[MR][NV];
 #pragma GCC unroll 32
@@ -273,7 +290,7 @@ void complex_tile(std::size_t k, const typename V::real *alpha, const typename V
   }
   for (std::size_t p = 0; p < k; ++p) {
     prefetch_ahead<2 * MR *int(sizeof(R))>(a);
-    prefetch_ahead<NRR *int(sizeof(R))>(b);
+    prefetch_ahead<NRP *int(sizeof(R))>(b);
     reg bv[NV];
 #pragma GCC unroll 8
     for (int v = 0; v < NV; ++v) bv[v] = V::load(b + v * W);
@@ -288,7 +305,7 @@ void complex_tile(std::size_t k, const typename V::real *alpha, const typename V
       }
     }
     a += 2 * MR;
-    b += NRR;
+    b += NRP;
   }
 
   complex_store<V, MR, NV>(accr, acci, alpha, beta, c, rsc, csc, m, n);
@@ -349,6 +366,10 @@ void complex_tile_direct(std::size_t k, const typename V::real *alpha, const typ
                          std::ptrdiff_t rsa, std::ptrdiff_t csa, const typename V::real *b,
                          std::ptrdiff_t rsb, const typename V::real *beta, typename V::real *c,
                          std::ptrdiff_t rsc, std::size_t m, std::size_t n) {
+  if constexpr (NV > 1) {
+    if (2 * n <= std::size_t((NV - 1) * V::width))
+      return complex_tile_direct<V, MR, NV - 1>(k, alpha, a, rsa, csa, b, rsb, beta, c, rsc, m, n);
+  }
   if (2 * n == std::size_t(NV * V::width)) {
     complex_tile_direct_body<V, MR, NV, true>(k, alpha, a, rsa, csa, b, rsb, beta, c, rsc, m, n);
   } else {

@@ -69,7 +69,8 @@ TYPED_TEST(GemmKernels, EveryMicroKernelMatchesThePlainSum) {
     const std::size_t MR = ker.mr, NR = ker.nr;
     for (std::size_t k : {1, 2, 7, 64}) {
       for (std::size_t m : {MR, std::size_t(1), MR - 1}) {
-        for (std::size_t n : {NR, std::size_t(1), NR - 1}) {
+        // Narrow tiles run on fewer vectors: widths that end inside each vector of the row.
+        for (std::size_t n : {NR, std::size_t(1), NR - 1, NR / 2, NR / 3, NR / 3 + 1}) {
           if (m == 0 || n == 0) continue;
           for (int layout = 0; layout < 3; ++layout) {  // row-major, column-major, strided
             for (int beta_kind = 0; beta_kind < 3; ++beta_kind) {
@@ -234,6 +235,8 @@ TYPED_TEST(GemmKernels, EngineCrossesEveryBlockBoundary) {
         {4 * MR + 3, 1, 13, 1, 0, 0, false, true},
         {2 * MR - 1, 2 * NR - 3, 40, 2, 2, 0, false, false},
         {3 * MR, NR + 1, 7, 1, 0, 0, false, false},
+        {2 * MR + 1, NR + NR / 2, 9, 0, 0, 0, false, false},
+        {MR + 2, 2 * NR + NR / 3, 8, 0, 0, 0, false, false},
     };
     for (bool unpacked : {false, true}) {
       ker.direct = unpacked ? registered.direct : nullptr;
