@@ -10,8 +10,7 @@ template <class T>
 void gbmv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T alpha,
           const tarn::real_t<T> *A, int lda, const tarn::real_t<T> *X, int incX, T beta, tarn::real_t<T> *Y,
           int incY) {
-  // The row sums without transposition keep the portable table, as in gemv.
-  const auto &ops = trans == CblasNoTrans ? tarn::l2::product_ops_portable<T>() : tarn::l2::products<T>();
+  const auto &ops = tarn::l2::products<T>();
   ops.general_special(trans, M, N, KL, KU, alpha, A, lda, X, incX, beta, Y, incY);
 }
 

@@ -12,9 +12,7 @@ namespace {
 template <class T>
 void gemv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, T alpha, const tarn::real_t<T> *A, int lda,
           const tarn::real_t<T> *X, int incX, T beta, tarn::real_t<T> *Y, int incY) {
-  // Without transposition the row sums measure faster in the baseline build than in the AVX2
-  // and AVX-512 copies (same bits either way), so that walk keeps the portable table for now.
-  const auto &ops = trans == CblasNoTrans ? tarn::l2::product_ops_portable<T>() : tarn::l2::products<T>();
+  const auto &ops = tarn::l2::products<T>();
   const auto op = tarn::is_complex_v<T> ? ops.general_plain : ops.general_special;
   op(trans, M, N, SIZE_MAX, SIZE_MAX, alpha, A, lda, X, incX, beta, Y, incY);
 }

@@ -148,84 +148,134 @@ inline void prefetch_row(const real_t<T> *row, std::size_t from, std::size_t to,
   __builtin_prefetch(p + reals - 1);
 }
 
-// Whether this copy is compiled for 32-byte (or wider) vector registers.
-#ifdef __AVX__
-inline constexpr bool wide_vectors = true;
-#else
-inline constexpr bool wide_vectors = false;
-#endif
-
-// Rows handled together: enough independent running sums to hide the add latency while the
-// row pointers, sums and factors still fit in registers. Builds with 32-byte vectors run four
-// vectors of real row sums side by side instead of two.
-template <class T>
-inline constexpr int rows_at_once = is_complex_v<T> ? 4
-                                    : wide_vectors  ? 16
-                                                    : 8;
-
 // Strides in reals (element increments times the element width), in ptrdiff_t.
 struct strides {
   std::ptrdiff_t lda, incx, incy;
 };
 
-// Four complex running sums sum[k] := sum[k] + x_j*a_k[j] over [c0, c1) with unit x, x_j*a as
-// a*(xr, xr) + s(a)*(-xi, xi). In single precision two rows share a vector (their products
-// regrouped by column); in double each row has its own. Returns the first column not done.
-inline std::size_t complex_sums(std::size_t c0, std::size_t c1, const float *const *row, const float *X,
-                                cplx<float> *sum) {
-  using V = cvec<float>;
-  V acc01 = {sum[0].re, sum[0].im, sum[1].re, sum[1].im},
-    acc23 = {sum[2].re, sum[2].im, sum[3].re, sum[3].im};
-  V xv, xr, xi, a, p[4];
-  std::size_t j = c0;
-  for (; j + 2 <= c1; j += 2) {
-    const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
-    load4(xv, X + o);
-    split_x(xv, xr, xi);
-    for (int k = 0; k < 4; ++k) {
-      load4(a, row[k] + o);
-      p[k] = a * xr + swap_parts(a) * xi;
+// The vector bodies of the hottest loops, written with generic vectors; the kernels/<isa>/
+// sources may supply their own (a struct deriving from this one that hides some members). Every
+// body gives exactly the bits of the one-element loop it replaces, and returns the first index it
+// did not do (its start when it does nothing).
+struct generic_bodies {
+  // Rows summed together without transposition: enough independent running sums to hide the
+  // add latency while the row pointers, sums and factors still fit in registers.
+  template <class T>
+  static constexpr int rows = is_complex_v<T> ? 4 : 8;
+
+  // Real row sums with unit x over [c0, c1) for the rows a + k*ld, k < rows<R>: sum[k] :=
+  // sum[k] + x_j*a_k[j] in increasing j. Single precision takes four columns at a time, the
+  // sums of each group of four rows held in the lanes of one vector; double precision gains
+  // nothing from two-lane vectors here and leaves the loop to the caller.
+  static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                              const float *X, float *sum) {
+    constexpr int B = rows<float>, G = B / 4;
+    static_assert(B % 4 == 0, "groups of four rows");
+    using V = lanes4<float>;
+    V acc[G], xv, p[4];
+    for (int g = 0; g < G; ++g) acc[g] = V{sum[4 * g], sum[4 * g + 1], sum[4 * g + 2], sum[4 * g + 3]};
+    std::size_t j = c0;
+    for (; j + 4 <= c1; j += 4) {
+      load4(xv, X + j);
+      for (int g = 0; g < G; ++g) {
+        for (int k = 0; k < 4; ++k) {
+          load4(p[k], a + (4 * g + k) * ld + std::ptrdiff_t(j));
+          p[k] = xv * p[k];
+        }
+        add_columns(acc[g], p[0], p[1], p[2], p[3]);
+      }
     }
-    acc01 = acc01 + __builtin_shufflevector(p[0], p[1], 0, 1, 4, 5);
-    acc01 = acc01 + __builtin_shufflevector(p[0], p[1], 2, 3, 6, 7);
-    acc23 = acc23 + __builtin_shufflevector(p[2], p[3], 0, 1, 4, 5);
-    acc23 = acc23 + __builtin_shufflevector(p[2], p[3], 2, 3, 6, 7);
+    for (int g = 0; g < G; ++g)
+      for (int k = 0; k < 4; ++k) sum[4 * g + k] = acc[g][k];
+    return j;
   }
-  sum[0] = {acc01[0], acc01[1]};
-  sum[1] = {acc01[2], acc01[3]};
-  sum[2] = {acc23[0], acc23[1]};
-  sum[3] = {acc23[2], acc23[3]};
-  return j;
-}
-inline std::size_t complex_sums(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
-                                cplx<double> *sum) {
-  using V = cvec<double>;
-  V acc[4], xv, xr, xi, a;
-  for (int k = 0; k < 4; ++k) acc[k] = V{sum[k].re, sum[k].im};
-  std::size_t j = c0;
-  for (; j < c1; ++j) {
-    const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
-    load4(xv, X + o);
-    split_x(xv, xr, xi);
-    for (int k = 0; k < 4; ++k) {
-      load4(a, row[k] + o);
-      acc[k] = acc[k] + (a * xr + swap_parts(a) * xi);
+  static std::size_t row_sums(std::size_t c0, std::size_t, const double *, std::ptrdiff_t, const double *,
+                              double *) {
+    return c0;
+  }
+
+  // Four complex running sums sum[k] := sum[k] + x_j*a_k[j] with unit x (ld in reals), x_j*a as
+  // a*(xr, xr) + s(a)*(-xi, xi). In single precision two rows share a vector (their products
+  // regrouped by column); in double each row has its own.
+  static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                              const float *X, cplx<float> *sum) {
+    static_assert(rows<cfloat> == 4, "four complex rows");
+    using V = cvec<float>;
+    V acc01 = {sum[0].re, sum[0].im, sum[1].re, sum[1].im},
+      acc23 = {sum[2].re, sum[2].im, sum[3].re, sum[3].im};
+    V xv, xr, xi, v, p[4];
+    std::size_t j = c0;
+    for (; j + 2 <= c1; j += 2) {
+      const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+      load4(xv, X + o);
+      split_x(xv, xr, xi);
+      for (int k = 0; k < 4; ++k) {
+        load4(v, a + k * ld + o);
+        p[k] = v * xr + swap_parts(v) * xi;
+      }
+      acc01 = acc01 + __builtin_shufflevector(p[0], p[1], 0, 1, 4, 5);
+      acc01 = acc01 + __builtin_shufflevector(p[0], p[1], 2, 3, 6, 7);
+      acc23 = acc23 + __builtin_shufflevector(p[2], p[3], 0, 1, 4, 5);
+      acc23 = acc23 + __builtin_shufflevector(p[2], p[3], 2, 3, 6, 7);
     }
+    sum[0] = {acc01[0], acc01[1]};
+    sum[1] = {acc01[2], acc01[3]};
+    sum[2] = {acc23[0], acc23[1]};
+    sum[3] = {acc23[2], acc23[3]};
+    return j;
   }
-  for (int k = 0; k < 4; ++k) sum[k] = {acc[k][0], acc[k][1]};
-  return j;
-}
+  static std::size_t row_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                              const double *X, cplx<double> *sum) {
+    static_assert(rows<cdouble> == 4, "four complex rows");
+    using V = cvec<double>;
+    V acc[4], xv, xr, xi, v;
+    for (int k = 0; k < 4; ++k) acc[k] = V{sum[k].re, sum[k].im};
+    std::size_t j = c0;
+    for (; j < c1; ++j) {
+      const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+      load4(xv, X + o);
+      split_x(xv, xr, xi);
+      for (int k = 0; k < 4; ++k) {
+        load4(v, a + k * ld + o);
+        acc[k] = acc[k] + (v * xr + swap_parts(v) * xi);
+      }
+    }
+    for (int k = 0; k < 4; ++k) sum[k] = {acc[k][0], acc[k][1]};
+    return j;
+  }
+
+  // The contiguous complex y update of four rows over [from, to): y_i := t3*op(a3_i) +
+  // (t2*op(a2_i) + (t1*op(a1_i) + (t0*op(a0_i) + y_i))), op conjugating when Conj.
+  template <bool Conj, class R>
+  static std::size_t update4(std::size_t from, std::size_t to, const cplx<R> *t, const R *const *rows4,
+                             R *Y) {
+    using V = cvec<R>;
+    V u[4], w[4], v, yv;
+    for (int k = 0; k < 4; ++k) factor_lanes<Conj>(t[k], u[k], w[k]);
+    std::size_t i = from;
+    for (; i + cvec_elements<R> <= to; i += cvec_elements<R>) {
+      const std::ptrdiff_t o = std::ptrdiff_t(i) * 2;
+      load4(yv, Y + o);
+      for (int k = 0; k < 4; ++k) {
+        load4(v, rows4[k] + o);
+        yv = (u[k] * v + w[k] * swap_parts(v)) + yv;
+      }
+      store4(Y + o, yv);
+    }
+    return i;
+  }
+};
 
 // No transposition: y_i := alpha*sum + y_i with sum the running sum of x_j*A(i, j) over the
 // visited columns of row i, in increasing j, started at zero. Several rows are summed side by
 // side over the columns all of them visit; each row's own head and tail columns are added
 // before and after that common stretch, so every sum still runs in increasing j.
-template <class T>
+template <class T, class Bodies>
 void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T alpha, const real_t<T> *A,
               const real_t<T> *X, real_t<T> *Y, strides s) {
   using R = real_t<T>;
   constexpr std::ptrdiff_t W = width<T>;
-  constexpr int B = rows_at_once<T>;
+  constexpr int B = Bodies::template rows<T>;
   auto x = [&](std::size_t j) { return get<T>(X + std::ptrdiff_t(j) * s.incx); };
   auto a_row = [&](std::size_t i) { return A + std::ptrdiff_t(i) * s.lda; };
   auto add_range = [&](T sum, const R *row, std::size_t from, std::size_t to) {
@@ -255,33 +305,7 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
       sum[k] = add_range(zero<T>(), row[k], lo(i + k), c0);
     }
     std::size_t j = c0;
-    if constexpr (std::is_same_v<T, float> || (std::is_same_v<T, double> && wide_vectors)) {
-      // Real with unit x: four columns at a time, the sums of each group of four rows held in
-      // the lanes of one vector. (Double precision gains nothing from two-lane vectors here, so
-      // only builds with 32-byte registers take this path for it.)
-      constexpr int G = B / 4;
-      static_assert(B % 4 == 0, "groups of four rows");
-      if (s.incx == 1) {
-        using V = lanes4<R>;
-        V acc[G], xv, p[4];
-        for (int g = 0; g < G; ++g) acc[g] = V{sum[4 * g], sum[4 * g + 1], sum[4 * g + 2], sum[4 * g + 3]};
-        for (; j + 4 <= c1; j += 4) {
-          load4(xv, X + j);
-          for (int g = 0; g < G; ++g) {
-            for (int k = 0; k < 4; ++k) {
-              load4(p[k], row[4 * g + k] + j);
-              p[k] = xv * p[k];
-            }
-            add_columns(acc[g], p[0], p[1], p[2], p[3]);
-          }
-        }
-        for (int g = 0; g < G; ++g)
-          for (int k = 0; k < 4; ++k) sum[4 * g + k] = acc[g][k];
-      }
-    }
-    if constexpr (is_complex_v<T>) {
-      if (s.incx == 2) j = complex_sums(c0, c1, row, X, sum);
-    }
+    if (s.incx == W) j = Bodies::row_sums(c0, c1, row[0], s.lda, X, sum);
     for (; j < c1; ++j) {
       const T xj = x(j);
       const std::ptrdiff_t o = std::ptrdiff_t(j) * W;
@@ -293,8 +317,9 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
 }
 
 // The contiguous-y update of four rows at once: y_i := t3*A3_i + (t2*A2_i + (t1*A1_i +
-// (t0*A0_i + y_i))), the rows' updates in row order. Unit stride lets the loop vectorise.
-template <class T, bool Conj, bool UnitY>
+// (t0*A0_i + y_i))), the rows' updates in row order. Unit stride lets the real loop vectorise;
+// the complex one has its own body.
+template <class T, bool Conj, bool UnitY, class Bodies>
 void axpy4(std::size_t from, std::size_t to, const T *t, const real_t<T> *__restrict a0,
            const real_t<T> *__restrict a1, const real_t<T> *__restrict a2, const real_t<T> *__restrict a3,
            real_t<T> *__restrict Y, std::ptrdiff_t incy) {
@@ -302,20 +327,8 @@ void axpy4(std::size_t from, std::size_t to, const T *t, const real_t<T> *__rest
   const T t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
   std::size_t i = from;
   if constexpr (is_complex_v<T> && UnitY) {
-    using R = real_t<T>;
-    using V = cvec<R>;
-    V u[4], w[4], a, yv;
-    for (int k = 0; k < 4; ++k) factor_lanes<Conj>(t[k], u[k], w[k]);
-    const R *rows[4] = {a0, a1, a2, a3};
-    for (; i + cvec_elements<R> <= to; i += cvec_elements<R>) {
-      const std::ptrdiff_t o = std::ptrdiff_t(i) * 2;
-      load4(yv, Y + o);
-      for (int k = 0; k < 4; ++k) {
-        load4(a, rows[k] + o);
-        yv = (u[k] * a + w[k] * swap_parts(a)) + yv;
-      }
-      store4(Y + o, yv);
-    }
+    const real_t<T> *rows4[4] = {a0, a1, a2, a3};
+    i = Bodies::template update4<Conj>(from, to, t, rows4, Y);
   }
   for (; i < to; ++i) {
     const std::ptrdiff_t o = std::ptrdiff_t(i) * W;
@@ -333,7 +346,7 @@ void axpy4(std::size_t from, std::size_t to, const T *t, const real_t<T> *__rest
 // visited columns i of row j. Every y_i receives its updates in increasing j. The real kernels
 // skip a row whose t is zero (SkipZero). Four rows (those not skipped) are applied together
 // over the columns all four visit; heads and tails go row by row, in row order.
-template <class T, bool Conj, bool SkipZero>
+template <class T, bool Conj, bool SkipZero, class Bodies>
 void rows_axpy(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T alpha, const real_t<T> *A,
                const real_t<T> *X, real_t<T> *Y, strides s) {
   using R = real_t<T>;
@@ -375,9 +388,9 @@ void rows_axpy(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T a
     for (int k = 0; k < 3; ++k) one_row(t[k], a_row(rows[k]), lo(rows[k]), c0);
     const R *a0 = a_row(rows[0]), *a1 = a_row(rows[1]), *a2 = a_row(rows[2]), *a3 = a_row(rows[3]);
     if (s.incy == W) {
-      axpy4<T, Conj, true>(c0, c1, t, a0, a1, a2, a3, Y, s.incy);
+      axpy4<T, Conj, true, Bodies>(c0, c1, t, a0, a1, a2, a3, Y, s.incy);
     } else {
-      axpy4<T, Conj, false>(c0, c1, t, a0, a1, a2, a3, Y, s.incy);
+      axpy4<T, Conj, false, Bodies>(c0, c1, t, a0, a1, a2, a3, Y, s.incy);
     }
     for (int k = 1; k < 4; ++k) one_row(t[k], a_row(rows[k]), c1, hi(rows[k]));
   }
@@ -386,8 +399,9 @@ void rows_axpy(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T a
 
 // The whole operation. Special: the real kernels and the complex band kernels return at once
 // for alpha = 0 and beta = 1, skip the beta pass for beta = 1 and stop after it for alpha = 0;
-// the complex full-storage kernels have none of these tests.
-template <class T, bool Special>
+// the complex full-storage kernels have none of these tests. Bodies: the vector loop bodies of
+// the build (generic_bodies).
+template <class T, bool Special, class Bodies = generic_bodies>
 void general_band_mv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, std::size_t KL, std::size_t KU,
                      T alpha, const real_t<T> *A, int lda, const real_t<T> *X, int incX, T beta, real_t<T> *Y,
                      int incY) {
@@ -412,11 +426,11 @@ void general_band_mv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, std::s
 
   constexpr bool skip_zero = !is_complex_v<T>;
   if (notrans) {
-    rows_dot<T>(M, N, KL, KU, alpha, A, X, Y, s);
+    rows_dot<T, Bodies>(M, N, KL, KU, alpha, A, X, Y, s);
   } else if (is_complex_v<T> && trans == CblasConjTrans) {
-    rows_axpy<T, is_complex_v<T>, skip_zero>(M, N, KL, KU, alpha, A, X, Y, s);
+    rows_axpy<T, is_complex_v<T>, skip_zero, Bodies>(M, N, KL, KU, alpha, A, X, Y, s);
   } else {
-    rows_axpy<T, false, skip_zero>(M, N, KL, KU, alpha, A, X, Y, s);
+    rows_axpy<T, false, skip_zero, Bodies>(M, N, KL, KU, alpha, A, X, Y, s);
   }
 }
 

@@ -33,9 +33,11 @@ void sym_packed(bool upper, std::size_t N, T alpha, const real_t<T> *Ap, const r
                                                                     incY);
 }
 
-template <class T>
+// Bodies: the vector loop bodies of the build (generic_bodies, or a kernels/<isa>/ set).
+template <class T, class Bodies = generic_bodies>
 constexpr product_ops<T> make_product_ops() {
-  return {&general_band_mv<T, true>, &general_band_mv<T, false>, &sym_band<T>, &sym_packed<T>};
+  return {&general_band_mv<T, true, Bodies>, &general_band_mv<T, false, Bodies>, &sym_band<T>,
+          &sym_packed<T>};
 }
 
 }  // namespace

@@ -1,0 +1,210 @@
+// level2_products_bodies.hpp: the loop bodies of the general matrix-vector products in 32-byte
+// AVX2 vectors (row sums without transposition, complex row updates with it), giving the bits of
+// the one-element loops. Included by the AVX2 and the AVX-512 product sources, each compiling its
+// own copy (internal linkage).
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstddef>
+
+#include "general_band_mv.hpp"
+
+namespace tarn::l2 {
+namespace {
+
+struct avx2_bodies : generic_bodies {
+  using generic_bodies::row_sums;
+  using generic_bodies::update4;
+
+  // Sixteen double rows: four vectors of running sums side by side cover the add latency. Eight
+  // complex rows: four vectors holding two rows' (re, im) sums each. Single precision keeps the
+  // generic four-lane sums of eight rows (measured faster here than eight-lane transposes).
+  template <class T>
+  static constexpr int rows = is_complex_v<T> || std::is_same_v<T, float> ? 8 : 16;
+
+  // The 16 bytes at p in the low half, those at q in the high half (one load and one
+  // load-and-insert, which keeps the shuffle port free).
+  static __m256d halves(const double *p, const double *q) {
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), _mm_loadu_pd(q), 1);
+  }
+  static __m256 halves(const float *p, const float *q) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(q), 1);
+  }
+
+  // Real row sums, lane k of a vector belonging to row k of its group: each step adds one
+  // column's products x_j*a_k[j] to every lane, so each row still sums in increasing j. Double:
+  // groups of four rows; the pieces (r0, r2) and (r1, r3) of columns j, j + 1 unpack into (r0..r3
+  // at j) and (r0..r3 at j + 1). Eight columns (a cache line of each row) per pass, the groups
+  // interleaved column pair by column pair so that their add chains overlap.
+  static void add_pair(__m256d &acc, const double *p, std::ptrdiff_t ld, std::ptrdiff_t ld2,
+                       std::ptrdiff_t ld3, const __m256d &x0, const __m256d &x1) {
+    const __m256d lo = halves(p, p + ld2), hi = halves(p + ld, p + ld3);
+    acc = _mm256_add_pd(acc, _mm256_mul_pd(x0, _mm256_unpacklo_pd(lo, hi)));
+    acc = _mm256_add_pd(acc, _mm256_mul_pd(x1, _mm256_unpackhi_pd(lo, hi)));
+  }
+  static std::size_t row_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                              const double *X, double *sum) {
+    constexpr int G = rows<double> / 4;
+    __m256d acc[G];
+#pragma GCC unroll 16
+    for (int g = 0; g < G; ++g) acc[g] = _mm256_loadu_pd(sum + 4 * g);
+    const std::ptrdiff_t ld2 = 2 * ld, ld3 = 3 * ld, ld4 = 4 * ld;
+    std::size_t j = c0;
+    for (; j + 8 <= c1; j += 8) {
+      __m256d xb[8];
+#pragma GCC unroll 16
+      for (int q = 0; q < 8; ++q) xb[q] = _mm256_broadcast_sd(X + j + q);
+      const double *p = a + std::ptrdiff_t(j);
+#pragma GCC unroll 16
+      for (int q = 0; q < 8; q += 2)
+#pragma GCC unroll 16
+        for (int g = 0; g < G; ++g) add_pair(acc[g], p + g * ld4 + q, ld, ld2, ld3, xb[q], xb[q + 1]);
+    }
+    for (; j + 2 <= c1; j += 2) {
+      const __m256d x0 = _mm256_broadcast_sd(X + j), x1 = _mm256_broadcast_sd(X + j + 1);
+      const double *p = a + std::ptrdiff_t(j);
+#pragma GCC unroll 16
+      for (int g = 0; g < G; ++g, p += ld4) add_pair(acc[g], p, ld, ld2, ld3, x0, x1);
+    }
+#pragma GCC unroll 16
+    for (int g = 0; g < G; ++g) _mm256_storeu_pd(sum + 4 * g, acc[g]);
+    return j;
+  }
+
+  // Complex row sums, double: rows k and k + 1 share a vector, (re, im) of each in one half.
+  // x_j*a = a*(xr, xr) + s(a)*(-xi, xi), s(a) the parts swapped: each part is the two rounded
+  // products of the one-element formula added once (p - q being p + (-q)).
+  static std::size_t row_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                              const double *X, cplx<double> *sum) {
+    constexpr int G = rows<cdouble> / 2;
+    __m256d acc[G];
+    const double *base[G];
+#pragma GCC unroll 16
+    for (int g = 0; g < G; ++g) {
+      acc[g] = _mm256_loadu_pd(&sum[2 * g].re);
+      base[g] = a + 2 * g * ld;
+    }
+    const __m256d flip = _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0);
+    std::size_t j = c0;
+    for (; j < c1; ++j) {
+      const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+      const __m256d xr = _mm256_broadcast_sd(X + o), xi = _mm256_xor_pd(_mm256_broadcast_sd(X + o + 1), flip);
+#pragma GCC unroll 16
+      for (int g = 0; g < G; ++g) {
+        const double *p = base[g] + o;
+        const __m256d v = halves(p, p + ld);
+        const __m256d prod = _mm256_add_pd(_mm256_mul_pd(v, xr), _mm256_mul_pd(_mm256_permute_pd(v, 5), xi));
+        acc[g] = _mm256_add_pd(acc[g], prod);
+      }
+    }
+#pragma GCC unroll 16
+    for (int g = 0; g < G; ++g) _mm256_storeu_pd(&sum[2 * g].re, acc[g]);
+    return j;
+  }
+
+  // Single precision, two columns per step: a 16-byte half holds columns j, j + 1 of one row,
+  // and the halves of two vectors, rows (k | k + 1) and (k + 2 | k + 3), unpack into the
+  // products of column j and those of column j + 1, each (row k, row k + 2 | row k + 1, row
+  // k + 3), which add to the running sums in that order.
+  static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                              const float *X, cplx<float> *sum) {
+    constexpr int G = rows<cfloat> / 4;
+    __m256 acc[G];
+    const float *base[G];
+#pragma GCC unroll 16
+    for (int g = 0; g < G; ++g) {
+      const cplx<float> *s = sum + 4 * g;
+      acc[g] = _mm256_setr_ps(s[0].re, s[0].im, s[2].re, s[2].im, s[1].re, s[1].im, s[3].re, s[3].im);
+      base[g] = a + 4 * g * ld;
+    }
+    const std::ptrdiff_t ld2 = 2 * ld, ld3 = 3 * ld;
+    const __m256 flip = _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
+    std::size_t j = c0;
+    for (; j + 2 <= c1; j += 2) {
+      const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+      const __m256 xv = _mm256_broadcast_ps(reinterpret_cast<const __m128 *>(X + o));
+      const __m256 xr = _mm256_moveldup_ps(xv), xi = _mm256_xor_ps(_mm256_movehdup_ps(xv), flip);
+#pragma GCC unroll 16
+      for (int g = 0; g < G; ++g) {
+        const float *p = base[g] + o;
+        const __m256 v0 = halves(p, p + ld), v1 = halves(p + ld2, p + ld3);
+        const __m256 p0 =
+            _mm256_add_ps(_mm256_mul_ps(v0, xr), _mm256_mul_ps(_mm256_permute_ps(v0, 0xb1), xi));
+        const __m256 p1 =
+            _mm256_add_ps(_mm256_mul_ps(v1, xr), _mm256_mul_ps(_mm256_permute_ps(v1, 0xb1), xi));
+        const __m256d d0 = _mm256_castps_pd(p0), d1 = _mm256_castps_pd(p1);
+        acc[g] = _mm256_add_ps(acc[g], _mm256_castpd_ps(_mm256_unpacklo_pd(d0, d1)));
+        acc[g] = _mm256_add_ps(acc[g], _mm256_castpd_ps(_mm256_unpackhi_pd(d0, d1)));
+      }
+    }
+#pragma GCC unroll 16
+    for (int g = 0; g < G; ++g) {
+      alignas(32) float l[8];
+      _mm256_store_ps(l, acc[g]);
+      cplx<float> *s = sum + 4 * g;
+      s[0] = {l[0], l[1]};
+      s[2] = {l[2], l[3]};
+      s[1] = {l[4], l[5]};
+      s[3] = {l[6], l[7]};
+    }
+    return j;
+  }
+
+  // The contiguous complex y update of four rows, two elements per vector in double precision
+  // and four in single: y := (u_k*a + w_k*s(a)) + y for k = 0..3 in order, with u_k, w_k the
+  // parts of t_k (and their negations) placed so that each part is the one-element formula.
+  template <bool Conj>
+  static std::size_t update4(std::size_t from, std::size_t to, const cplx<double> *t,
+                             const double *const *rows4, double *Y) {
+    __m256d u[4], w[4];
+#pragma GCC unroll 16
+    for (int k = 0; k < 4; ++k) {
+      const double ur = t[k].re, ui = Conj ? -t[k].re : t[k].re;
+      const double wr = Conj ? t[k].im : -t[k].im, wi = t[k].im;
+      u[k] = _mm256_setr_pd(ur, ui, ur, ui);
+      w[k] = _mm256_setr_pd(wr, wi, wr, wi);
+    }
+    std::size_t i = from;
+    for (; i + 2 <= to; i += 2) {
+      const std::ptrdiff_t o = std::ptrdiff_t(i) * 2;
+      __m256d y = _mm256_loadu_pd(Y + o);
+#pragma GCC unroll 16
+      for (int k = 0; k < 4; ++k) {
+        const __m256d v = _mm256_loadu_pd(rows4[k] + o);
+        y = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(u[k], v), _mm256_mul_pd(w[k], _mm256_permute_pd(v, 5))),
+                          y);
+      }
+      _mm256_storeu_pd(Y + o, y);
+    }
+    return i;
+  }
+  template <bool Conj>
+  static std::size_t update4(std::size_t from, std::size_t to, const cplx<float> *t,
+                             const float *const *rows4, float *Y) {
+    __m256 u[4], w[4];
+#pragma GCC unroll 16
+    for (int k = 0; k < 4; ++k) {
+      const float ur = t[k].re, ui = Conj ? -t[k].re : t[k].re;
+      const float wr = Conj ? t[k].im : -t[k].im, wi = t[k].im;
+      u[k] = _mm256_setr_ps(ur, ui, ur, ui, ur, ui, ur, ui);
+      w[k] = _mm256_setr_ps(wr, wi, wr, wi, wr, wi, wr, wi);
+    }
+    std::size_t i = from;
+    for (; i + 4 <= to; i += 4) {
+      const std::ptrdiff_t o = std::ptrdiff_t(i) * 2;
+      __m256 y = _mm256_loadu_ps(Y + o);
+#pragma GCC unroll 16
+      for (int k = 0; k < 4; ++k) {
+        const __m256 v = _mm256_loadu_ps(rows4[k] + o);
+        y = _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(u[k], v), _mm256_mul_ps(w[k], _mm256_permute_ps(v, 0xb1))), y);
+      }
+      _mm256_storeu_ps(Y + o, y);
+    }
+    return i;
+  }
+};
+
+}  // namespace
+}  // namespace tarn::l2

@@ -1,0 +1,27 @@
+// level2_products_complex_avx2.cpp: the general, band and Hermitian matrix-vector products in
+// the complex precisions compiled for AVX2 (the templates of level2_products_ops.hpp with the
+// AVX2 loop bodies).
+//
+// The vectoriser stays off in this file: given multiply-add instructions it turns the
+// one-element complex formulas into fused multiply-add-subtract instructions, which round once
+// where the formulas round twice. The hot loops are written with explicit vectors instead.
+#pragma GCC optimize("no-tree-vectorize")
+
+#include "level2_products_bodies.hpp"
+#include "level2_products_ops.hpp"
+
+namespace tarn::l2 {
+
+template <>
+const product_ops<cfloat> &product_ops_avx2() {
+  static constexpr product_ops<cfloat> ops = make_product_ops<cfloat, avx2_bodies>();
+  return ops;
+}
+
+template <>
+const product_ops<cdouble> &product_ops_avx2() {
+  static constexpr product_ops<cdouble> ops = make_product_ops<cdouble, avx2_bodies>();
+  return ops;
+}
+
+}  // namespace tarn::l2
