@@ -5,6 +5,9 @@
 // The vectoriser stays off in this file: given multiply-add instructions it turns the
 // one-element complex formulas into fused multiply-add-subtract instructions, which round once
 // where the formulas round twice. The hot loops are written with explicit vectors instead.
+// (The intrinsics headers come first, outside the pragma.)
+#include <immintrin.h>
+
 #pragma GCC optimize("no-tree-vectorize")
 
 #include "level2_products_bodies.hpp"
