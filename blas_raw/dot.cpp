@@ -1,11 +1,11 @@
 // dot.cpp: the raw dot-product kernels sdsdot, dsdot, sdot, ddot, cdotu, cdotc, zdotu, zdotc:
-// shims onto the level-1 dot template, which fixes the precision and order of each running sum.
-#include "level1.hpp"
+// shims onto the level-1 dot (the template fixes the precision and order of each running sum).
+#include "level1_kernels.hpp"
 #include "tarnblas.h"
 
 using tarn::cdouble;
 using tarn::cfloat;
-using tarn::level1::dot;
+using tarn::level1::routed::dot;
 
 // sdsdot keeps its sum in double from alpha on and rounds to float once, at the end: the extra
 // precision is the point of the operation.

@@ -20,14 +20,14 @@ double tarn_blas_raw_dznrm2(size_t N, const double *X, int incX) {
 }
 
 float tarn_blas_raw_sasum(size_t N, const float *X, int incX) {
-  return tarn::level1::asum<float>(N, X, incX);
+  return tarn::level1::routed::asum<float>(N, X, incX);
 }
 double tarn_blas_raw_dasum(size_t N, const double *X, int incX) {
-  return tarn::level1::asum<double>(N, X, incX);
+  return tarn::level1::routed::asum<double>(N, X, incX);
 }
 float tarn_blas_raw_scasum(size_t N, const float *X, int incX) {
-  return tarn::level1::asum<cfloat>(N, X, incX);
+  return tarn::level1::routed::asum<cfloat>(N, X, incX);
 }
 double tarn_blas_raw_dzasum(size_t N, const double *X, int incX) {
-  return tarn::level1::asum<cdouble>(N, X, incX);
+  return tarn::level1::routed::asum<cdouble>(N, X, incX);
 }

@@ -53,18 +53,21 @@ inline S narrow(W v) {
 // float for sdot/cdotu/cdotc (rounded once per element), double for ddot/zdot*, and double for
 // dsdot and sdsdot (float elements, one rounding at the end by the caller for sdsdot).
 template <class T, class S, bool Conj>
-S dot(std::size_t N, S start, const real_t<T> *X, int incX, const real_t<T> *Y, int incY) {
+inline S dot_step(S sum, T x, T y) {
   using W = wide_t<T>;
+  W xi = widen<W>(x);
+  if constexpr (Conj) xi = conj(xi);
+  // The term is formed whole (both parts from the same four values) before it is added.
+  const W term = xi * widen<W>(y);
+  return narrow<S>(widen<W>(sum) + term);
+}
+
+template <class T, class S, bool Conj>
+S dot(std::size_t N, S start, const real_t<T> *X, int incX, const real_t<T> *Y, int incY) {
   const auto x = make_vec<T>(X, incX);
   const auto y = make_vec<T>(Y, incY);
   S sum = start;
-  for (std::size_t i = 0; i < N; ++i) {
-    W xi = widen<W>(x.load(i));
-    if constexpr (Conj) xi = conj(xi);
-    // The term is formed whole (both parts from the same four values) before it is added.
-    const W term = xi * widen<W>(y.load(i));
-    sum = narrow<S>(widen<W>(sum) + term);
-  }
+  for (std::size_t i = 0; i < N; ++i) sum = dot_step<T, S, Conj>(sum, x.load(i), y.load(i));
   return sum;
 }
 

@@ -135,9 +135,80 @@ std::size_t iamax(std::size_t N, const real_t<T> *X, int incX) {
   }
 }
 
-// The sums of magnitudes and the dot products are not routed: their scalar loops in level1.hpp
-// already run at one add latency per element, and vector bodies that formed the terms ahead and
-// added them in order measured slower (0.7x against 1.0x).
+// The sums of magnitudes and the dot products keep scalar loops: they already run at one add
+// latency per element, and vector bodies that formed the terms ahead and added them in order
+// measured slower (0.7x against 1.0x). With unit increments they ask for the operands a few
+// cache lines ahead, once per line: at one element per add latency a long vector otherwise
+// waits on memory (the sums read one or two streams, fewer than the memory needs in flight).
+
+// How far ahead of the element being added the unit-increment sums ask for their operands.
+constexpr std::size_t prefetch_bytes = 1024;
+
+// Folds step over i = 0..n-1 (acc = step(acc, i)) for unit-increment operands of elem_bytes per
+// element, asking for the cache line prefetch_bytes ahead of each of `arrays` once per line.
+// (The running value is passed along rather than captured, so that it stays in a register.)
+template <std::size_t elem_bytes, class Acc, class Step, class... Arrays>
+inline Acc fold_prefetched(std::size_t n, Acc acc, Step step, const Arrays *...arrays) {
+  constexpr std::size_t per_line = 64 / elem_bytes;
+  std::size_t i = 0;
+  for (; i + per_line <= n; i += per_line) {
+    (__builtin_prefetch(reinterpret_cast<const char *>(arrays) + i * elem_bytes + prefetch_bytes), ...);
+    for (std::size_t k = 0; k < per_line; ++k) acc = step(acc, i + k);
+  }
+  for (; i < n; ++i) acc = step(acc, i);
+  return acc;
+}
+
+// A double complex dot product's step: the term x*y (x conjugated first for Conj) formed as the
+// pair (xr, xr)*(yr, yi) + (-xi, xi)*(yi, yr), that is (xr*yr - xi*yi, xr*yi + xi*yr) with the
+// template's products and order (adding a negated product is subtracting it), then added to the
+// sum in both parts at once. Two vector products and two vector adds per element where eight
+// scalar operations did leave the processor room to run the sums at their latency.
+template <bool Conj>
+cdouble complex_dot_pairs(std::size_t N, cdouble start, const double *X, const double *Y) {
+  typedef double pair __attribute__((vector_size(16)));
+  constexpr std::size_t per_line = 4;  // 16-byte elements per 64-byte cache line
+  auto step = [X, Y](pair sum, std::size_t i) {
+    const pair y{Y[2 * i], Y[2 * i + 1]};
+    const double xr = X[2 * i], xi = Conj ? -X[2 * i + 1] : X[2 * i + 1];
+    const pair term = pair{xr, xr} * y + pair{-xi, xi} * pair{y[1], y[0]};
+    return sum + term;
+  };
+  pair sum{start.re, start.im};
+  std::size_t i = 0;
+  for (; i + per_line <= N; i += per_line) {
+    __builtin_prefetch(X + 2 * i + prefetch_bytes / sizeof(double));
+    __builtin_prefetch(Y + 2 * i + prefetch_bytes / sizeof(double));
+    for (std::size_t k = 0; k < per_line; ++k) sum = step(sum, i + k);
+  }
+  for (; i < N; ++i) sum = step(sum, i);
+  return cdouble{sum[0], sum[1]};
+}
+
+template <class T, class S, bool Conj>
+S dot(std::size_t N, S start, const real_t<T> *X, int incX, const real_t<T> *Y, int incY) {
+  // Sums stored in single precision wait on the rounding after each add, not on memory: they keep
+  // the template.
+  if constexpr (sizeof(real_t<S>) == 4) {
+    return level1::dot<T, S, Conj>(N, start, X, incX, Y, incY);
+  } else {
+    if (incX != 1 || incY != 1) return level1::dot<T, S, Conj>(N, start, X, incX, Y, incY);
+    if constexpr (std::is_same_v<T, cdouble>) {
+      return complex_dot_pairs<Conj>(N, start, X, Y);
+    } else {
+      return fold_prefetched<sizeof(T)>(
+          N, start, [X, Y](S acc, std::size_t i) { return dot_step<T, S, Conj>(acc, X[i], Y[i]); }, X, Y);
+    }
+  }
+}
+
+template <class T>
+real_t<T> asum(std::size_t N, const real_t<T> *X, int incX) {
+  if (incX != 1) return level1::asum<T>(N, X, incX);
+  const strided<T> x(const_cast<real_t<T> *>(X), 1);
+  return fold_prefetched<sizeof(T)>(
+      N, real_t<T>(0), [x](real_t<T> acc, std::size_t i) { return acc + abs1(x.load(i)); }, X);
+}
 
 template <class T>
 real_t<T> nrm2(std::size_t N, const real_t<T> *X, int incX) {
