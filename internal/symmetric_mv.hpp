@@ -158,9 +158,26 @@ inline std::size_t shared_stretch_hermitian(std::size_t c0, std::size_t c1, cons
   return j;
 }
 
-// Rows handled together: their row sums run side by side over the columns they all visit.
-template <class T>
-inline constexpr int sym_rows_at_once = is_complex_v<T> ? 2 : 4;
+// The vector bodies of the shared stretches, written with generic vectors; the kernels/<isa>/
+// sources may supply their own (a struct deriving from this one). `rows`: the rows handled
+// together, whose row sums run side by side over the columns they all visit. `stretch` does
+// the shared columns [c0, c1) of such a block with unit increments and returns the first
+// column it did not do.
+struct generic_sym_bodies {
+  template <class T>
+  static constexpr int rows = is_complex_v<T> ? 2 : 4;
+
+  template <class R>
+  static std::size_t stretch(std::size_t c0, std::size_t c1, const R *t1, const R *const *row, const R *X,
+                             R *Y, R *t2) {
+    return shared_stretch_real<R>(c0, c1, t1, row, X, Y, t2);
+  }
+  template <class R>
+  static std::size_t stretch(std::size_t c0, std::size_t c1, const cplx<R> *t1, const R *const *row,
+                             const R *X, R *Y, cplx<R> *t2) {
+    return shared_stretch_hermitian(c0, c1, t1, row, X, Y, t2);
+  }
+};
 
 // Row i of the stored triangle with t1 = alpha*x_i: every off-diagonal element a = A(i, j) is
 // used twice, y_j := t1*a + y_j (t1*conj(a) for Hermitian A) and t2 := t2 + a*x_j, in
@@ -172,12 +189,12 @@ inline constexpr int sym_rows_at_once = is_complex_v<T> ? 2 : 4;
 // stored once for the whole block, and the row sums overlap). Inside a block the updates of
 // every element keep their row order: the part of the block's own triangle and each row's
 // head or tail outside the shared columns go row by row, in row order.
-template <class T, bool Herm, diag_use D, class Rows>
+template <class T, bool Herm, diag_use D, class Rows, class Bodies = generic_sym_bodies>
 void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_t<T> *X, int incX, T beta,
                   real_t<T> *Y, int incY) {
   using R = real_t<T>;
   constexpr std::ptrdiff_t W = width<T>;
-  constexpr int B = sym_rows_at_once<T>;
+  constexpr int B = Bodies::template rows<T>;
   const std::ptrdiff_t incx = std::ptrdiff_t(incX) * W, incy = std::ptrdiff_t(incY) * W;
   auto x = [&](std::size_t j) { return get<T>(X + std::ptrdiff_t(j) * incx); };
   auto y_at = [&](std::size_t j) { return Y + std::ptrdiff_t(j) * incy; };
@@ -213,11 +230,9 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
   auto shared = [&](std::size_t c0, std::size_t c1, const T *t1, const R *const *row, T *t2) {
     std::size_t j = c0;
     if constexpr (!is_complex_v<T>) {
-      static_assert(B == 4, "the real stretch walks four rows");
-      if (incx == 1 && incy == 1) j = shared_stretch_real<R>(c0, c1, t1, row, X, Y, t2);
+      if (incx == 1 && incy == 1) j = Bodies::stretch(c0, c1, t1, row, X, Y, t2);
     } else if constexpr (Herm) {
-      static_assert(B == 2, "the Hermitian stretch walks two rows");
-      if (incx == 2 && incy == 2) j = shared_stretch_hermitian(c0, c1, t1, row, X, Y, t2);
+      if (incx == 2 && incy == 2) j = Bodies::stretch(c0, c1, t1, row, X, Y, t2);
     }
     for (; j < c1; ++j) {
       const T xj = x(j);

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "general_band_mv.hpp"
+#include "symmetric_mv.hpp"
 
 namespace tarn::l2 {
 namespace {
@@ -203,6 +204,58 @@ struct avx2_bodies : generic_bodies {
       _mm256_storeu_ps(Y + o, y);
     }
     return i;
+  }
+};
+
+// The shared stretches of the symmetric products in single precision: blocks of eight rows,
+// eight columns per step. Each element serves twice: y_j := t1_k*a_k[j] + y_j for k = 0..7 in
+// order (one vector of consecutive y), and the products a_k[j]*x_j, transposed in registers so
+// that lane k of the running-sum vector belongs to row k, added column by column. (Double
+// precision keeps the generic four-row stretch: eight rows measured slower, their triangles
+// inside each block going element by element.)
+struct avx2_sym_bodies : generic_sym_bodies {
+  using generic_sym_bodies::stretch;
+
+  template <class T>
+  static constexpr int rows = std::is_same_v<T, float> ? 8 : generic_sym_bodies::rows<T>;
+
+  static std::size_t stretch(std::size_t c0, std::size_t c1, const float *t1, const float *const *row,
+                             const float *X, float *Y, float *t2) {
+    __m256 acc = _mm256_loadu_ps(t2), u[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) u[k] = _mm256_set1_ps(t1[k]);
+    std::size_t j = c0;
+    for (; j + 8 <= c1; j += 8) {
+      __m256 p[8];
+      const __m256 xv = _mm256_loadu_ps(X + j);
+      __m256 yv = _mm256_loadu_ps(Y + j);
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) {
+        const __m256 a = _mm256_loadu_ps(row[k] + j);
+        yv = _mm256_add_ps(_mm256_mul_ps(u[k], a), yv);
+        p[k] = _mm256_mul_ps(a, xv);
+      }
+      _mm256_storeu_ps(Y + j, yv);
+      // 8 x 8 transpose: pairs, then quadruples inside each 16-byte half, then the halves.
+      __m256 w[8], v[8];
+#pragma GCC unroll 4
+      for (int h = 0; h < 8; h += 4) {
+        w[h] = _mm256_unpacklo_ps(p[h], p[h + 1]);
+        w[h + 1] = _mm256_unpackhi_ps(p[h], p[h + 1]);
+        w[h + 2] = _mm256_unpacklo_ps(p[h + 2], p[h + 3]);
+        w[h + 3] = _mm256_unpackhi_ps(p[h + 2], p[h + 3]);
+        v[h] = _mm256_shuffle_ps(w[h], w[h + 2], 0x44);          // columns 0 | 4
+        v[h + 1] = _mm256_shuffle_ps(w[h], w[h + 2], 0xee);      // columns 1 | 5
+        v[h + 2] = _mm256_shuffle_ps(w[h + 1], w[h + 3], 0x44);  // columns 2 | 6
+        v[h + 3] = _mm256_shuffle_ps(w[h + 1], w[h + 3], 0xee);  // columns 3 | 7
+      }
+#pragma GCC unroll 4
+      for (int q = 0; q < 4; ++q) acc = _mm256_add_ps(acc, _mm256_permute2f128_ps(v[q], v[q + 4], 0x20));
+#pragma GCC unroll 4
+      for (int q = 0; q < 4; ++q) acc = _mm256_add_ps(acc, _mm256_permute2f128_ps(v[q], v[q + 4], 0x31));
+    }
+    _mm256_storeu_ps(t2, acc);
+    return j;
   }
 };
 

@@ -8,13 +8,13 @@ namespace tarn::l2 {
 
 template <>
 const product_ops<float> &product_ops_avx512() {
-  static constexpr product_ops<float> ops = make_product_ops<float, avx2_bodies>();
+  static constexpr product_ops<float> ops = make_product_ops<float, avx2_bodies, avx2_sym_bodies>();
   return ops;
 }
 
 template <>
 const product_ops<double> &product_ops_avx512() {
-  static constexpr product_ops<double> ops = make_product_ops<double, avx2_bodies>();
+  static constexpr product_ops<double> ops = make_product_ops<double, avx2_bodies, avx2_sym_bodies>();
   return ops;
 }
 
