@@ -1,8 +1,10 @@
 // trmm_trsm.cpp: the triangular matrix-matrix product and solve (?trmm, ?trsm in s, d, c, z):
 // B := alpha*op(A)*B or alpha*B*op(A), and op(A)*X = alpha*B or X*op(A) = alpha*B with X
-// overwriting B. Both are recursive blocked algorithms whose bulk is GEMM engine calls; the
-// small diagonal blocks go through the engine too, as a full copy of the block (trmm) or of
-// its inverse (trsm), except for narrow right-hand sides, which are done directly.
+// overwriting B. A large trmm is one in-place pass of the GEMM engine with the triangle's zero
+// part skipped tile by tile. trsm, and trmm when small, are recursive blocked algorithms whose
+// bulk is GEMM engine calls; the small diagonal blocks go through the engine too, as a full
+// copy of the block (trmm) or of its inverse (trsm), except for narrow right-hand sides, which
+// are done directly.
 #include <algorithm>
 
 #include "level3_support.hpp"
@@ -20,6 +22,9 @@ constexpr std::size_t kLeaf = 64;
 // the diagonal blocks (the copy, and for trsm the inverse, do not pay for so few columns).
 constexpr std::size_t kTrmmEngineMinCols = 16;
 constexpr std::size_t kTrsmEngineMinCols = 32;
+// trmm products of at least this many multiply-adds (M * N * order) run in place on the
+// engine; smaller ones, and any without a packing buffer, take the blocked algorithm below.
+constexpr std::size_t kTrmmInPlaceMin = 32 * 32 * 32;
 // Columns of the right-hand side taken per engine call at a diagonal block (bounds scratch).
 constexpr std::size_t kLeafCols = 2048;
 
@@ -245,8 +250,18 @@ void trmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG D
     gemm::gemm<T>(M, N, 0, alpha, b, b, alpha, B, ldb, 1);
     return;
   }
-  problem<T> p = make_problem<T>(Side, Uplo, TransA, Diag, M, N, A, lda, B, ldb);
   const std::size_t order = Side == CblasLeft ? M : N;
+  if (M * N * order >= kTrmmInPlaceMin) {
+    // One pass of the engine over B in place, each tile's depth cut to the triangle.
+    const bool trans = TransA != CblasNoTrans;
+    operand<T> t = trans ? operand<T>{A, 1, lda, is_complex_v<T> && TransA == CblasConjTrans}
+                         : operand<T>{A, lda, 1, false};
+    t.tri = (Uplo == CblasUpper) != trans ? gemm::stored::upper : gemm::stored::lower;
+    t.zero_other = true;
+    t.unit = Diag != CblasNonUnit;
+    if (gemm::triangular_product<T>(Side == CblasLeft, M, N, alpha, t, B, ldb)) return;
+  }
+  problem<T> p = make_problem<T>(Side, Uplo, TransA, Diag, M, N, A, lda, B, ldb);
   // Wide enough right-hand sides take the diagonal blocks through the engine; without scratch
   // memory they are done directly.
   l3::workspace<real_t<T>> w(p.n >= kTrmmEngineMinCols ? block_scratch<T>(order, p.n) : 0);

@@ -194,6 +194,10 @@ T element(const operand<T> &x, std::size_t i, std::size_t j) {
     if (x.herm && i == j) return T{x.p[2 * at(i, i)], real_t<T>(0)};
   }
   const bool in_stored = x.tri == stored::upper ? i <= j : i >= j;
+  if (x.zero_other) {
+    if (i == j && x.unit) return one<T>();
+    return in_stored ? load<T>(x.p, at(i, j), x.conj) : zero<T>();
+  }
   return in_stored ? load<T>(x.p, at(i, j), x.conj) : load<T>(x.p, at(j, i), x.conj != x.herm);
 }
 
@@ -218,6 +222,10 @@ void pack_triangle(std::size_t rows, std::size_t len, const operand<T> &x, std::
     R *const d = dst + i0 * len * w;
     const auto run = [&](std::size_t from, std::size_t to, bool is_stored) {
       if (from >= to) return;
+      if (!is_stored && x.zero_other) {
+        for (std::size_t q = 0; q < (to - from) * P * w; ++q) d[(from - dep0) * P * w + q] = R(0);
+        return;
+      }
       const std::ptrdiff_t si = is_stored ? s_idx : s_dep, sp = is_stored ? s_dep : s_idx;
       const R *src = x.p + (std::ptrdiff_t(a) * si + std::ptrdiff_t(from) * sp) * w;
       const bool cj = is_stored ? x.conj : x.conj != x.herm;
@@ -303,7 +311,7 @@ region transposed(region which) {
 template <class T>
 operand<T> transposed(operand<T> x) {
   const stored t = x.tri == stored::full ? x.tri : x.tri == stored::upper ? stored::lower : stored::upper;
-  return operand<T>{x.p, x.cs, x.rs, x.conj, t, x.herm};
+  return operand<T>{x.p, x.cs, x.rs, x.conj, t, x.herm, x.zero_other, x.unit};
 }
 
 // Largest micro-tile of any registered kernel, in reals (s 8x48).
@@ -481,7 +489,99 @@ void run(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T a
   }
 }
 
+// The depth range [lo, hi) in which the micro-panel of indices [idx, idx + r) of a triangular
+// operand has nonzero elements (by_rows: indices are rows, the A side).
+struct depth_range {
+  std::size_t lo, hi;
+};
+template <class T>
+depth_range nonzero_depth(const operand<T> &t, bool by_rows, std::size_t idx, std::size_t r) {
+  const bool low_stored = by_rows == (t.tri == stored::lower);
+  return low_stored ? depth_range{0, idx + r} : depth_range{idx, std::size_t(-1)};
+}
+
 }  // namespace
+
+template <class T>
+bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, std::size_t N, T alpha,
+                             const operand<T> &t, real_t<T> *B, std::ptrdiff_t ldb) {
+  using R = real_t<T>;
+  constexpr std::ptrdiff_t w = width<T>;
+  const std::size_t MR = ker.mr, NR = ker.nr;
+  const std::size_t K = left ? M : N;
+  // Every micro-tile's rows (left) or columns must lie in one depth block, so that the block
+  // holding its diagonal is the one that overwrites it: kc is a multiple of MR or NR.
+  const std::size_t step = left ? MR : NR;
+  const std::size_t kc = ker.kc >= step ? ker.kc / step * step : step;
+  const std::size_t kc_max = min_size(kc, K);
+  const std::size_t mc_max = round_up(min_size(ker.mc, M), MR);
+  const std::size_t nc_max = round_up(min_size(ker.nc, N), NR);
+  const std::size_t a_reals = round_up(mc_max * kc_max * w, 64);
+  const std::size_t b_reals = round_up(nc_max * kc_max * w, 64);
+  pack_buffer buffer((a_reals + b_reals) * sizeof(R));
+  if (buffer.get() == nullptr) return false;
+  R *const Ap = static_cast<R *>(buffer.get());
+  R *const Bp = Ap + a_reals;
+  // Row i of the result (left) needs the rows of B on the triangle's side of i: with the
+  // nonzero part above the diagonal (upper) the blocks run forwards, so each block of rows is
+  // packed before any later block writes it; otherwise backwards. Columns (right) the same way
+  // with upper and lower exchanged.
+  const bool backwards = left == (t.tri == stored::lower);
+  const std::size_t n_i = (M + ker.mc - 1) / ker.mc, n_p = (K + kc - 1) / kc;
+  for (std::size_t bi = 0; bi < n_i; ++bi) {
+    const std::size_t i0 = (backwards ? n_i - 1 - bi : bi) * ker.mc;
+    const std::size_t mc = min_size(ker.mc, M - i0);
+    for (std::size_t bp = 0; bp < n_p; ++bp) {
+      const std::size_t p0 = (backwards ? n_p - 1 - bp : bp) * kc;
+      const std::size_t kcur = min_size(kc, K - p0);
+      if (left) {
+        const depth_range all = nonzero_depth(t, true, i0, mc);
+        if (all.lo >= p0 + kcur || all.hi <= p0) continue;
+        pack_triangle<T>(mc, kcur, t, i0, p0, true, MR, Ap);
+      } else {
+        pack<T>(mc, kcur, B + (std::ptrdiff_t(i0) * ldb + std::ptrdiff_t(p0)) * w, ldb, 1, false, MR, Ap);
+      }
+      for (std::size_t j0 = 0; j0 < N; j0 += ker.nc) {
+        const std::size_t nc = min_size(ker.nc, N - j0);
+        if (left) {
+          pack<T>(nc, kcur, B + (std::ptrdiff_t(p0) * ldb + std::ptrdiff_t(j0)) * w, 1, ldb, false, NR, Bp);
+        } else {
+          const depth_range all = nonzero_depth(t, false, j0, nc);
+          if (all.lo >= p0 + kcur || all.hi <= p0) continue;
+          pack_triangle<T>(nc, kcur, t, j0, p0, false, NR, Bp);
+        }
+        for (std::size_t ir = 0; ir < mc; ir += MR) {
+          const std::size_t m = min_size(MR, mc - ir);
+          for (std::size_t jr = 0; jr < nc; jr += NR) {
+            const std::size_t n = min_size(NR, nc - jr);
+            const std::size_t idx = left ? i0 + ir : j0 + jr;
+            const depth_range nz = nonzero_depth(t, left, idx, left ? m : n);
+            const std::size_t lo = nz.lo > p0 ? nz.lo : p0, hi = min_size(nz.hi, p0 + kcur);
+            if (lo >= hi) continue;
+            const R *a = Ap + (ir * kcur + (lo - p0) * MR) * w;
+            const R *b = Bp + (jr * kcur + (lo - p0) * NR) * w;
+            R *c = B + (std::ptrdiff_t(i0 + ir) * ldb + std::ptrdiff_t(j0 + jr)) * w;
+            if (idx < p0 || idx >= p0 + kcur) {
+              const T one_v = one<T>();
+              ker.fn(hi - lo, &alpha, a, b, &one_v, c, ldb, 1, m, n);
+              continue;
+            }
+            // The block holding the tile's diagonal writes it first: the product goes into a
+            // scratch tile and over the old values (already packed), which are not scaled.
+            alignas(64) R tile[max_tile_reals];
+            for (auto &v : tile) v = R(0);
+            const T zero_v = zero<T>();
+            ker.fn(hi - lo, &alpha, a, b, &zero_v, tile, std::ptrdiff_t(NR), 1, m, n);
+            for (std::size_t x = 0; x < m; ++x)
+              for (std::size_t y = 0; y < n * w; ++y)
+                c[std::ptrdiff_t(x) * ldb * w + std::ptrdiff_t(y)] = tile[x * NR * w + y];
+          }
+        }
+      }
+    }
+  }
+  return true;
+}
 
 template <class T>
 void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha,
@@ -504,6 +604,12 @@ void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A, op
   run<T>(kernels_for(active_isa()).get<T>(), M, N, K, alpha, A, B, beta, C, rsc, csc, which);
 }
 
+template <class T>
+bool triangular_product(bool left, std::size_t M, std::size_t N, T alpha, operand<T> t, real_t<T> *B,
+                        std::ptrdiff_t ldb) {
+  return triangular_product_with<T>(kernels_for(active_isa()).get<T>(), left, M, N, alpha, t, B, ldb);
+}
+
 #define TARN_GEMM_INSTANTIATE(T)                                                                          \
   template void gemm_with<T>(const ukernel<T> &, std::size_t, std::size_t, std::size_t, T,                \
                              const real_t<T> *, std::ptrdiff_t, std::ptrdiff_t, bool, const real_t<T> *,  \
@@ -512,7 +618,11 @@ void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A, op
   template void gemm_with<T>(const ukernel<T> &, std::size_t, std::size_t, std::size_t, T, operand<T>,    \
                              operand<T>, T, real_t<T> *, std::ptrdiff_t, std::ptrdiff_t, region);         \
   template void gemm<T>(std::size_t, std::size_t, std::size_t, T, operand<T>, operand<T>, T, real_t<T> *, \
-                        std::ptrdiff_t, std::ptrdiff_t, region);
+                        std::ptrdiff_t, std::ptrdiff_t, region);                                          \
+  template bool triangular_product_with<T>(const ukernel<T> &, bool, std::size_t, std::size_t, T,         \
+                                           const operand<T> &, real_t<T> *, std::ptrdiff_t);              \
+  template bool triangular_product<T>(bool, std::size_t, std::size_t, T, operand<T>, real_t<T> *,         \
+                                      std::ptrdiff_t);
 TARN_GEMM_INSTANTIATE(float)
 TARN_GEMM_INSTANTIATE(double)
 TARN_GEMM_INSTANTIATE(cfloat)

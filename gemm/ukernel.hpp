@@ -88,6 +88,11 @@ template <class T>
 void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A,
                operand<T> B, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which);
 
+// triangular_product() with an explicit kernel and blocking (for tests).
+template <class T>
+bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, std::size_t N, T alpha,
+                             const operand<T> &t, real_t<T> *B, std::ptrdiff_t ldb);
+
 // The micro-kernels, one set per ISA folder (kernels/<isa>/). Names give ISA, precision and
 // MR x NR.
 void ukr_portable_s_4x4(std::size_t, const float *, const float *, const float *, const float *, float *,

@@ -22,6 +22,8 @@ enum class region : unsigned char { full, upper, lower };
 // With tri != full, X is square and only the elements with i <= j (upper) or i >= j (lower)
 // are read: element (i, j) of the other triangle is element (j, i), conjugated when herm is
 // set; a Hermitian diagonal element is its real part. conj then applies on top.
+// With `zero_other` the operand is triangular instead: the other triangle is zero (not read),
+// and with `unit` the diagonal is one (not read).
 template <class T>
 struct operand {
   const real_t<T> *p;
@@ -30,6 +32,8 @@ struct operand {
   bool conj;
   stored tri = stored::full;
   bool herm = false;
+  bool zero_other = false;
+  bool unit = false;
 };
 
 // C (M x N, element (i, j) at C[i*rsc + j*csc]) := alpha * op(A) (M x K) * op(B) (K x N) + beta * C.
@@ -41,5 +45,14 @@ struct operand {
 template <class T>
 void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A, operand<T> B, T beta,
           real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which = region::full);
+
+// B (M x N, row-major, leading dimension ldb) := alpha * op(T) * B (left) or alpha * B * op(T),
+// in place, with t a triangular operand (tri upper or lower, zero_other set) of order M (left)
+// or N. The product runs on the packed blocks with each micro-tile's depth cut to the
+// triangle's nonzero part, in the order that packs every row (left) or column of B before it is
+// overwritten. Returns false, touching nothing, when no packing buffer can be had.
+template <class T>
+bool triangular_product(bool left, std::size_t M, std::size_t N, T alpha, operand<T> t, real_t<T> *B,
+                        std::ptrdiff_t ldb);
 
 }  // namespace tarn::gemm

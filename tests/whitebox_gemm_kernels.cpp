@@ -366,6 +366,91 @@ TYPED_TEST(GemmKernels, EngineMirroredOperandsAndTriangularRegions) {
   }
 }
 
+// The in-place triangular product with shrunken blocks: several row, depth and column blocks,
+// every side / triangle / transposition, unit and non-unit diagonals. The triangle's zero part
+// and a unit diagonal hold NaN (never read); the result must match the product with the old B.
+struct triangular_case {
+  std::size_t M, N;
+  bool left, upper, trans, unit;
+};
+
+template <class T>
+void check_triangular(const tg::ukernel<T> &ker, const triangular_case &tc) {
+  using R = real_t<T>;
+  const R nan = std::numeric_limits<R>::quiet_NaN();
+  const std::size_t n = tc.left ? tc.M : tc.N;
+  strided_matrix<T> A(n, n, std::ptrdiff_t(n) + 1, 1), B(tc.M, tc.N, std::ptrdiff_t(tc.N) + 2, 1);
+  const bool conj = tarn::is_complex_v<T> && tc.trans;  // the conjugate transpose for complex data
+  // op(A) in double; the unread elements of A poisoned.
+  std::vector<zd> op(n * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const bool stored = tc.upper ? i <= j : i >= j;
+      zd v = stored ? A.at(i, j) : zd{0, 0};
+      if (i == j && tc.unit) v = {1, 0};
+      if (conj) v.im = -v.im;
+      op[tc.trans ? j * n + i : i * n + j] = v;
+      if (!stored || (i == j && tc.unit)) {
+        R *e = A.base() + (std::ptrdiff_t(i) * A.rs + std::ptrdiff_t(j) * A.cs) * W<T>;
+        for (int q = 0; q < W<T>; ++q) e[q] = nan;
+      }
+    }
+  }
+  strided_matrix<T> B0 = B;
+  const zd alpha = random_scalar<T>();
+  tg::operand<T> t =
+      tc.trans ? tg::operand<T>{A.base(), A.cs, A.rs, conj} : tg::operand<T>{A.base(), A.rs, A.cs, false};
+  t.tri = tc.upper != tc.trans ? tg::stored::upper : tg::stored::lower;
+  t.zero_other = true;
+  t.unit = tc.unit;
+  ASSERT_TRUE(tg::triangular_product_with<T>(ker, tc.left, tc.M, tc.N, make<T>(alpha), t, B.base(), B.rs));
+  ASSERT_TRUE(B.buf.guards_intact());
+  const double eps = std::numeric_limits<R>::epsilon();
+  for (std::size_t i = 0; i < tc.M; ++i) {
+    for (std::size_t j = 0; j < tc.N; ++j) {
+      zd sum{0, 0};
+      double bound = 0;
+      for (std::size_t p = 0; p < n; ++p) {
+        const zd x = tc.left ? op[i * n + p] : B0.at(i, p), y = tc.left ? B0.at(p, j) : op[p * n + j];
+        sum = sum + x * y;
+        bound += mag(x) * mag(y);
+      }
+      const zd want = alpha * sum, got = B.at(i, j);
+      const double tol = 4 * eps * double(n + 4) * mag(alpha) * bound;
+      ASSERT_LE(std::fabs(got.re - want.re), tol) << ker.name << " (" << i << "," << j << ")";
+      ASSERT_LE(std::fabs(got.im - want.im), tol) << ker.name << " (" << i << "," << j << ")";
+    }
+  }
+}
+
+TYPED_TEST(GemmKernels, InPlaceTriangularProductCrossesEveryBlock) {
+  using T = TypeParam;
+  for (tarn::isa which : kIsas) {
+    if (which > tarn::detected_isa()) continue;
+    tg::ukernel<T> ker = tg::kernels_for(which).template get<T>();
+    const std::size_t MR = ker.mr, NR = ker.nr;
+    ker.mc = 2 * MR;
+    ker.nc = 2 * NR;
+    ker.kc = 2 * (MR > NR ? MR : NR) + 1;  // rounded down to a multiple of MR or NR inside
+    for (bool left : {true, false}) {
+      for (bool upper : {true, false}) {
+        for (bool trans : {false, true}) {
+          const bool unit = upper == trans;
+          const triangular_case cases[] = {
+              {5 * MR + 3, 2 * NR + 5, left, upper, trans, unit},
+              {3 * MR - 1, 5 * NR + 1, left, upper, trans, !unit},
+              {1, 1, left, upper, trans, unit},
+          };
+          for (const triangular_case &tc : cases) {
+            check_triangular<T>(ker, tc);
+            if (::testing::Test::HasFatalFailure()) return;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The registry entries with their real block sizes, through the public engine entry point
 // under each forced ISA, on a product that crosses kc.
 TYPED_TEST(GemmKernels, EngineUnderEachForcedIsa) {
