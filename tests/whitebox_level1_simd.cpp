@@ -346,4 +346,45 @@ TYPED_TEST(Level1Simd, SumsAndIndexGiveThePortableBits) {
       true);
 }
 
+// The norm takes its vector in groups whose terms it forms at once while the scale stays put: a
+// single larger value (a new scale, an infinity, a NaN, a tie with the scale) at every position
+// around the group edges, after a run of zeros (no scale yet) or not, and vectors whose every
+// value is a tie, a zero or a subnormal.
+TYPED_TEST(Level1Simd, NormScaleChangesAtEveryPosition) {
+  using T = TypeParam;
+  using R = tarn::real_t<T>;
+  constexpr int w = tarn::is_complex_v<T> ? 2 : 1;
+  using lim = std::numeric_limits<R>;
+  for (tarn::isa which : {tarn::isa::portable, tarn::isa::avx2, tarn::isa::avx512}) {
+    if (which > tarn::detected_isa()) continue;
+    tarn::scoped_isa hold(which);
+    ASSERT_TRUE(hold.ok());
+    SCOPED_TRACE(tarn::isa_name(which));
+    for (std::size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 23, 24, 33, 40}) {
+      const std::size_t reals = n * w;
+      for (std::size_t zeros : {std::size_t(0), std::size_t(1), reals / 2}) {
+        for (R spike : {R(2), R(-0.5), lim::infinity(), -lim::infinity(), lim::quiet_NaN(), R(0)}) {
+          for (std::size_t at = 0; at < reals; ++at) {
+            guarded<R> x(reals);
+            for (std::size_t i = 0; i < reals; ++i) x[i] = i < zeros ? R(0) : R(0.5) * tarntest::uniform<R>();
+            // A tie with the largest magnitude so far, then the spike.
+            if (at > 0) x[at - 1] = R(0.5);
+            x[at] = spike;
+            const R got = raw<T>::nrm2(n, x.data(), 1), want = tarn::level1::nrm2<T>(n, x.data(), 1);
+            ASSERT_TRUE(same_bits(got, want)) << "n " << n << " zeros " << zeros << " spike " << spike
+                                              << " at " << at << ": " << got << " vs " << want;
+            ASSERT_TRUE(x.guards_intact());
+          }
+        }
+      }
+      for (R fill : {R(0.5), R(0), lim::denorm_min() * R(3), lim::infinity()}) {
+        guarded<R> x(reals);
+        for (std::size_t i = 0; i < reals; ++i) x[i] = i % 2 ? fill : -fill;
+        const R got = raw<T>::nrm2(n, x.data(), 1), want = tarn::level1::nrm2<T>(n, x.data(), 1);
+        ASSERT_TRUE(same_bits(got, want)) << "n " << n << " fill " << fill << ": " << got << " vs " << want;
+      }
+    }
+  }
+}
+
 }  // namespace
