@@ -22,7 +22,7 @@ struct avx2_bodies : generic_bodies {
   // complex rows: four vectors holding two rows' (re, im) sums each. Single precision keeps the
   // generic four-lane sums of eight rows (measured faster here than eight-lane transposes).
   template <class T>
-  static constexpr int rows = is_complex_v<T> || std::is_same_v<T, float> ? 8 : 16;
+  static constexpr int rows = is_complex_v<T> ? 8 : 16;
 
   // The 16 bytes at p in the low half, those at q in the high half (one load and one
   // load-and-insert, which keeps the shuffle port free).
@@ -70,6 +70,61 @@ struct avx2_bodies : generic_bodies {
     }
 #pragma GCC unroll 16
     for (int g = 0; g < G; ++g) _mm256_storeu_pd(sum + 4 * g, acc[g]);
+    return j;
+  }
+
+  // c := the columns of the 8 x 8 block p (c[q] lane k = p[k] lane q): pairs, then quadruples
+  // inside each 16-byte half, then the halves.
+  static void transpose8(const __m256 *p, __m256 *c) {
+    __m256 w[8], v[8];
+#pragma GCC unroll 4
+    for (int h = 0; h < 8; h += 4) {
+      w[h] = _mm256_unpacklo_ps(p[h], p[h + 1]);
+      w[h + 1] = _mm256_unpackhi_ps(p[h], p[h + 1]);
+      w[h + 2] = _mm256_unpacklo_ps(p[h + 2], p[h + 3]);
+      w[h + 3] = _mm256_unpackhi_ps(p[h + 2], p[h + 3]);
+      v[h] = _mm256_shuffle_ps(w[h], w[h + 2], 0x44);          // columns 0 | 4
+      v[h + 1] = _mm256_shuffle_ps(w[h], w[h + 2], 0xee);      // columns 1 | 5
+      v[h + 2] = _mm256_shuffle_ps(w[h + 1], w[h + 3], 0x44);  // columns 2 | 6
+      v[h + 3] = _mm256_shuffle_ps(w[h + 1], w[h + 3], 0xee);  // columns 3 | 7
+    }
+#pragma GCC unroll 4
+    for (int q = 0; q < 4; ++q) {
+      c[q] = _mm256_permute2f128_ps(v[q], v[q + 4], 0x20);
+      c[q + 4] = _mm256_permute2f128_ps(v[q], v[q + 4], 0x31);
+    }
+  }
+
+  // Single precision: groups of eight rows, eight columns per step: the products of each row
+  // with x are transposed so that c[q] holds column q of the group, added in order.
+  static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                              const float *X, float *sum) {
+    constexpr int G = rows<float> / 8;
+    __m256 acc[G];
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) acc[g] = _mm256_loadu_ps(sum + 8 * g);
+    std::size_t j = c0;
+    for (; j + 8 <= c1; j += 8) {
+#pragma GCC unroll 4
+      for (int g = 0; g < G; ++g) {
+#pragma GCC unroll 2
+        for (int h = 0; h < 8; h += 4) {
+          const float *r = a + 8 * g * ld + std::ptrdiff_t(j + h);
+          const __m256 xh = _mm256_broadcast_ps(reinterpret_cast<const __m128 *>(X + j + h));
+          __m256 p[4];
+#pragma GCC unroll 4
+          for (int k = 0; k < 4; ++k) p[k] = _mm256_mul_ps(halves(r + k * ld, r + (k + 4) * ld), xh);
+          const __m256 t0 = _mm256_unpacklo_ps(p[0], p[1]), t1 = _mm256_unpackhi_ps(p[0], p[1]),
+                       t2 = _mm256_unpacklo_ps(p[2], p[3]), t3 = _mm256_unpackhi_ps(p[2], p[3]);
+          acc[g] = _mm256_add_ps(acc[g], _mm256_shuffle_ps(t0, t2, 0x44));
+          acc[g] = _mm256_add_ps(acc[g], _mm256_shuffle_ps(t0, t2, 0xee));
+          acc[g] = _mm256_add_ps(acc[g], _mm256_shuffle_ps(t1, t3, 0x44));
+          acc[g] = _mm256_add_ps(acc[g], _mm256_shuffle_ps(t1, t3, 0xee));
+        }
+      }
+    }
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) _mm256_storeu_ps(sum + 8 * g, acc[g]);
     return j;
   }
 
