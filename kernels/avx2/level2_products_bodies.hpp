@@ -95,8 +95,9 @@ struct avx2_bodies : generic_bodies {
     }
   }
 
-  // Single precision: groups of eight rows, eight columns per step: the products of each row
-  // with x are transposed so that c[q] holds column q of the group, added in order.
+  // Single precision: groups of eight rows, eight columns per step. Rows k and k + 4 share a
+  // vector (four columns of each), the products with x are transposed inside each 16-byte half
+  // so that a vector holds one column of the eight rows, and the columns are added in order.
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                               const float *X, float *sum) {
     constexpr int G = rows<float> / 8;
@@ -291,23 +292,10 @@ struct avx2_sym_bodies : generic_sym_bodies {
         p[k] = _mm256_mul_ps(a, xv);
       }
       _mm256_storeu_ps(Y + j, yv);
-      // 8 x 8 transpose: pairs, then quadruples inside each 16-byte half, then the halves.
-      __m256 w[8], v[8];
-#pragma GCC unroll 4
-      for (int h = 0; h < 8; h += 4) {
-        w[h] = _mm256_unpacklo_ps(p[h], p[h + 1]);
-        w[h + 1] = _mm256_unpackhi_ps(p[h], p[h + 1]);
-        w[h + 2] = _mm256_unpacklo_ps(p[h + 2], p[h + 3]);
-        w[h + 3] = _mm256_unpackhi_ps(p[h + 2], p[h + 3]);
-        v[h] = _mm256_shuffle_ps(w[h], w[h + 2], 0x44);          // columns 0 | 4
-        v[h + 1] = _mm256_shuffle_ps(w[h], w[h + 2], 0xee);      // columns 1 | 5
-        v[h + 2] = _mm256_shuffle_ps(w[h + 1], w[h + 3], 0x44);  // columns 2 | 6
-        v[h + 3] = _mm256_shuffle_ps(w[h + 1], w[h + 3], 0xee);  // columns 3 | 7
-      }
-#pragma GCC unroll 4
-      for (int q = 0; q < 4; ++q) acc = _mm256_add_ps(acc, _mm256_permute2f128_ps(v[q], v[q + 4], 0x20));
-#pragma GCC unroll 4
-      for (int q = 0; q < 4; ++q) acc = _mm256_add_ps(acc, _mm256_permute2f128_ps(v[q], v[q + 4], 0x31));
+      __m256 c[8];
+      avx2_bodies::transpose8(p, c);
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; ++q) acc = _mm256_add_ps(acc, c[q]);
     }
     _mm256_storeu_ps(t2, acc);
     return j;
