@@ -33,22 +33,21 @@ struct unit_ops {
   void (*nrm2)(std::size_t n, const R *x, R &scale, R &ssq);
 };
 
-template <class R>
-const unit_ops<R> &unit_ops_portable();
-template <class R>
-const unit_ops<R> &unit_ops_avx2();
-template <class R>
-const unit_ops<R> &unit_ops_avx512();
+// The tables, defined in kernels/<isa>/level1_<isa>.cpp. (Objects rather than functions that
+// return them: a call costs a noticeable part of a short vector's time.)
+extern const unit_ops<float> unit_ops_portable_s, unit_ops_avx2_s, unit_ops_avx512_s;
+extern const unit_ops<double> unit_ops_portable_d, unit_ops_avx2_d, unit_ops_avx512_d;
 
 template <class R>
 inline const unit_ops<R> &unit_ops_for(isa which) {
-  switch (which) {
-    case isa::avx512:
-      return unit_ops_avx512<R>();
-    case isa::avx2:
-      return unit_ops_avx2<R>();
-    default:
-      return unit_ops_portable<R>();
+  if constexpr (sizeof(R) == 4) {
+    return which == isa::avx512 ? unit_ops_avx512_s
+           : which == isa::avx2 ? unit_ops_avx2_s
+                                : unit_ops_portable_s;
+  } else {
+    return which == isa::avx512 ? unit_ops_avx512_d
+           : which == isa::avx2 ? unit_ops_avx2_d
+                                : unit_ops_portable_d;
   }
 }
 template <class R>

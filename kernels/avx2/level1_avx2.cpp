@@ -4,13 +4,7 @@
 
 namespace tarn::level1 {
 
-template <class R>
-const unit_ops<R> &unit_ops_avx2() {
-  static constexpr unit_ops<R> ops = make_unit_ops<R>();
-  return ops;
-}
-
-template const unit_ops<float> &unit_ops_avx2<float>();
-template const unit_ops<double> &unit_ops_avx2<double>();
+const unit_ops<float> unit_ops_avx2_s = make_unit_ops<float>();
+const unit_ops<double> unit_ops_avx2_d = make_unit_ops<double>();
 
 }  // namespace tarn::level1
