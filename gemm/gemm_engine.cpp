@@ -117,10 +117,21 @@ void pack_rows(std::size_t rows, std::size_t len, const real_t<T> *src, std::ptr
 // of P indices each: element (i, p) of the source, at src[i*si + p*sp], lands at
 // dst[(i / P)*P*len + p*P + i % P]. Indices past `rows` in the last micro-panel are zero, so
 // the micro-kernel always runs on full panels (and never reads the caller's memory there).
+// `fast` (may be null) is the kernel set's transposing copy for full panels of this P, taken
+// when the depth runs are contiguous and the indices are not.
 template <class T>
 void pack(std::size_t rows, std::size_t len, const real_t<T> *src, std::ptrdiff_t si, std::ptrdiff_t sp,
-          bool conj_it, std::size_t P, real_t<T> *dst) {
+          bool conj_it, std::size_t P, real_t<T> *dst, pack_fn<T> fast = nullptr) {
   constexpr std::ptrdiff_t w = width<T>;
+  if (fast != nullptr && sp == 1 && si != 1 && !(is_complex_v<T> && conj_it)) {
+    const std::size_t full = rows / P;
+    for (std::size_t panel = 0; panel < full; ++panel)
+      fast(len, src + std::ptrdiff_t(panel * P) * si * w, si, dst + panel * P * len * w);
+    if (full * P < rows)
+      pack_any<T>(rows - full * P, len, src + std::ptrdiff_t(full * P) * si * w, si, sp, conj_it, P,
+                  dst + full * P * len * w);
+    return;
+  }
   if (si == 1 && !(is_complex_v<T> && conj_it)) {
     // Contiguous across the panels (rows of B, columns of A^T): walk the source one depth step
     // at a time across all panels, so it is read front to back rather than in strides of a
@@ -209,7 +220,7 @@ T element(const operand<T> &x, std::size_t i, std::size_t j) {
 // element by element.
 template <class T>
 void pack_triangle(std::size_t rows, std::size_t len, const operand<T> &x, std::size_t idx0, std::size_t dep0,
-                   bool by_rows, std::size_t P, real_t<T> *dst) {
+                   bool by_rows, std::size_t P, real_t<T> *dst, pack_fn<T> fast) {
   using R = real_t<T>;
   constexpr std::ptrdiff_t w = width<T>;
   // Index-major strides of the stored side (index step, depth step) and of the mirrored side.
@@ -229,7 +240,7 @@ void pack_triangle(std::size_t rows, std::size_t len, const operand<T> &x, std::
       const std::ptrdiff_t si = is_stored ? s_idx : s_dep, sp = is_stored ? s_dep : s_idx;
       const R *src = x.p + (std::ptrdiff_t(a) * si + std::ptrdiff_t(from) * sp) * w;
       const bool cj = is_stored ? x.conj : x.conj != x.herm;
-      pack<T>(r, to - from, src, si, sp, cj, P, d + (from - dep0) * P * w);
+      pack<T>(r, to - from, src, si, sp, cj, P, d + (from - dep0) * P * w, fast);
     };
     const std::size_t lo_end = min_size(a, dep_end), hi_begin = a + r > dep0 ? a + r : dep0;
     run(dep0, lo_end, low_stored);
@@ -454,9 +465,9 @@ void run(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T a
       const T beta_k = p0 == 0 ? beta : one<T>();
       if (A.tri == stored::full) {
         pack<T>(mc, kc, A.p + (std::ptrdiff_t(i0) * A.rs + std::ptrdiff_t(p0) * A.cs) * w, A.rs, A.cs, A.conj,
-                MR, Ap);
+                MR, Ap, ker.pack_a);
       } else {
-        pack_triangle<T>(mc, kc, A, i0, p0, true, MR, Ap);
+        pack_triangle<T>(mc, kc, A, i0, p0, true, MR, Ap, ker.pack_a);
       }
       for (std::size_t j0 = 0; j0 < N; j0 += ker.nc) {
         std::size_t jb = j0, je = min_size(N, j0 + ker.nc);
@@ -466,9 +477,9 @@ void run(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T a
         const std::size_t nc = je - jb;
         if (B.tri == stored::full) {
           pack<T>(nc, kc, B.p + (std::ptrdiff_t(p0) * B.rs + std::ptrdiff_t(jb) * B.cs) * w, B.cs, B.rs,
-                  B.conj, NR, Bp);
+                  B.conj, NR, Bp, ker.pack_b);
         } else {
-          pack_triangle<T>(nc, kc, B, jb, p0, false, NR, Bp);
+          pack_triangle<T>(nc, kc, B, jb, p0, false, NR, Bp, ker.pack_b);
         }
         R *const c_block = C + (std::ptrdiff_t(i0) * rsc + std::ptrdiff_t(jb) * csc) * w;
         for (std::size_t ir = 0; ir < mc; ir += MR) {
@@ -537,9 +548,10 @@ bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, st
       if (left) {
         const depth_range all = nonzero_depth(t, true, i0, mc);
         if (all.lo >= p0 + kcur || all.hi <= p0) continue;
-        pack_triangle<T>(mc, kcur, t, i0, p0, true, MR, Ap);
+        pack_triangle<T>(mc, kcur, t, i0, p0, true, MR, Ap, ker.pack_a);
       } else {
-        pack<T>(mc, kcur, B + (std::ptrdiff_t(i0) * ldb + std::ptrdiff_t(p0)) * w, ldb, 1, false, MR, Ap);
+        pack<T>(mc, kcur, B + (std::ptrdiff_t(i0) * ldb + std::ptrdiff_t(p0)) * w, ldb, 1, false, MR, Ap,
+                ker.pack_a);
       }
       for (std::size_t j0 = 0; j0 < N; j0 += ker.nc) {
         const std::size_t nc = min_size(ker.nc, N - j0);
@@ -548,7 +560,7 @@ bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, st
         } else {
           const depth_range all = nonzero_depth(t, false, j0, nc);
           if (all.lo >= p0 + kcur || all.hi <= p0) continue;
-          pack_triangle<T>(nc, kcur, t, j0, p0, false, NR, Bp);
+          pack_triangle<T>(nc, kcur, t, j0, p0, false, NR, Bp, ker.pack_b);
         }
         for (std::size_t ir = 0; ir < mc; ir += MR) {
           const std::size_t m = min_size(MR, mc - ir);

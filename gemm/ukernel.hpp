@@ -38,6 +38,12 @@ using direct_fn = void (*)(std::size_t k, const T *alpha, const real_t<T> *a, st
                            std::ptrdiff_t csa, const real_t<T> *b, std::ptrdiff_t rsb, const T *beta,
                            real_t<T> *c, std::ptrdiff_t rsc, std::size_t m, std::size_t n);
 
+// Packs one full micro-panel of P indices (P = mr for the A side, nr for the B side) whose
+// depth runs are contiguous and whose indices are si elements apart: dst[p*P + i] =
+// src[i*si + p] for p < len. A plain copy; null where the framework's own copy serves.
+template <class T>
+using pack_fn = void (*)(std::size_t len, const real_t<T> *src, std::ptrdiff_t si, real_t<T> *dst);
+
 // One micro-kernel with the block sizes of the loops around it:
 //   kc: depth of the packed blocks (an MR x kc micro-panel of A stays in L1 while the kc x NR
 //       micro-panels of B stream past it),
@@ -50,7 +56,9 @@ struct ukernel {
   std::size_t mr, nr;
   std::size_t mc, kc, nc;
   const char *name;
-  direct_fn<T> direct;  // null: no unpacked variant (small products then take the packed path)
+  direct_fn<T> direct;          // null: no unpacked variant (small products then take the packed path)
+  pack_fn<T> pack_a = nullptr;  // transposing copies for the A and B sides (real types)
+  pack_fn<T> pack_b = nullptr;
 };
 
 struct kernel_set {
@@ -121,6 +129,13 @@ void ukr_avx512_c_4x24(std::size_t, const cfloat *, const float *, const float *
                        std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
 void ukr_avx512_z_4x12(std::size_t, const cdouble *, const double *, const double *, const cdouble *,
                        double *, std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+
+void pack_avx2_s_16(std::size_t, const float *, std::ptrdiff_t, float *);
+void pack_avx512_s_8(std::size_t, const float *, std::ptrdiff_t, float *);
+void pack_avx512_s_48(std::size_t, const float *, std::ptrdiff_t, float *);
+void pack_avx2_d_8(std::size_t, const double *, std::ptrdiff_t, double *);
+void pack_avx512_d_8(std::size_t, const double *, std::ptrdiff_t, double *);
+void pack_avx512_d_24(std::size_t, const double *, std::ptrdiff_t, double *);
 
 void ukr_avx2_s_6x16_direct(std::size_t, const float *, const float *, std::ptrdiff_t, std::ptrdiff_t,
                             const float *, std::ptrdiff_t, const float *, float *, std::ptrdiff_t,

@@ -222,7 +222,7 @@ TYPED_TEST(GemmKernels, EngineCrossesEveryBlockBoundary) {
     const tg::ukernel<T> &registered = tg::kernels_for(which).template get<T>();
     tg::ukernel<T> ker = registered;
     ker.mc = 2 * ker.mr;
-    ker.kc = 5;
+    ker.kc = 11;  // whole 4- and 8-step blocks of the transposing copies, and a remainder
     ker.nc = 2 * ker.nr;
     const std::size_t MR = ker.mr, NR = ker.nr;
     const engine_case cases[] = {
@@ -234,6 +234,7 @@ TYPED_TEST(GemmKernels, EngineCrossesEveryBlockBoundary) {
         {1, 2 * NR + 5, 9, 0, 0, 0, true, true},
         {4 * MR + 3, 1, 13, 1, 0, 0, false, true},
         {2 * MR - 1, 2 * NR - 3, 40, 2, 2, 0, false, false},
+        {3 * MR + 1, 2 * NR + 1, 30, 0, 1, 0, false, false},
         {3 * MR, NR + 1, 7, 1, 0, 0, false, false},
         {2 * MR + 1, NR + NR / 2, 9, 0, 0, 0, false, false},
         {MR + 2, 2 * NR + NR / 3, 8, 0, 0, 0, false, false},

@@ -3,6 +3,7 @@
 // accumulator sets (c 3x8, z 3x4); 12 accumulators leave room for the B row and broadcasts.
 #include <immintrin.h>
 
+#include "kernels/gemm_pack_simd.hpp"
 #include "kernels/ukernel_simd.hpp"
 
 namespace {
@@ -90,6 +91,14 @@ void ukr_avx2_z_3x4_direct(std::size_t k, const cdouble *alpha, const double *a,
                            std::ptrdiff_t csa, const double *b, std::ptrdiff_t rsb, const cdouble *beta,
                            double *c, std::ptrdiff_t rsc, std::size_t m, std::size_t n) {
   complex_tile_direct<ymm_d, 3, 2>(k, &alpha->re, a, rsa, csa, b, rsb, &beta->re, c, rsc, m, n);
+}
+
+// Transposing copies for the packing (the A side takes MR-row panels, the B side NR).
+void pack_avx2_s_16(std::size_t len, const float *src, std::ptrdiff_t si, float *dst) {
+  pack_transposed<16>(len, src, si, dst);
+}
+void pack_avx2_d_8(std::size_t len, const double *src, std::ptrdiff_t si, double *dst) {
+  pack_transposed<8>(len, src, si, dst);
 }
 
 }  // namespace tarn::gemm

@@ -3,6 +3,7 @@
 // accumulator sets (c 4x24, z 4x12); 24 accumulators leave room for the B row and broadcasts.
 #include <immintrin.h>
 
+#include "kernels/gemm_pack_simd.hpp"
 #include "kernels/ukernel_simd.hpp"
 
 namespace {
@@ -87,6 +88,20 @@ void ukr_avx512_z_4x12_direct(std::size_t k, const cdouble *alpha, const double 
                               std::ptrdiff_t csa, const double *b, std::ptrdiff_t rsb, const cdouble *beta,
                               double *c, std::ptrdiff_t rsc, std::size_t m, std::size_t n) {
   complex_tile_direct<zmm_d, 4, 3>(k, &alpha->re, a, rsa, csa, b, rsb, &beta->re, c, rsc, m, n);
+}
+
+// Transposing copies for the packing (the A side takes MR-row panels, the B side NR).
+void pack_avx512_s_8(std::size_t len, const float *src, std::ptrdiff_t si, float *dst) {
+  pack_transposed<8>(len, src, si, dst);
+}
+void pack_avx512_s_48(std::size_t len, const float *src, std::ptrdiff_t si, float *dst) {
+  pack_transposed<48>(len, src, si, dst);
+}
+void pack_avx512_d_8(std::size_t len, const double *src, std::ptrdiff_t si, double *dst) {
+  pack_transposed<8>(len, src, si, dst);
+}
+void pack_avx512_d_24(std::size_t len, const double *src, std::ptrdiff_t si, double *dst) {
+  pack_transposed<24>(len, src, si, dst);
 }
 
 }  // namespace tarn::gemm
