@@ -218,4 +218,60 @@ TYPED_TEST(ProductsSimd, LargeUnitStrideShapesGiveThePortableBits) {
   }
 }
 
+// Unit increments (the vector bodies) on shapes just below, at and above the row blocks (8 and
+// 16 rows) and column steps (2 to 16 columns), with NaN, infinities, signed zeros and the special
+// scalars, and the matrix shifted by one element so that rows start at every alignment.
+TYPED_TEST(ProductsSimd, UnitStrideBlockEdgesGiveThePortableBits) {
+  using T = TypeParam;
+  using R = tarn::real_t<T>;
+  constexpr int w = tarn::is_complex_v<T> ? 2 : 1;
+  const std::size_t rows_at[] = {7, 8, 9, 15, 16, 17, 23, 32, 33};
+  const std::size_t cols_at[] = {1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 33, 64, 70};
+  int cases = 0;
+  for (tarn::isa which : {tarn::isa::avx2, tarn::isa::avx512}) {
+    if (which > tarn::detected_isa()) continue;
+    SCOPED_TRACE(tarn::isa_name(which));
+    for (int o_ = 0; o_ < 5; ++o_) {
+      const op o = op(o_);
+      const bool general = o == op::gemv || o == op::gbmv;
+      for (int rep = 0; rep < 60; ++rep) {
+        const std::size_t N = cols_at[tarntest::uniform_int(0, 12)];
+        const std::size_t M = general ? rows_at[tarntest::uniform_int(0, 8)] : 0, rows = general ? M : N;
+        const int sel = rep % (general ? 3 : 2);
+        const std::size_t bands[] = {1, 4, 9, 17, 40};
+        std::size_t KL = bands[tarntest::uniform_int(0, 4)], KU = bands[tarntest::uniform_int(0, 4)];
+        if (o == op::full) KL = N - 1;
+        const int lda = int(N) + tarntest::uniform_int(o == op::full || general ? 0 : 1, 2);
+        const std::size_t shift = std::size_t(tarntest::uniform_int(0, 1)) * w;
+        const bool trans = general && sel != 0;
+        const std::size_t lenx = trans ? rows : N, leny = trans ? N : rows;
+        const std::size_t alen = o == op::packed ? N * (N + 1) / 2 * w : rows * std::size_t(lda) * w;
+        guarded<R> A(alen + shift), X(lenx * w), want(leny * w), got(leny * w);
+        const bool specials = rep % 2 == 0;
+        fill(A, specials);
+        fill(X, specials);
+        fill(want, specials);
+        for (std::size_t k = 0; k < want.size(); ++k) got[k] = want[k];
+        const T alpha = pick_scalar<T>(rep % 4), beta = pick_scalar<T>((rep / 4) % 4);
+        {
+          tarn::scoped_isa force(tarn::isa::portable);
+          call<T>(o, sel, M, N, KL, KU, alpha, A.data() + shift, lda, X.data(), 1, beta, want.data(), 1);
+        }
+        {
+          tarn::scoped_isa force(which);
+          call<T>(o, sel, M, N, KL, KU, alpha, A.data() + shift, lda, X.data(), 1, beta, got.data(), 1);
+        }
+        for (std::size_t k = 0; k < got.size(); ++k)
+          ASSERT_TRUE(same_value(got[k], want[k]))
+              << "op " << o_ << " sel " << sel << " M " << M << " N " << N << " KL " << KL << " KU " << KU
+              << " lda " << lda << " real " << k << " got " << got[k] << " want " << want[k];
+        EXPECT_TRUE(got.guards_intact());
+        ++cases;
+      }
+    }
+  }
+  if (tarn::detected_isa() == tarn::isa::portable) GTEST_SKIP() << "only the portable build runs here";
+  EXPECT_GT(cases, 0);
+}
+
 }  // namespace
