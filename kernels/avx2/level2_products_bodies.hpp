@@ -273,7 +273,9 @@ struct avx2_sym_bodies : generic_sym_bodies {
   using generic_sym_bodies::stretch;
 
   template <class T>
-  static constexpr int rows = std::is_same_v<T, float> ? 8 : generic_sym_bodies::rows<T>;
+  static constexpr int rows = std::is_same_v<T, float> ? 8
+                              : is_complex_v<T>        ? 4
+                                                       : generic_sym_bodies::rows<T>;
 
   static std::size_t stretch(std::size_t c0, std::size_t c1, const float *t1, const float *const *row,
                              const float *X, float *Y, float *t2) {
@@ -298,6 +300,80 @@ struct avx2_sym_bodies : generic_sym_bodies {
       for (int q = 0; q < 8; ++q) acc = _mm256_add_ps(acc, c[q]);
     }
     _mm256_storeu_ps(t2, acc);
+    return j;
+  }
+  // Hermitian blocks of four rows, two complex doubles or four complex floats per vector (a
+  // piece of one row). With s(a) the parts swapped: y += t1*conj(a) as (t1r, -t1r)*a +
+  // (t1i, t1i)*s(a), and the products a*x as a*(xr, xr) + s(a)*(-xi, xi), each part the two
+  // rounded products of the one-element formula added once. The products of the four rows are
+  // transposed so that each running-sum vector takes its columns in order.
+  static std::size_t stretch(std::size_t c0, std::size_t c1, const cplx<double> *t1, const double *const *row,
+                             const double *X, double *Y, cplx<double> *t2) {
+    __m256d u[4], w[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      u[k] = _mm256_setr_pd(t1[k].re, -t1[k].re, t1[k].re, -t1[k].re);
+      w[k] = _mm256_set1_pd(t1[k].im);
+    }
+    __m256d acc01 = _mm256_loadu_pd(&t2[0].re), acc23 = _mm256_loadu_pd(&t2[2].re);
+    const __m256d flip = _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0);
+    std::size_t j = c0;
+    for (; j + 2 <= c1; j += 2) {
+      const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+      const __m256d xv = _mm256_loadu_pd(X + o);
+      const __m256d xr = _mm256_unpacklo_pd(xv, xv), xi = _mm256_xor_pd(_mm256_unpackhi_pd(xv, xv), flip);
+      __m256d yv = _mm256_loadu_pd(Y + o), p[4];
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) {
+        const __m256d a = _mm256_loadu_pd(row[k] + o), s = _mm256_permute_pd(a, 5);
+        yv = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(u[k], a), _mm256_mul_pd(w[k], s)), yv);
+        p[k] = _mm256_add_pd(_mm256_mul_pd(a, xr), _mm256_mul_pd(s, xi));
+      }
+      _mm256_storeu_pd(Y + o, yv);
+      acc01 = _mm256_add_pd(acc01, _mm256_permute2f128_pd(p[0], p[1], 0x20));
+      acc01 = _mm256_add_pd(acc01, _mm256_permute2f128_pd(p[0], p[1], 0x31));
+      acc23 = _mm256_add_pd(acc23, _mm256_permute2f128_pd(p[2], p[3], 0x20));
+      acc23 = _mm256_add_pd(acc23, _mm256_permute2f128_pd(p[2], p[3], 0x31));
+    }
+    _mm256_storeu_pd(&t2[0].re, acc01);
+    _mm256_storeu_pd(&t2[2].re, acc23);
+    return j;
+  }
+
+  static std::size_t stretch(std::size_t c0, std::size_t c1, const cplx<float> *t1, const float *const *row,
+                             const float *X, float *Y, cplx<float> *t2) {
+    __m256 u[4], w[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      const float r = t1[k].re;
+      u[k] = _mm256_setr_ps(r, -r, r, -r, r, -r, r, -r);
+      w[k] = _mm256_set1_ps(t1[k].im);
+    }
+    __m256 acc = _mm256_loadu_ps(&t2[0].re);
+    const __m256 flip = _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
+    std::size_t j = c0;
+    for (; j + 4 <= c1; j += 4) {
+      const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+      const __m256 xv = _mm256_loadu_ps(X + o);
+      const __m256 xr = _mm256_moveldup_ps(xv), xi = _mm256_xor_ps(_mm256_movehdup_ps(xv), flip);
+      __m256 yv = _mm256_loadu_ps(Y + o);
+      __m256d p[4];
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) {
+        const __m256 a = _mm256_loadu_ps(row[k] + o), s = _mm256_permute_ps(a, 0xb1);
+        yv = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(u[k], a), _mm256_mul_ps(w[k], s)), yv);
+        p[k] = _mm256_castps_pd(_mm256_add_ps(_mm256_mul_ps(a, xr), _mm256_mul_ps(s, xi)));
+      }
+      _mm256_storeu_ps(Y + o, yv);
+      // One complex float per 64-bit lane: the 4 x 4 transpose of doubles moves whole elements.
+      const __m256d e0 = _mm256_unpacklo_pd(p[0], p[1]), e1 = _mm256_unpackhi_pd(p[0], p[1]),
+                    e2 = _mm256_unpacklo_pd(p[2], p[3]), e3 = _mm256_unpackhi_pd(p[2], p[3]);
+      acc = _mm256_add_ps(acc, _mm256_castpd_ps(_mm256_permute2f128_pd(e0, e2, 0x20)));
+      acc = _mm256_add_ps(acc, _mm256_castpd_ps(_mm256_permute2f128_pd(e1, e3, 0x20)));
+      acc = _mm256_add_ps(acc, _mm256_castpd_ps(_mm256_permute2f128_pd(e0, e2, 0x31)));
+      acc = _mm256_add_ps(acc, _mm256_castpd_ps(_mm256_permute2f128_pd(e1, e3, 0x31)));
+    }
+    _mm256_storeu_ps(&t2[0].re, acc);
     return j;
   }
 };

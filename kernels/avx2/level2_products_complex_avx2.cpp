@@ -17,13 +17,13 @@ namespace tarn::l2 {
 
 template <>
 const product_ops<cfloat> &product_ops_avx2() {
-  static constexpr product_ops<cfloat> ops = make_product_ops<cfloat, avx2_bodies>();
+  static constexpr product_ops<cfloat> ops = make_product_ops<cfloat, avx2_bodies, avx2_sym_bodies>();
   return ops;
 }
 
 template <>
 const product_ops<cdouble> &product_ops_avx2() {
-  static constexpr product_ops<cdouble> ops = make_product_ops<cdouble, avx2_bodies>();
+  static constexpr product_ops<cdouble> ops = make_product_ops<cdouble, avx2_bodies, avx2_sym_bodies>();
   return ops;
 }
 

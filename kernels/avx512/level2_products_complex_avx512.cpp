@@ -124,13 +124,13 @@ struct avx512_bodies : avx2_bodies {
 
 template <>
 const product_ops<cfloat> &product_ops_avx512() {
-  static constexpr product_ops<cfloat> ops = make_product_ops<cfloat, avx512_bodies>();
+  static constexpr product_ops<cfloat> ops = make_product_ops<cfloat, avx512_bodies, avx2_sym_bodies>();
   return ops;
 }
 
 template <>
 const product_ops<cdouble> &product_ops_avx512() {
-  static constexpr product_ops<cdouble> ops = make_product_ops<cdouble, avx512_bodies>();
+  static constexpr product_ops<cdouble> ops = make_product_ops<cdouble, avx512_bodies, avx2_sym_bodies>();
   return ops;
 }
 
