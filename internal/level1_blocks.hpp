@@ -96,8 +96,10 @@ inline void each_group(std::size_t n, Load load, Store store, One one) {
     for (std::size_t i = 0; i < n; ++i) one(i);
     return;
   }
+  // (Unneeded when the groups cover the vector exactly.)
+  const bool ragged = n % V != 0;
   Result last;
-  load(n - V, last);
+  if (ragged) load(n - V, last);
   std::size_t i = 0;
   for (; i + 4 * V <= n; i += 4 * V) {
     Result r0, r1, r2, r3;
@@ -115,7 +117,7 @@ inline void each_group(std::size_t n, Load load, Store store, One one) {
     load(i, r);
     store(i, r);
   }
-  store(n - V, last);
+  if (ragged) store(n - V, last);
 }
 
 template <class R>
