@@ -1,6 +1,6 @@
 // level1_blocks.hpp: the unit-increment bodies of the level-1 kernels, written on GCC vector
-// types of one 64-byte group of reals, which the compiler turns into the registers of whichever
-// instruction set the including file is built for. Included only by kernels/<isa>/level1_<isa>.cpp;
+// types of one register's group of reals for whichever instruction set the including file is
+// built for. Included only by kernels/<isa>/level1_<isa>.cpp;
 // everything here has internal linkage, so the copies compiled for different instruction sets
 // never mix.
 //
@@ -30,18 +30,28 @@ inline std::size_t min_size(std::size_t a, std::size_t b) { return a < b ? a : b
 
 // ---- Whole registers ----
 
-// GCC vector types of one 64-byte group of reals (one AVX-512 register, two AVX2 ones, four SSE
-// ones), with lane-wise arithmetic, compares and selects that stay in registers. Every lane
-// operation is the IEEE operation of the scalar formula, so a lane gives the scalar bits.
-template <class R, std::size_t Bytes = 64>
+// The width of one vector register of the build. (Wider GCC vector types than the registers
+// are split, and results kept in structures of them go through memory.)
+#if defined(__AVX512F__)
+constexpr std::size_t register_bytes = 64;
+#elif defined(__AVX__)
+constexpr std::size_t register_bytes = 32;
+#else
+constexpr std::size_t register_bytes = 16;
+#endif
+
+// GCC vector types of one group of reals (by default one register), with lane-wise arithmetic,
+// compares and selects that stay in registers. Every lane operation is the IEEE operation of the
+// scalar formula, so a lane gives the scalar bits.
+template <class R, std::size_t Bytes = register_bytes>
 struct group {
   using index = std::conditional_t<sizeof(R) == 4, std::uint32_t, std::uint64_t>;
   typedef R real_v __attribute__((vector_size(Bytes)));
   typedef index index_v __attribute__((vector_size(Bytes)));
   static constexpr std::size_t lanes = Bytes / sizeof(R);
 
-  // (Vectors pass by reference: a 64-byte vector by value would have a different calling
-  // convention in each instruction set's build.)
+  // (Vectors pass by reference: a vector by value would have a different calling convention in
+  // each instruction set's build.)
   static void load(real_v &v, const R *p) { std::memcpy(&v, p, sizeof v); }
   static void store(R *p, const real_v &v) { std::memcpy(p, &v, sizeof v); }
   static void splat(real_v &v, R a) {
@@ -415,11 +425,7 @@ std::size_t iamax_body(std::size_t n, const R *x) {
 // The groups are one register of the build, but at most 32 bytes: the sum runs at one add
 // latency per element whatever the width, and on the measured Skylake-SP 64-byte divisions and
 // products made the whole loop a third slower (the core clocks down for them).
-#ifdef __AVX__
-constexpr std::size_t norm_group_bytes = 32;
-#else
-constexpr std::size_t norm_group_bytes = 16;
-#endif
+constexpr std::size_t norm_group_bytes = register_bytes < 32 ? register_bytes : 32;
 
 template <class R>
 void nrm2_body(std::size_t n, const R *x, R &scale_io, R &ssq_io) {
