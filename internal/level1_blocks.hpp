@@ -1,8 +1,7 @@
 // level1_blocks.hpp: the unit-increment bodies of the level-1 kernels, written on GCC vector
 // types of one register's group of reals for whichever instruction set the including file is
-// built for. Included only by kernels/<isa>/level1_<isa>.cpp;
-// everything here has internal linkage, so the copies compiled for different instruction sets
-// never mix.
+// built for. Included only by kernels/<isa>/level1_<isa>.cpp; everything here has internal
+// linkage, so the copies compiled for different instruction sets never mix.
 //
 // Each element-wise formula is the template's (level1.hpp) spelled out per real: the same
 // products, grouped and added in the same order. A difference p - a*b of the complex formulas is
