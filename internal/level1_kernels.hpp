@@ -141,7 +141,7 @@ std::size_t iamax(std::size_t N, const real_t<T> *X, int incX) {
 // waits on memory (the sums read one or two streams, fewer than the memory needs in flight).
 
 // How far ahead of the element being added the unit-increment sums ask for their operands.
-constexpr std::size_t prefetch_bytes = 1024;
+constexpr std::size_t prefetch_bytes = 2048;
 
 // Folds step over i = 0..n-1 (acc = step(acc, i)) for unit-increment operands of elem_bytes per
 // element, asking for the cache line prefetch_bytes ahead of each of `arrays` once per line.
