@@ -392,7 +392,7 @@ std::size_t iamax_body(std::size_t n, const R *x) {
     std::size_t j = 0;
     for (; j + L <= m; j += L)
       for (std::size_t u = 0; u < U; ++u) step(u, j + u * V);
-    for (std::size_t u = 0; j + V <= m; j += V, ++u) step(u, j);
+    for (; j + V <= m; j += V) step(0, j);
     if (j < m) step(U - 1, m - V);
     merge(acc[0], at[0], acc[1], at[1]);
     merge(acc[2], at[2], acc[3], at[3]);
