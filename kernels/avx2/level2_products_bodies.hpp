@@ -18,11 +18,11 @@ struct avx2_bodies : generic_bodies {
   using generic_bodies::row_sums;
   using generic_bodies::update4;
 
-  // Sixteen double rows: four vectors of running sums side by side cover the add latency. Eight
-  // complex rows: four vectors holding two rows' (re, im) sums each. Single precision keeps the
-  // generic four-lane sums of eight rows (measured faster here than eight-lane transposes).
+  // Rows summed together: eight double rows (two vectors of running sums; sixteen measured
+  // slower once the matrix streams from memory), sixteen single rows (two eight-lane vectors),
+  // eight complex rows (four vectors holding two rows' (re, im) sums each).
   template <class T>
-  static constexpr int rows = is_complex_v<T> ? 8 : 16;
+  static constexpr int rows = is_complex_v<T> || std::is_same_v<T, double> ? 8 : 16;
 
   // The 16 bytes at p in the low half, those at q in the high half (one load and one
   // load-and-insert, which keeps the shuffle port free).
