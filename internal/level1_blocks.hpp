@@ -340,6 +340,28 @@ inline R magnitude(const R *x, std::size_t k) {
   }
 }
 
+// Takes (b, bat) into (a, at) lane by lane where b is larger, or equal at a smaller position.
+template <class G>
+inline void merge_lanes(typename G::real_v &a, typename G::index_v &at, const typename G::real_v &b,
+                        const typename G::index_v &bat) {
+  const auto take = (b > a) | ((b == a) & (bat < at));
+  a = take ? b : a;
+  at = take ? bat : at;
+}
+
+// Folds the lanes of (top, where) onto lane 0, halving them at each step (Half lanes apart
+// first); the lane moves are constants of each step.
+template <class G, std::size_t Half>
+inline void fold_lanes(typename G::real_v &top, typename G::index_v &where) {
+  if constexpr (Half >= 1) {
+    using I = typename G::index;
+    typename G::index_v upper;
+    for (std::size_t l = 0; l < G::lanes; ++l) upper[l] = I((l + Half) % G::lanes);
+    merge_lanes<G>(top, where, __builtin_shuffle(top, upper), __builtin_shuffle(where, upper));
+    fold_lanes<G, Half / 2>(top, where);
+  }
+}
+
 // The result is the first position of the largest magnitude (NaN never counts, a zero maximum
 // leaves position 0): whatever order the comparisons run in, as long as ties go to the smaller
 // position, and an element seen twice changes nothing. Each lane keeps its own largest value and
@@ -366,12 +388,6 @@ std::size_t iamax_body(std::size_t n, const R *x) {
   }
   index_v iota;
   for (std::size_t l = 0; l < V; ++l) iota[l] = I(l);
-  // Takes (b, bat) into (a, at) lane by lane where b is larger, or equal at a smaller position.
-  auto merge = [](real_v &a, index_v &at, const real_v &b, const index_v &bat) {
-    const auto take = (b > a) | ((b == a) & (bat < at));
-    a = take ? b : a;
-    at = take ? bat : at;
-  };
   R best = 0;
   std::size_t position = 0;
   for (std::size_t base = 0; base < n; base += stretch) {
@@ -394,18 +410,11 @@ std::size_t iamax_body(std::size_t n, const R *x) {
       for (std::size_t u = 0; u < U; ++u) step(u, j + u * V);
     for (; j + V <= m; j += V) step(0, j);
     if (j < m) step(U - 1, m - V);
-    merge(acc[0], at[0], acc[1], at[1]);
-    merge(acc[2], at[2], acc[3], at[3]);
-    merge(acc[0], at[0], acc[2], at[2]);
-    // Fold the lanes in halves down to one.
-    real_v top = acc[0];
-    index_v where = at[0];
-    for (std::size_t half = V / 2; half >= 1; half /= 2) {
-      index_v upper;
-      for (std::size_t l = 0; l < V; ++l) upper[l] = I((l + half) % V);
-      merge(top, where, __builtin_shuffle(top, upper), __builtin_shuffle(where, upper));
-    }
-    if (top[0] > best) best = top[0], position = start + where[0];
+    merge_lanes<G>(acc[0], at[0], acc[1], at[1]);
+    merge_lanes<G>(acc[2], at[2], acc[3], at[3]);
+    merge_lanes<G>(acc[0], at[0], acc[2], at[2]);
+    fold_lanes<G, V / 2>(acc[0], at[0]);
+    if (acc[0][0] > best) best = acc[0][0], position = start + at[0][0];
   }
   return position;
 }
