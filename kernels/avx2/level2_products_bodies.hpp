@@ -1,6 +1,7 @@
-// level2_products_bodies.hpp: the loop bodies of the general matrix-vector products in 32-byte
-// AVX2 vectors (row sums without transposition, complex row updates with it), giving the bits of
-// the one-element loops. Included by the AVX2 and the AVX-512 product sources, each compiling its
+// level2_products_bodies.hpp: the loop bodies of the matrix-vector products in 32-byte AVX2
+// vectors (general: row sums without transposition, complex row updates with it; symmetric and
+// Hermitian: the stretches that every row of a block visits), giving the bits of the
+// one-element loops. Included by the AVX2 and the AVX-512 product sources, each compiling its
 // own copy (internal linkage).
 #pragma once
 
