@@ -12,7 +12,9 @@ for obj in "$@"; do
 done
 status=0
 for obj in "${isa_objs[@]}"; do
-  mine=$(nm --defined-only "$obj" | awk '$2 ~ /^[WVu]$/ {print $3}' | sort -u)
+  # DW.ref.* are the compiler's pointers to the exception personality routine (data, the
+  # same in every object that has unwinding cleanups, as sanitizer builds do): not code.
+  mine=$(nm --defined-only "$obj" | awk '$2 ~ /^[WVu]$/ && $3 !~ /^DW\.ref\./ {print $3}' | sort -u)
   [ -n "$mine" ] || continue
   others=()
   for o in "${isa_objs[@]}" "${other_objs[@]}"; do [ "$o" = "$obj" ] || others+=("$o"); done
