@@ -111,9 +111,9 @@ def execute(run, args, outdir):
     return report, points
 
 
-def load(report, points, relabel, results, meta, contexts, run_name, clock):
-    """Adds the median time (clock "cpu" or "real") of every case of one report to
-    results[(op, size)][label]."""
+def load(report, points, relabel, results, meta, contexts, run_name, clock, stat="median"):
+    """Adds the median (or minimum) time (clock "cpu" or "real") of every case of one report
+    to results[(op, size)][label]."""
     with open(report) as f:
         data = json.load(f)
     with open(points) as f:
@@ -133,7 +133,7 @@ def load(report, points, relabel, results, meta, contexts, run_name, clock):
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
         times.setdefault((op, relabel.get(label, label), size), []).append(b[clock + "_time"] * scale)
     for (op, label, size), ts in times.items():
-        results.setdefault((op, size), {})[label] = statistics.median(ts)
+        results.setdefault((op, size), {})[label] = statistics.median(ts) if stat == "median" else min(ts)
 
 
 # ---- Tables ----
@@ -223,7 +223,7 @@ def tables(results, meta, family_filter):
     return "\n".join(out)
 
 
-def describe(contexts, command, clock):
+def describe(contexts, command, clock, stat="median"):
     lines = ["Command: `%s`" % command]
     main = contexts.get("main", next(iter(contexts.values()), {}))
     if main:
@@ -242,7 +242,8 @@ def describe(contexts, command, clock):
     skx = contexts.get("blis-skx", {})
     if skx and skx.get("blis_arch") not in (None, "skx"):
         lines.append("**Warning**: the blis-skx run reports BLIS sub-configuration %s, not skx." % skx.get("blis_arch"))
-    lines.append("Times: median of the repetitions, %s. " % (
+    lines.append("Times: %s of the repetitions, %s. " % (
+        "median" if stat == "median" else "minimum",
         "CPU time of the benchmark thread" if clock == "cpu" else "wall time") +
                  "Ratios are throughput ours / peer (peer time / our time): > 1 means we are faster. "
                  "'/ sum limit' is our element rate over a one-accumulator sequential sum of the same "
@@ -311,6 +312,10 @@ def main():
     ap.add_argument("--filter", default="", help="--benchmark_filter regex, e.g. '^d(dot|axpy)/'")
     ap.add_argument("--family", action="append", default=[], help="only this family (repeatable): its cases run, its table prints")
     ap.add_argument("--repetitions", type=int, default=3, help="repetitions per case; the median counts")
+    ap.add_argument("--stat", choices=["median", "min"], default="median",
+                    help="which repetition counts: the median (default) or the fastest, which on a host "
+                         "whose speed drifts with its neighbours' load is the least disturbed one "
+                         "(use it with --interleave and five or more repetitions)")
     ap.add_argument("--min-time", type=float, default=0.05, help="seconds per repetition (default 0.05)")
     ap.add_argument("--time", choices=["cpu", "real"], default="cpu",
                     help="which time the rates use: the benchmark thread's CPU time (default; robust on a "
@@ -337,7 +342,7 @@ def main():
                 relabel = {"blis-skx": {"blis": "blis-skx"}, "openblas-haswell": {"openblas": "openblas-haswell"}}.get(
                     name, {"ours": name} if name.startswith("ours-") else {})
                 load(os.path.join(args.from_json, fname), os.path.join(args.from_json, name + ".points.json"),
-                     relabel, results, meta, contexts, name, args.time)
+                     relabel, results, meta, contexts, name, args.time, args.stat)
     else:
         if not os.path.exists(args.bench):
             sys.exit("no benchmark executable at %s: build it first (see bench/README.md)" % args.bench)
@@ -347,12 +352,12 @@ def main():
         os.makedirs(outdir, exist_ok=True)
         for run in plan_runs(args):
             report, points = execute(run, args, outdir)
-            load(report, points, run.relabel, results, meta, contexts, run.name, args.time)
+            load(report, points, run.relabel, results, meta, contexts, run.name, args.time, args.stat)
         print("# reports kept in %s" % outdir, file=sys.stderr)
 
     command = " ".join(["bench/run_compare.py"] + [a if re.fullmatch(r"[\w.,=/:+-]+", a) else "'%s'" % a
                                                   for a in sys.argv[1:]])
-    text = describe(contexts, command, args.time) + "\n\n" + tables(results, meta, args.family)
+    text = describe(contexts, command, args.time, args.stat) + "\n\n" + tables(results, meta, args.family)
     print(text)
     if args.out:
         with open(args.out, "w") as f:
