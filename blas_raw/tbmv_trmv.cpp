@@ -12,7 +12,7 @@ template <class T>
 void tbmv(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, std::size_t K,
           const real_t<T> *A, int lda, real_t<T> *X, int incX) {
   const tri::band_layout lay{tri::idx(lda), K, N};
-  const tri::operands<T> op{A, X, tri::idx(incX) * tri::width_v<T>};
+  const tri::operands<T> op{A, X, tri::idx(incX) * width_v<T>};
   tri::with_conj<T>(trans, [&](auto conj) {
     tri::product<T, decltype(conj)::value, false>(uplo == CblasUpper, trans != CblasNoTrans,
                                                   diag != CblasNonUnit, N, lay, op);

@@ -12,7 +12,7 @@ template <class T>
 void tpmv(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, const real_t<T> *Ap,
           real_t<T> *X, int incX) {
   const tri::packed_layout lay{N};
-  const tri::operands<T> op{Ap, X, tri::idx(incX) * tri::width_v<T>};
+  const tri::operands<T> op{Ap, X, tri::idx(incX) * width_v<T>};
   tri::with_conj<T>(trans, [&](auto conj) {
     tri::product<T, decltype(conj)::value, true>(uplo == CblasUpper, trans != CblasNoTrans,
                                                  diag != CblasNonUnit, N, lay, op);

@@ -11,7 +11,7 @@ template <class T>
 void tpsv(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, const real_t<T> *Ap,
           real_t<T> *X, int incX) {
   const tri::packed_layout lay{N};
-  const tri::operands<T> op{Ap, X, tri::idx(incX) * tri::width_v<T>};
+  const tri::operands<T> op{Ap, X, tri::idx(incX) * width_v<T>};
   tri::with_conj<T>(trans, [&](auto conj) {
     tri::solve<T, decltype(conj)::value>(uplo == CblasUpper, trans != CblasNoTrans, diag != CblasNonUnit, N,
                                          lay, op);

@@ -316,15 +316,6 @@ cover tile_cover(region which, std::size_t i, std::size_t m, std::size_t j, std:
   return j + n - 1 <= i ? cover::all : cover::part;
 }
 
-region transposed(region which) {
-  return which == region::full ? which : which == region::upper ? region::lower : region::upper;
-}
-template <class T>
-operand<T> transposed(operand<T> x) {
-  const stored t = x.tri == stored::full ? x.tri : x.tri == stored::upper ? stored::lower : stored::upper;
-  return operand<T>{x.p, x.cs, x.rs, x.conj, t, x.herm, x.zero_other, x.unit};
-}
-
 // Largest micro-tile of any registered kernel, in reals (s 8x48).
 constexpr std::size_t max_tile_reals = 8 * 48;
 

@@ -36,6 +36,18 @@ struct operand {
   bool unit = false;
 };
 
+// op(X)^T: strides exchanged; a stored or zero triangle changes sides.
+inline stored transposed(stored t) {
+  return t == stored::upper ? stored::lower : t == stored::lower ? stored::upper : t;
+}
+inline region transposed(region r) {
+  return r == region::upper ? region::lower : r == region::lower ? region::upper : r;
+}
+template <class T>
+inline operand<T> transposed(operand<T> x) {
+  return operand<T>{x.p, x.cs, x.rs, x.conj, transposed(x.tri), x.herm, x.zero_other, x.unit};
+}
+
 // C (M x N, element (i, j) at C[i*rsc + j*csc]) := alpha * op(A) (M x K) * op(B) (K x N) + beta * C.
 // beta multiplies (beta = 0 does not assign zero, so NaN in C stays NaN); beta = 1 leaves C
 // as it is before the update; alpha = 0 or K = 0 leaves only the beta scaling; M = 0 or N = 0

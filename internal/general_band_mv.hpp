@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "access.hpp"
+#include "elements.hpp"
 #include "scalar.hpp"
 #include "tarnblas.h"
 
@@ -16,36 +17,6 @@ namespace l2 {
 // Internal linkage: the kernels/<isa>/ sources each compile their own copy for their
 // instruction set, and copies built with different flags must never be merged by the linker.
 namespace {
-
-// Element access on a caller's real array; complex elements are read and written part by part.
-template <class T>
-inline constexpr std::ptrdiff_t width = is_complex_v<T> ? 2 : 1;
-
-template <class T>
-inline T get(const real_t<T> *p) {
-  if constexpr (is_complex_v<T>) {
-    return T{p[0], p[1]};
-  } else {
-    return *p;
-  }
-}
-template <class T>
-inline void put(real_t<T> *p, T v) {
-  if constexpr (is_complex_v<T>) {
-    p[0] = v.re;
-    p[1] = v.im;
-  } else {
-    *p = v;
-  }
-}
-template <bool Conj, class T>
-inline T maybe_conj(T a) {
-  if constexpr (Conj) {
-    return conj(a);
-  } else {
-    return a;
-  }
-}
 
 // Four lanes of R (for double two SSE registers on the baseline instruction set): the lanes of
 // one vector belong to four different rows, so its adds are four independent running sums.
@@ -141,9 +112,9 @@ inline constexpr std::size_t prefetch_ahead = 16;
 template <class T>
 inline void prefetch_row(const real_t<T> *row, std::size_t from, std::size_t to, std::size_t n) {
   constexpr std::size_t line = 64 / sizeof(real_t<T>);
-  const std::size_t reals = (to - from) * std::size_t(width<T>);
+  const std::size_t reals = (to - from) * std::size_t(width_v<T>);
   if (from >= to || reals > 1024 || 4 * (to - from) > n) return;
-  const real_t<T> *p = row + std::ptrdiff_t(from) * width<T>;
+  const real_t<T> *p = row + std::ptrdiff_t(from) * width_v<T>;
   for (std::size_t q = 0; q < reals; q += line) __builtin_prefetch(p + q);
   __builtin_prefetch(p + reals - 1);
 }
@@ -274,7 +245,7 @@ template <class T, class Bodies>
 void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T alpha, const real_t<T> *A,
               const real_t<T> *X, real_t<T> *Y, strides s) {
   using R = real_t<T>;
-  constexpr std::ptrdiff_t W = width<T>;
+  constexpr std::ptrdiff_t W = width_v<T>;
   constexpr int B = Bodies::template rows<T>;
   auto x = [&](std::size_t j) { return get<T>(X + std::ptrdiff_t(j) * s.incx); };
   auto a_row = [&](std::size_t i) { return A + std::ptrdiff_t(i) * s.lda; };
@@ -323,7 +294,7 @@ template <class T, bool Conj, bool UnitY, class Bodies>
 void axpy4(std::size_t from, std::size_t to, const T *t, const real_t<T> *__restrict a0,
            const real_t<T> *__restrict a1, const real_t<T> *__restrict a2, const real_t<T> *__restrict a3,
            real_t<T> *__restrict Y, std::ptrdiff_t incy) {
-  constexpr std::ptrdiff_t W = width<T>;
+  constexpr std::ptrdiff_t W = width_v<T>;
   const T t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
   std::size_t i = from;
   if constexpr (is_complex_v<T> && UnitY) {
@@ -350,7 +321,7 @@ template <class T, bool Conj, bool SkipZero, class Bodies>
 void rows_axpy(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T alpha, const real_t<T> *A,
                const real_t<T> *X, real_t<T> *Y, strides s) {
   using R = real_t<T>;
-  constexpr std::ptrdiff_t W = width<T>;
+  constexpr std::ptrdiff_t W = width_v<T>;
   // Row j of A is row j of op(A)^T: KU sub-diagonals and KL super-diagonals.
   auto lo = [&](std::size_t j) { return band_begin(j, KU); };
   auto hi = [&](std::size_t j) { return band_end(j, KL, N); };
@@ -405,7 +376,7 @@ template <class T, bool Special, class Bodies = generic_bodies>
 void general_band_mv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, std::size_t KL, std::size_t KU,
                      T alpha, const real_t<T> *A, int lda, const real_t<T> *X, int incX, T beta, real_t<T> *Y,
                      int incY) {
-  constexpr std::ptrdiff_t W = width<T>;
+  constexpr std::ptrdiff_t W = width_v<T>;
   const strides s{std::ptrdiff_t(lda) * W, std::ptrdiff_t(incX) * W, std::ptrdiff_t(incY) * W};
   const bool notrans = trans == CblasNoTrans;
   const std::size_t leny = notrans ? M : N;

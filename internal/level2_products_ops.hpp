@@ -19,7 +19,7 @@ template <class T, class SymBodies>
 void sym_band(bool upper, std::size_t N, std::size_t K, T alpha, const real_t<T> *A, int lda,
               const real_t<T> *X, int incX, T beta, real_t<T> *Y, int incY) {
   constexpr bool herm = is_complex_v<T>;
-  const band_rows<T> rows{A, std::ptrdiff_t(lda) * width<T>, K, N};
+  const band_rows<T> rows{A, std::ptrdiff_t(lda) * width_v<T>, K, N};
   symmetric_mv<T, herm, herm ? diag_use::real_part : diag_use::plain, band_rows<T>, SymBodies>(
       upper, N, alpha, rows, X, incX, beta, Y, incY);
 }

@@ -79,13 +79,7 @@ inline operand<T> shifted(operand<T> a, std::size_t i, std::size_t j) {
   a.p = elem_ptr<T>(a.p, std::ptrdiff_t(i) * a.rs + std::ptrdiff_t(j) * a.cs);
   return a;
 }
-template <class T>
-inline operand<T> transposed(operand<T> a) {
-  const gemm::stored t = a.tri == gemm::stored::upper   ? gemm::stored::lower
-                         : a.tri == gemm::stored::lower ? gemm::stored::upper
-                                                        : a.tri;
-  return operand<T>{a.p, a.cs, a.rs, a.conj, t, a.herm};
-}
+using gemm::transposed;
 template <class T>
 inline T load_op(const operand<T> &a, std::size_t i, std::size_t j) {
   return conj_if(load_at<T>(a.p, std::ptrdiff_t(i) * a.rs + std::ptrdiff_t(j) * a.cs), a.conj);
@@ -115,10 +109,7 @@ inline void gemm_into(std::size_t m, std::size_t n, std::size_t k, T alpha, oper
                       T beta, matref<T> c, gemm::region which = gemm::region::full) {
   const auto mag = [](std::ptrdiff_t s) { return s < 0 ? -s : s; };
   if (mag(c.cs) > mag(c.rs)) {
-    const gemm::region flipped = which == gemm::region::upper   ? gemm::region::lower
-                                 : which == gemm::region::lower ? gemm::region::upper
-                                                                : which;
-    gemm::gemm<T>(n, m, k, alpha, transposed(b), transposed(a), beta, c.p, c.cs, c.rs, flipped);
+    gemm::gemm<T>(n, m, k, alpha, transposed(b), transposed(a), beta, c.p, c.cs, c.rs, transposed(which));
   } else {
     gemm::gemm<T>(m, n, k, alpha, a, b, beta, c.p, c.rs, c.cs, which);
   }

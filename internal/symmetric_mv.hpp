@@ -37,7 +37,7 @@ struct packed_rows {
   // array, since the rows before it hold at least i elements.
   const real_t<T> *row(std::size_t i) const {
     const std::size_t start = upper ? packed_upper_row(i, N) - i : packed_lower_row(i);
-    return p + std::ptrdiff_t(start) * width<T>;
+    return p + std::ptrdiff_t(start) * width_v<T>;
   }
   std::size_t lo(std::size_t) const { return 0; }
   std::size_t hi(std::size_t) const { return N; }
@@ -193,7 +193,7 @@ template <class T, bool Herm, diag_use D, class Rows, class Bodies = generic_sym
 void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_t<T> *X, int incX, T beta,
                   real_t<T> *Y, int incY) {
   using R = real_t<T>;
-  constexpr std::ptrdiff_t W = width<T>;
+  constexpr std::ptrdiff_t W = width_v<T>;
   constexpr int B = Bodies::template rows<T>;
   const std::ptrdiff_t incx = std::ptrdiff_t(incX) * W, incy = std::ptrdiff_t(incY) * W;
   auto x = [&](std::size_t j) { return get<T>(X + std::ptrdiff_t(j) * incx); };

@@ -12,6 +12,7 @@
 #include <cstddef>
 
 #include "access.hpp"
+#include "elements.hpp"
 #include "scalar.hpp"
 #include "tarnblas.h"
 
@@ -20,38 +21,6 @@ namespace tri {
 
 using std::size_t;
 using idx = std::ptrdiff_t;
-
-template <class T>
-inline constexpr idx width_v = is_complex_v<T> ? 2 : 1;
-
-// One element from / to a real array (complex elements part by part).
-template <class T>
-inline T get(const real_t<T> *p) {
-  if constexpr (is_complex_v<T>) {
-    return T{p[0], p[1]};
-  } else {
-    return *p;
-  }
-}
-template <class T>
-inline void put(real_t<T> *p, T v) {
-  if constexpr (is_complex_v<T>) {
-    p[0] = v.re;
-    p[1] = v.im;
-  } else {
-    *p = v;
-  }
-}
-
-// An element of A as it enters op(A): conjugated only for the conjugate transpose.
-template <bool Conj, class T>
-inline T use(T a) {
-  if constexpr (Conj) {
-    return conj(a);
-  } else {
-    return a;
-  }
-}
 
 // s / d; for complex the textbook quotient with one denominator and no scaling, so a zero
 // diagonal gives NaN in both parts.
@@ -118,7 +87,7 @@ template <bool Sub, bool Conj, class T>
 inline void rows_dot(const operands<T> &op, size_t n, const idx *row, const size_t *s, const size_t *e,
                      T *S) {
   auto step = [&](T acc, idx off, size_t j) {
-    const T t = use<Conj>(op.a(off)) * op.x(j);
+    const T t = maybe_conj<Conj>(op.a(off)) * op.x(j);
     return Sub ? acc - t : acc + t;
   };
   size_t cs = 0, ce = ~size_t(0);
@@ -136,10 +105,10 @@ inline void rows_dot(const operands<T> &op, size_t n, const idx *row, const size
   T s0 = S[0], s1 = S[1], s2 = S[2], s3 = S[3];
   for (size_t j = cs; j < ce; ++j) {
     const T xj = op.x(j);
-    const T t0 = use<Conj>(op.a(row[0] + idx(j))) * xj;
-    const T t1 = use<Conj>(op.a(row[1] + idx(j))) * xj;
-    const T t2 = use<Conj>(op.a(row[2] + idx(j))) * xj;
-    const T t3 = use<Conj>(op.a(row[3] + idx(j))) * xj;
+    const T t0 = maybe_conj<Conj>(op.a(row[0] + idx(j))) * xj;
+    const T t1 = maybe_conj<Conj>(op.a(row[1] + idx(j))) * xj;
+    const T t2 = maybe_conj<Conj>(op.a(row[2] + idx(j))) * xj;
+    const T t3 = maybe_conj<Conj>(op.a(row[3] + idx(j))) * xj;
     if constexpr (Sub) {
       s0 = s0 - t0, s1 = s1 - t1, s2 = s2 - t2, s3 = s3 - t3;
     } else {
@@ -156,7 +125,7 @@ template <bool Sub, bool Conj, class T>
 inline void run_update(real_t<T> *v, const real_t<T> *a, size_t n, T xj) {
   if constexpr (is_complex_v<T>) {
     for (size_t i = 0; i < n; ++i) {
-      const T t = use<Conj>(T{a[2 * i], a[2 * i + 1]}) * xj;
+      const T t = maybe_conj<Conj>(T{a[2 * i], a[2 * i + 1]}) * xj;
       v[2 * i] = Sub ? v[2 * i] - t.re : v[2 * i] + t.re;
       v[2 * i + 1] = Sub ? v[2 * i + 1] - t.im : v[2 * i + 1] + t.im;
     }
@@ -175,17 +144,17 @@ void product_in_order(bool upper, bool trans, bool unit, size_t N, const L &lay,
     const size_t i = upper == trans ? N - 1 - k : k;
     const idx drow = upper ? lay.upper_row(i) : lay.lower_row(i);
     const T xi = op.x(i);
-    const T d = unit ? xi : use<Conj>(op.a(drow + idx(i))) * xi;
+    const T d = unit ? xi : maybe_conj<Conj>(op.a(drow + idx(i))) * xi;
     T S = DiagFirst ? d : zero<T>();
     if (!trans) {
       const size_t s = upper ? i + 1 : lay.lower_begin(i), e = upper ? lay.upper_end(i) : i;
-      for (size_t j = s; j < e; ++j) S = S + use<Conj>(op.a(drow + idx(j))) * op.x(j);
+      for (size_t j = s; j < e; ++j) S = S + maybe_conj<Conj>(op.a(drow + idx(j))) * op.x(j);
     } else if (upper) {
       for (size_t j = lay.lower_begin(i); j < i; ++j)
-        S = S + use<Conj>(op.a(lay.upper_row(j) + idx(i))) * op.x(j);
+        S = S + maybe_conj<Conj>(op.a(lay.upper_row(j) + idx(i))) * op.x(j);
     } else {
       for (size_t j = i + 1, e = lay.upper_end(i); j < e; ++j)
-        S = S + use<Conj>(op.a(lay.lower_row(j) + idx(i))) * op.x(j);
+        S = S + maybe_conj<Conj>(op.a(lay.lower_row(j) + idx(i))) * op.x(j);
     }
     op.set(i, DiagFirst ? S : S + d);
   }
@@ -208,7 +177,7 @@ inline void run_update4(real_t<T> *v, const real_t<T> *const *a, size_t n, const
     for (size_t i = 0; i < n; ++i) {
       T s{v[2 * i], v[2 * i + 1]};
       for (int r = 0; r < 4; ++r) {
-        const T t = use<Conj>(T{a[r][2 * i], a[r][2 * i + 1]}) * x[r];
+        const T t = maybe_conj<Conj>(T{a[r][2 * i], a[r][2 * i + 1]}) * x[r];
         s = Sub ? s - t : s + t;
       }
       v[2 * i] = s.re;
@@ -259,7 +228,7 @@ void product(bool upper, bool trans, bool unit, size_t N, const L &lay, const op
   if (op.incx == 0) return product_in_order<T, Conj, DiagFirst>(upper, trans, unit, N, lay, op);
   auto diag_term = [&](size_t i, idx row) {
     const T xi = op.x(i);
-    return unit ? xi : use<Conj>(op.a(row + idx(i))) * xi;
+    return unit ? xi : maybe_conj<Conj>(op.a(row + idx(i))) * xi;
   };
   if (!trans) {
     // Row-dot form: kRows output elements at a time. Upper rows use the columns to their
@@ -346,7 +315,7 @@ void solve_in_order(bool upper, bool trans, bool unit, size_t N, const L &lay, c
     const idx drow = upper ? lay.upper_row(i) : lay.lower_row(i);
     T S = op.x(i);
     if (k == 0) {  // the first element is only divided
-      if (!unit) op.set(i, divide(S, use<Conj>(op.a(drow + idx(i)))));
+      if (!unit) op.set(i, divide(S, maybe_conj<Conj>(op.a(drow + idx(i)))));
       continue;
     }
     if (!trans) {
@@ -357,21 +326,21 @@ void solve_in_order(bool upper, bool trans, bool unit, size_t N, const L &lay, c
           prefetch_run<T>(op.ap((upper ? lay.upper_row(n2) : lay.lower_row(n2)) + idx(s2)), e2 - s2);
       }
       const size_t s = upper ? i + 1 : lay.lower_begin(i), e = upper ? lay.upper_end(i) : i;
-      for (size_t j = s; j < e; ++j) S = S - use<Conj>(op.a(drow + idx(j))) * op.x(j);
+      for (size_t j = s; j < e; ++j) S = S - maybe_conj<Conj>(op.a(drow + idx(j))) * op.x(j);
     } else if (upper) {
       for (size_t j = lay.lower_begin(i); j < i; ++j) {
         if (j + kColumnAhead < i) __builtin_prefetch(op.ap(lay.upper_row(j + kColumnAhead) + idx(i)));
-        S = S - use<Conj>(op.a(lay.upper_row(j) + idx(i))) * op.x(j);
+        S = S - maybe_conj<Conj>(op.a(lay.upper_row(j) + idx(i))) * op.x(j);
       }
     } else {
       // Column i: every term is a row further on. Only S is a chain; asking for the rows a
       // few terms ahead lets their loads (and page walks) overlap it.
       for (size_t j = i + 1, e = lay.upper_end(i); j < e; ++j) {
         if (j + kColumnAhead < e) __builtin_prefetch(op.ap(lay.lower_row(j + kColumnAhead) + idx(i)));
-        S = S - use<Conj>(op.a(lay.lower_row(j) + idx(i))) * op.x(j);
+        S = S - maybe_conj<Conj>(op.a(lay.lower_row(j) + idx(i))) * op.x(j);
       }
     }
-    op.set(i, unit ? S : divide(S, use<Conj>(op.a(drow + idx(i)))));
+    op.set(i, unit ? S : divide(S, maybe_conj<Conj>(op.a(drow + idx(i)))));
   }
 }
 
@@ -382,7 +351,7 @@ template <class T, bool Conj, class L>
 void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const operands<T> &op) {
   if (N == 0) return;
   auto finish = [&](size_t i, idx row, T S) {
-    op.set(i, unit ? S : divide(S, use<Conj>(op.a(row + idx(i)))));
+    op.set(i, unit ? S : divide(S, maybe_conj<Conj>(op.a(row + idx(i)))));
   };
   // Back substitution: the first term of element i needs x_{i+1}, solved just before, so the
   // elements form one chain; only the products ahead of it overlap. Aliased x elements
@@ -411,7 +380,8 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
           if (!unit) finish(k, row[r], op.x(k));
           xr[r] = op.x(k);
           const size_t e = lay.upper_end(k), g = std::min(j + n, e);
-          for (size_t m = k + 1; m < g; ++m) op.set(m, op.x(m) - use<Conj>(op.a(row[r] + idx(m))) * xr[r]);
+          for (size_t m = k + 1; m < g; ++m)
+            op.set(m, op.x(m) - maybe_conj<Conj>(op.a(row[r] + idx(m))) * xr[r]);
           i0[r] = j + n;
           i1[r] = std::max(j + n, e);
         }
@@ -428,7 +398,7 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
       if (!unit) finish(j, row, op.x(j));
       const T xj = op.x(j);
       for (size_t i = j + 1, e = lay.upper_end(j); i < e; ++i)
-        op.set(i, op.x(i) - use<Conj>(op.a(row + idx(i))) * xj);
+        op.set(i, op.x(i) - maybe_conj<Conj>(op.a(row + idx(i))) * xj);
     }
     return;
   }
@@ -453,7 +423,7 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
     for (size_t r = 0; r < n; ++r) {
       const size_t k = i + r;
       for (size_t j = std::max(i, lay.lower_begin(k)); j < k; ++j)
-        S[r] = S[r] - use<Conj>(op.a(row[r] + idx(j))) * op.x(j);
+        S[r] = S[r] - maybe_conj<Conj>(op.a(row[r] + idx(j))) * op.x(j);
       finish(k, row[r], S[r]);
     }
     i += n;
