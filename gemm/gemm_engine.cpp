@@ -298,6 +298,23 @@ class pack_buffer {
   bool owned_ = false;
 };
 
+// The packed blocks of one engine pass in one buffer: an mc x kc block of op(A) and a kc x nc
+// block of op(B), each rounded up to whole micro-panels; a() is null if no buffer can be had.
+template <class T>
+class packed_blocks {
+ public:
+  packed_blocks(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t kc)
+      : a_reals_(round_up(round_up(min_size(ker.mc, M), ker.mr) * kc * width<T>, 64)),
+        buffer_((a_reals_ + round_up(round_up(min_size(ker.nc, N), ker.nr) * kc * width<T>, 64)) *
+                sizeof(real_t<T>)) {}
+  real_t<T> *a() const { return static_cast<real_t<T> *>(buffer_.get()); }
+  real_t<T> *b() const { return a() + a_reals_; }
+
+ private:
+  std::size_t a_reals_;
+  pack_buffer buffer_;
+};
+
 // ---- Regions of C ----
 bool in_region(region which, std::size_t i, std::size_t j) {
   return which == region::full || (which == region::upper ? i <= j : i >= j);
@@ -429,18 +446,13 @@ void run(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T a
   }
 
   const std::size_t MR = ker.mr, NR = ker.nr;
-  const std::size_t kc_max = min_size(ker.kc, K);
-  const std::size_t mc_max = round_up(min_size(ker.mc, M), MR);
-  const std::size_t nc_max = round_up(min_size(ker.nc, N), NR);
-  const std::size_t a_reals = round_up(mc_max * kc_max * w, 64);
-  const std::size_t b_reals = round_up(nc_max * kc_max * w, 64);
-  pack_buffer buffer((a_reals + b_reals) * sizeof(R));
-  if (buffer.get() == nullptr) {
+  const packed_blocks<T> blocks(ker, M, N, min_size(ker.kc, K));
+  if (blocks.a() == nullptr) {
     direct<T>(M, N, K, alpha, A, B, beta, C, rsc, csc, which);
     return;
   }
-  R *const Ap = static_cast<R *>(buffer.get());
-  R *const Bp = Ap + a_reals;
+  R *const Ap = blocks.a();
+  R *const Bp = blocks.b();
 
   // The five loops. An mc x kc block of op(A) is packed per (i0, p0) and stays in L3; a
   // kc x nc block of op(B) is packed per (i0, p0, j0) and stays in L2. In the macro-kernel
@@ -515,15 +527,10 @@ bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, st
   // holding its diagonal is the one that overwrites it: kc is a multiple of MR or NR.
   const std::size_t step = left ? MR : NR;
   const std::size_t kc = ker.kc >= step ? ker.kc / step * step : step;
-  const std::size_t kc_max = min_size(kc, K);
-  const std::size_t mc_max = round_up(min_size(ker.mc, M), MR);
-  const std::size_t nc_max = round_up(min_size(ker.nc, N), NR);
-  const std::size_t a_reals = round_up(mc_max * kc_max * w, 64);
-  const std::size_t b_reals = round_up(nc_max * kc_max * w, 64);
-  pack_buffer buffer((a_reals + b_reals) * sizeof(R));
-  if (buffer.get() == nullptr) return false;
-  R *const Ap = static_cast<R *>(buffer.get());
-  R *const Bp = Ap + a_reals;
+  const packed_blocks<T> blocks(ker, M, N, min_size(kc, K));
+  if (blocks.a() == nullptr) return false;
+  R *const Ap = blocks.a();
+  R *const Bp = blocks.b();
   // Row i of the result (left) needs the rows of B on the triangle's side of i: with the
   // nonzero part above the diagonal (upper) the blocks run forwards, so each block of rows is
   // packed before any later block writes it; otherwise backwards. Columns (right) the same way
