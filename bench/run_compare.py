@@ -70,10 +70,20 @@ def plan_runs(args):
     runs = [Run("main", args.bench, "", {}, {})]
     if not args.no_blis_skx:
         runs.append(Run("blis-skx", args.bench, "blis", {"BLIS_ARCH_TYPE": BLIS_ARCH_SKX}, {"blis": "blis-skx"}))
-    if args.openblas_haswell:
+    paired = args.openblas_haswell and "avx2" in args.ours_isa
+    if paired:
+        # Our AVX2 kernels and OpenBLAS's AVX2 kernels in one process, their repetitions
+        # interleaved: the ratio then does not depend on how the host's speed drifted between
+        # two processes (on a shared machine that drift is larger than the difference measured).
+        runs.append(Run("avx2-pair", args.bench_isa, "ours,openblas",
+                        {"OPENBLAS_CORETYPE": "Haswell", "TARNBENCH_OURS_ISA": "avx2"},
+                        {"ours": "ours-avx2", "openblas": "openblas-haswell"}))
+    elif args.openblas_haswell:
         runs.append(Run("openblas-haswell", args.bench, "openblas", {"OPENBLAS_CORETYPE": "Haswell"},
                         {"openblas": "openblas-haswell"}))
     for isa in args.ours_isa:
+        if paired and isa == "avx2":
+            continue
         runs.append(Run("ours-" + isa, args.bench_isa, "ours", {"TARNBENCH_OURS_ISA": isa}, {"ours": "ours-" + isa}))
     return runs
 
