@@ -25,20 +25,25 @@ struct avx2_bodies : generic_bodies {
   template <class T>
   static constexpr int rows = is_complex_v<T> || std::is_same_v<T, double> ? 8 : 16;
 
-  // The 16 bytes at p in the low half, those at q in the high half (one load and one
-  // load-and-insert, which keeps the shuffle port free).
+  // The 16 bytes at p in the low half, those at q in the high half: a load, a broadcast load
+  // and a blend, which keep the shuffle port free. (A load-and-insert does the same in its VEX
+  // form, but with AVX-512 enabled the compiler emits the EVEX vinsertf64x2, which runs on
+  // fewer ports and made these loops a third slower.)
   static __m256d halves(const double *p, const double *q) {
-    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), _mm_loadu_pd(q), 1);
+    return _mm256_blend_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)),
+                           _mm256_broadcast_pd(reinterpret_cast<const __m128d *>(q)), 0xc);
   }
   static __m256 halves(const float *p, const float *q) {
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(q), 1);
+    return _mm256_blend_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)),
+                           _mm256_broadcast_ps(reinterpret_cast<const __m128 *>(q)), 0xf0);
   }
 
   // Real row sums, lane k of a vector belonging to row k of its group: each step adds one
   // column's products x_j*a_k[j] to every lane, so each row still sums in increasing j. Double:
   // groups of four rows; the pieces (r0, r2) and (r1, r3) of columns j, j + 1 unpack into (r0..r3
-  // at j) and (r0..r3 at j + 1). Eight columns (a cache line of each row) per pass, the groups
-  // interleaved column pair by column pair so that their add chains overlap.
+  // at j) and (r0..r3 at j + 1). The groups interleaved column pair by column pair so that their
+  // add chains overlap; the x broadcasts are loaded per pair (holding a cache line's worth of
+  // them spilled the running sums to the stack).
   static void add_pair(__m256d &acc, const double *p, std::ptrdiff_t ld, std::ptrdiff_t ld2,
                        std::ptrdiff_t ld3, const __m256d &x0, const __m256d &x1) {
     const __m256d lo = halves(p, p + ld2), hi = halves(p + ld, p + ld3);
@@ -53,16 +58,6 @@ struct avx2_bodies : generic_bodies {
     for (int g = 0; g < G; ++g) acc[g] = _mm256_loadu_pd(sum + 4 * g);
     const std::ptrdiff_t ld2 = 2 * ld, ld3 = 3 * ld, ld4 = 4 * ld;
     std::size_t j = c0;
-    for (; j + 8 <= c1; j += 8) {
-      __m256d xb[8];
-#pragma GCC unroll 16
-      for (int q = 0; q < 8; ++q) xb[q] = _mm256_broadcast_sd(X + j + q);
-      const double *p = a + std::ptrdiff_t(j);
-#pragma GCC unroll 16
-      for (int q = 0; q < 8; q += 2)
-#pragma GCC unroll 16
-        for (int g = 0; g < G; ++g) add_pair(acc[g], p + g * ld4 + q, ld, ld2, ld3, xb[q], xb[q + 1]);
-    }
     for (; j + 2 <= c1; j += 2) {
       const __m256d x0 = _mm256_broadcast_sd(X + j), x1 = _mm256_broadcast_sd(X + j + 1);
       const double *p = a + std::ptrdiff_t(j);
