@@ -11,9 +11,41 @@
 #include <cstddef>
 
 #include "access.hpp"
+#include "elements.hpp"
 #include "scalar.hpp"
 
 namespace tarn::level1 {
+
+// The element-wise loops over strided vectors: f(p) (or f(p, q) for a pair of vectors) for
+// elements 0 .. N-1 in increasing order, four per pass from one position product, the others
+// stepped by the increment. The loads and stores keep their one-element-loop order, which
+// matters when the operands overlap or an increment is 0.
+template <class T, class F>
+inline void each(std::size_t N, const strided<T> &x, F f) {
+  const std::ptrdiff_t a = x.inc;
+  std::size_t i = 0;
+  for (; i + 4 <= N; i += 4) {
+    real_t<T> *p = x.at(i);
+    f(p);
+    f(p + a);
+    f(p + 2 * a);
+    f(p + 3 * a);
+  }
+  for (; i < N; ++i) f(x.at(i));
+}
+template <class T, class F>
+inline void each(std::size_t N, const strided<T> &x, const strided<T> &y, F f) {
+  const std::ptrdiff_t a = x.inc, b = y.inc;
+  std::size_t i = 0;
+  for (; i + 4 <= N; i += 4) {
+    real_t<T> *p = x.at(i), *q = y.at(i);
+    f(p, q);
+    f(p + a, q + b);
+    f(p + 2 * a, q + 2 * b);
+    f(p + 3 * a, q + 3 * b);
+  }
+  for (; i < N; ++i) f(x.at(i), y.at(i));
+}
 
 // The precision every step of a single-precision running sum is formed in: the product of
 // two floats is exact in double, so only the addition is rounded, then the sum once more to
@@ -146,18 +178,18 @@ std::size_t iamax(std::size_t N, const real_t<T> *X, int incX) {
 template <class T>
 void swap(std::size_t N, real_t<T> *X, int incX, real_t<T> *Y, int incY) {
   const strided<T> x(X, incX), y(Y, incY);
-  for (std::size_t i = 0; i < N; ++i) {
-    const T xi = x.load(i), yi = y.load(i);
-    x.store(i, yi);
-    y.store(i, xi);
-  }
+  each(N, x, y, [](real_t<T> *p, real_t<T> *q) {
+    const T xi = get<T>(p), yi = get<T>(q);
+    put<T>(p, yi);
+    put<T>(q, xi);
+  });
 }
 
 template <class T>
 void copy(std::size_t N, const real_t<T> *X, int incX, real_t<T> *Y, int incY) {
   const auto x = make_vec<T>(X, incX);
   const strided<T> y(Y, incY);
-  for (std::size_t i = 0; i < N; ++i) y.store(i, x.load(i));
+  each(N, x, y, [](real_t<T> *p, real_t<T> *q) { put<T>(q, get<T>(p)); });
 }
 
 // ---- axpy: y := alpha*x + y ----
@@ -172,7 +204,7 @@ void axpy(std::size_t N, T alpha, const real_t<T> *X, int incX, real_t<T> *Y, in
     if (abs1(alpha) == real_t<T>(0)) return;
     const auto x = make_vec<T>(X, incX);
     const strided<T> y(Y, incY);
-    for (std::size_t i = 0; i < N; ++i) y.store(i, alpha * x.load(i) + y.load(i));
+    each(N, x, y, [alpha](real_t<T> *p, real_t<T> *q) { put<T>(q, alpha * get<T>(p) + get<T>(q)); });
   } else {
     if (incX == 1 && incY == 1) {
       const std::size_t m = N % 4;
@@ -187,7 +219,7 @@ void axpy(std::size_t N, T alpha, const real_t<T> *X, int incX, real_t<T> *Y, in
     }
     const auto x = make_vec<T>(X, incX);
     const strided<T> y(Y, incY);
-    for (std::size_t i = 0; i < N; ++i) y.store(i, alpha * x.load(i) + y.load(i));
+    each(N, x, y, [alpha](real_t<T> *p, real_t<T> *q) { put<T>(q, alpha * get<T>(p) + get<T>(q)); });
   }
 }
 
@@ -196,7 +228,7 @@ void axpy(std::size_t N, T alpha, const real_t<T> *X, int incX, real_t<T> *Y, in
 template <class T, class A>
 void scal(std::size_t N, A alpha, real_t<T> *X, int incX) {
   const strided<T> x(X, incX);
-  for (std::size_t i = 0; i < N; ++i) x.store(i, alpha * x.load(i));
+  each(N, x, [alpha](real_t<T> *p) { put<T>(p, alpha * get<T>(p)); });
 }
 
 // ---- Plane rotations (real precisions only) ----
@@ -237,11 +269,11 @@ void rotg(R *a, R *b, R *c, R *s) {
 template <class R>
 void rot(std::size_t N, R *X, int incX, R *Y, int incY, R c, R s) {
   const strided<R> x(X, incX), y(Y, incY);
-  for (std::size_t i = 0; i < N; ++i) {
-    const R xi = x.load(i), yi = y.load(i);
-    x.store(i, c * xi + s * yi);
-    y.store(i, c * yi - s * xi);
-  }
+  each(N, x, y, [c, s](R *p, R *q) {
+    const R xi = *p, yi = *q;
+    *p = c * xi + s * yi;
+    *q = c * yi - s * xi;
+  });
 }
 
 // The modified rotation H, coded by P[0] (the flag):
@@ -258,25 +290,25 @@ void rotm(std::size_t N, R *X, int incX, R *Y, int incY, const R *P) {
   const strided<R> x(X, incX), y(Y, incY);
   if (flag < R(0)) {
     const R h11 = P[1], h21 = P[2], h12 = P[3], h22 = P[4];
-    for (std::size_t i = 0; i < N; ++i) {
-      const R w = x.load(i), z = y.load(i);
-      x.store(i, w * h11 + z * h12);
-      y.store(i, w * h21 + z * h22);
-    }
+    each(N, x, y, [=](R *p, R *q) {
+      const R w = *p, z = *q;
+      *p = w * h11 + z * h12;
+      *q = w * h21 + z * h22;
+    });
   } else if (flag == R(0)) {
     const R h21 = P[2], h12 = P[3];
-    for (std::size_t i = 0; i < N; ++i) {
-      const R w = x.load(i), z = y.load(i);
-      x.store(i, w + z * h12);
-      y.store(i, w * h21 + z);
-    }
+    each(N, x, y, [=](R *p, R *q) {
+      const R w = *p, z = *q;
+      *p = w + z * h12;
+      *q = w * h21 + z;
+    });
   } else {
     const R h11 = P[1], h22 = P[4];
-    for (std::size_t i = 0; i < N; ++i) {
-      const R w = x.load(i), z = y.load(i);
-      x.store(i, w * h11 + z);
-      y.store(i, -w + z * h22);
-    }
+    each(N, x, y, [=](R *p, R *q) {
+      const R w = *p, z = *q;
+      *p = w * h11 + z;
+      *q = -w + z * h22;
+    });
   }
 }
 

@@ -8,6 +8,7 @@
 // (whose payload must come out of the same operand as in the template's order of operands).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -124,14 +125,59 @@ void rotm(std::size_t N, R *X, int incX, R *Y, int incY, const R *P) {
   active_unit_ops<R>().rotm(N, X, Y, P);
 }
 
+// Strided searches and norms run the unit-increment bodies on pieces of the vector copied to
+// the stack: the copy costs about one store per element, while the one-element loop pays a
+// compare-and-branch (iamax) or a division (nrm2) per element.
+inline constexpr std::size_t gather_elements = 256;
+
+template <class T>
+void gather(std::size_t n, const real_t<T> *from, std::ptrdiff_t inc, real_t<T> *to) {
+  constexpr std::ptrdiff_t w = width_v<T>;
+  std::size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const real_t<T> *p = from + std::ptrdiff_t(k) * inc;
+    real_t<T> *q = to + std::ptrdiff_t(k) * w;
+    put<T>(q, get<T>(p));
+    put<T>(q + w, get<T>(p + inc));
+    put<T>(q + 2 * w, get<T>(p + 2 * inc));
+    put<T>(q + 3 * w, get<T>(p + 3 * inc));
+  }
+  for (; k < n; ++k) put<T>(to + std::ptrdiff_t(k) * w, get<T>(from + std::ptrdiff_t(k) * inc));
+}
+
+template <class T>
+std::size_t unit_iamax(std::size_t n, const real_t<T> *x) {
+  if constexpr (is_complex_v<T>) {
+    return active_unit_ops<real_t<T>>().iamax_c(n, x);
+  } else {
+    return active_unit_ops<T>().iamax(n, x);
+  }
+}
+
 template <class T>
 std::size_t iamax(std::size_t N, const real_t<T> *X, int incX) {
-  if (incX != 1) return level1::iamax<T>(N, X, incX);
-  if constexpr (is_complex_v<T>) {
-    return active_unit_ops<real_t<T>>().iamax_c(N, X);
-  } else {
-    return active_unit_ops<T>().iamax(N, X);
+  if (incX == 1) return unit_iamax<T>(N, X);
+  if (incX == 0 || N <= 8) return level1::iamax<T>(N, X, incX);
+  // Piece by piece: a piece's first largest magnitude replaces the best so far only when it is
+  // strictly larger, which keeps the first index of the largest magnitude. A piece with no
+  // magnitude above zero reports its element 0, whose magnitude (zero or NaN) never wins.
+  using R = real_t<T>;
+  constexpr std::ptrdiff_t w = width_v<T>;
+  const std::ptrdiff_t inc = std::ptrdiff_t(incX) * w;
+  R buf[gather_elements * w];
+  R best = 0;
+  std::size_t position = 0;
+  for (std::size_t i = 0; i < N; i += gather_elements) {
+    const std::size_t n = std::min(gather_elements, N - i);
+    gather<T>(n, X + std::ptrdiff_t(i) * inc, inc, buf);
+    const std::size_t k = unit_iamax<T>(n, buf);
+    const R m = abs1(get<T>(buf + std::ptrdiff_t(k) * w));
+    if (m > best) {
+      best = m;
+      position = i + k;
+    }
   }
+  return position;
 }
 
 // The sums of magnitudes and the dot products keep scalar loops: they already run at one add
@@ -212,11 +258,22 @@ real_t<T> asum(std::size_t N, const real_t<T> *X, int incX) {
 template <class T>
 real_t<T> nrm2(std::size_t N, const real_t<T> *X, int incX) {
   using R = real_t<T>;
-  if (incX != 1) return level1::nrm2<T>(N, X, incX);
+  if (incX == 0 || (incX != 1 && N <= 8)) return level1::nrm2<T>(N, X, incX);
   // A complex vector is the sequence of its parts, real before imaginary.
   constexpr std::size_t w = is_complex_v<T> ? 2 : 1;
   R scale = 0, ssq = 1;
-  active_unit_ops<R>().nrm2(N * w, X, scale, ssq);
+  if (incX == 1) {
+    active_unit_ops<R>().nrm2(N * w, X, scale, ssq);
+  } else {
+    // The running scale and sum carry from piece to piece: the same steps in the same order.
+    const std::ptrdiff_t inc = std::ptrdiff_t(incX) * std::ptrdiff_t(w);
+    R buf[gather_elements * w];
+    for (std::size_t i = 0; i < N; i += gather_elements) {
+      const std::size_t n = std::min(gather_elements, N - i);
+      gather<T>(n, X + std::ptrdiff_t(i) * inc, inc, buf);
+      active_unit_ops<R>().nrm2(n * w, buf, scale, ssq);
+    }
+  }
   return R(double(scale) * std::sqrt(double(ssq)));
 }
 

@@ -200,8 +200,9 @@ void for_every_case(Body body, bool two_vectors) {
         SCOPED_TRACE(n);
         for (const auto &inc : increment_pairs) {
           if (!two_vectors && inc[1] != 1) continue;
-          // Long vectors only with unit increments (their strided path is the template itself).
-          if (n > 300 && (inc[0] != 1 || inc[1] != 1)) continue;
+          // The longest vector only with unit increments (strided searches and norms go in
+          // pieces of 256 elements, which 257 .. 1031 already cross).
+          if (n > 1100 && (inc[0] != 1 || inc[1] != 1)) continue;
           SCOPED_TRACE(::testing::Message() << "inc " << inc[0] << "," << inc[1]);
           body(n, inc[0], inc[1], k);
           if (::testing::Test::HasFatalFailure()) return;
@@ -382,6 +383,41 @@ TYPED_TEST(Level1Simd, NormScaleChangesAtEveryPosition) {
         for (std::size_t i = 0; i < reals; ++i) x[i] = i % 2 ? fill : -fill;
         const R got = raw<T>::nrm2(n, x.data(), 1), want = tarn::level1::nrm2<T>(n, x.data(), 1);
         ASSERT_TRUE(same_bits(got, want)) << "n " << n << " fill " << fill << ": " << got << " vs " << want;
+      }
+    }
+  }
+}
+
+// Strided norms and searches run the vector bodies piece by piece on stack copies: a spike
+// (new scale, infinity, NaN, a tie) on either side of each piece boundary must give the
+// template's bits and index, the running scale and sum carried across.
+TYPED_TEST(Level1Simd, StridedPiecesCarryTheState) {
+  using T = TypeParam;
+  using R = tarn::real_t<T>;
+  constexpr int w = tarn::is_complex_v<T> ? 2 : 1;
+  using lim = std::numeric_limits<R>;
+  const std::size_t n = 700;
+  for (tarn::isa which : {tarn::isa::portable, tarn::isa::avx2, tarn::isa::avx512}) {
+    if (which > tarn::detected_isa()) continue;
+    tarn::scoped_isa hold(which);
+    ASSERT_TRUE(hold.ok());
+    SCOPED_TRACE(tarn::isa_name(which));
+    for (int inc : {2, -3}) {
+      for (std::size_t at : {std::size_t(0), std::size_t(255), std::size_t(256), std::size_t(257),
+                             std::size_t(511), std::size_t(512), std::size_t(699)}) {
+        for (R spike : {R(4), lim::infinity(), lim::quiet_NaN(), R(0.5)}) {
+          guarded<R> x(tarntest::span(n, inc, w));
+          for (std::size_t i = 0; i < x.size(); ++i) x[i] = R(0.5) * tarntest::uniform<R>();
+          R *x0 = tarntest::element0(x.data(), n, inc, w);
+          // A tie in an earlier piece, then the spike (real part of a complex element).
+          x0[std::ptrdiff_t(at / 3) * inc * w] = R(0.5);
+          x0[std::ptrdiff_t(at) * inc * w] = spike;
+          SCOPED_TRACE(::testing::Message() << "inc " << inc << " at " << at << " spike " << spike);
+          const R got = raw<T>::nrm2(n, x0, inc), want = tarn::level1::nrm2<T>(n, x0, inc);
+          EXPECT_TRUE(same_bits(got, want)) << got << " vs " << want;
+          EXPECT_EQ(raw<T>::iamax(n, x0, inc), tarn::level1::iamax<T>(n, x0, inc));
+          ASSERT_TRUE(x.guards_intact());
+        }
       }
     }
   }
