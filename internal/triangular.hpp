@@ -18,9 +18,22 @@
 
 namespace tarn {
 namespace tri {
+// Internal linkage: the kernels/<isa>/ sources each compile their own copy for their
+// instruction set, and copies built with different flags must never be merged by the linker.
+namespace {
 
 using std::size_t;
 using idx = std::ptrdiff_t;
+
+// For the loops whose only parallelism is a few scalar running sums (the row-dot forms and the
+// element-by-element substitutions). Vectorised for AVX, GCC forms the products in vectors and
+// feeds the sums from lane extracts, which made these loops run at half speed; the column forms
+// keep the vectoriser for their contiguous updates.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TARN_SCALAR_SUMS __attribute__((optimize("no-tree-vectorize")))
+#else
+#define TARN_SCALAR_SUMS
+#endif
 
 // s / d; for complex the textbook quotient with one denominator and no scaling, so a zero
 // diagonal gives NaN in both parts.
@@ -84,8 +97,8 @@ inline constexpr size_t kBlock = 256;
 // elements (r, j) lie at offset row[r] + j. The columns that all rows share are walked once,
 // with the rows' sums advancing side by side; each row keeps its own order.
 template <bool Sub, bool Conj, class T>
-inline void rows_dot(const operands<T> &op, size_t n, const idx *row, const size_t *s, const size_t *e,
-                     T *S) {
+TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx *row, const size_t *s,
+                                      const size_t *e, T *S) {
   auto step = [&](T acc, idx off, size_t j) {
     const T t = maybe_conj<Conj>(op.a(off)) * op.x(j);
     return Sub ? acc - t : acc + t;
@@ -139,7 +152,8 @@ inline void run_update(real_t<T> *v, const real_t<T> *a, size_t n, T xj) {
 // operation when x elements alias (incX = 0), where the overlapped forms below would read a
 // different mix of old and new values.
 template <class T, bool Conj, bool DiagFirst, class L>
-void product_in_order(bool upper, bool trans, bool unit, size_t N, const L &lay, const operands<T> &op) {
+TARN_SCALAR_SUMS void product_in_order(bool upper, bool trans, bool unit, size_t N, const L &lay,
+                                       const operands<T> &op) {
   for (size_t k = 0; k < N; ++k) {
     const size_t i = upper == trans ? N - 1 - k : k;
     const idx drow = upper ? lay.upper_row(i) : lay.lower_row(i);
@@ -308,7 +322,8 @@ void product(bool upper, bool trans, bool unit, size_t N, const L &lay, const op
 // Substitution one element at a time in the solving order, every x read when its element is
 // formed: the back substitutions, and any solve whose x elements alias (incX = 0).
 template <class T, bool Conj, class L>
-void solve_in_order(bool upper, bool trans, bool unit, size_t N, const L &lay, const operands<T> &op) {
+TARN_SCALAR_SUMS void solve_in_order(bool upper, bool trans, bool unit, size_t N, const L &lay,
+                                     const operands<T> &op) {
   const bool back = upper != trans;
   for (size_t k = 0; k < N; ++k) {
     const size_t i = back ? N - 1 - k : k;
@@ -440,5 +455,6 @@ inline void with_conj(CBLAS_TRANSPOSE trans, F &&f) {
   f(std::false_type{});
 }
 
+}  // namespace
 }  // namespace tri
 }  // namespace tarn

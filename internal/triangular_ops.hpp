@@ -1,0 +1,47 @@
+// triangular_ops.hpp: the triangular products x := op(A) x and solves op(A) x = b (dense band,
+// full and packed storage) as one table of whole operations per instruction set, and the
+// choice among the tables. Every table gives the same bits.
+#pragma once
+
+#include <cstddef>
+
+#include "cpu.hpp"
+#include "scalar.hpp"
+#include "tarnblas.h"
+
+namespace tarn::tri {
+
+template <class T>
+struct triangular_ops {
+  using R = real_t<T>;
+  // A in dense band storage with K off-diagonals (K = N - 1 for a full triangle).
+  void (*band_product)(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, std::size_t K,
+                       const R *A, int lda, R *X, int incX);
+  void (*band_solve)(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, std::size_t K,
+                     const R *A, int lda, R *X, int incX);
+  // A packed by rows.
+  void (*packed_product)(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, const R *Ap,
+                         R *X, int incX);
+  void (*packed_solve)(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, const R *Ap,
+                       R *X, int incX);
+};
+
+// The same operations compiled for each instruction set (kernels/<isa>/triangular_<isa>.cpp).
+// AVX-512 machines run the AVX2 build: the AVX-512 one gained nothing on the vector updates
+// (the compiler keeps them at 32 bytes) and ran the substitution chains about a third slower.
+template <class T>
+const triangular_ops<T> &triangular_ops_portable();
+template <class T>
+const triangular_ops<T> &triangular_ops_avx2();
+
+template <class T>
+inline const triangular_ops<T> &triangular_ops_for(isa which) {
+  return which >= isa::avx2 ? triangular_ops_avx2<T>() : triangular_ops_portable<T>();
+}
+
+template <class T>
+inline const triangular_ops<T> &triangular() {
+  return triangular_ops_for<T>(active_isa());
+}
+
+}  // namespace tarn::tri

@@ -1,0 +1,120 @@
+// whitebox_triangular_simd.cpp: the triangular products and solves (trmv, tbmv, tpmv, trsv,
+// tbsv, tpsv) give the same bits under every instruction set this machine can run as under the
+// portable build, through the raw entry points and their run-time choice: every selector,
+// increments 1, 2, -1 and 0, orders around the four-row groups and the 256-element blocks of
+// the column forms, narrow and wide bands, NaN and infinities in some cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+#include "cpu.hpp"
+#include "scalar.hpp"
+#include "tarnblas.h"
+#include "testing.hpp"
+
+namespace {
+
+using tarntest::guarded;
+
+template <class T>
+class TriangularSimd : public ::testing::Test {};
+using Types = ::testing::Types<float, double, tarn::cfloat, tarn::cdouble>;
+TYPED_TEST_SUITE(TriangularSimd, Types);
+
+// NaN results match whatever their payload (which NaN an instruction passes on depends on the
+// operand order the compiler picked); everything else must match to the bit.
+template <class R>
+bool same_value(R a, R b) {
+  return tarntest::same_bits(a, b) || (std::isnan(a) && std::isnan(b));
+}
+
+enum class form { full, band, packed };
+
+template <class T>
+void call(bool solve, form f, CBLAS_UPLO up, CBLAS_TRANSPOSE tr, CBLAS_DIAG dg, std::size_t N, std::size_t K,
+          const tarn::real_t<T> *A, int lda, tarn::real_t<T> *X, int incX) {
+#define TARN_TRI_CALLS(p)                                                                    \
+  if (!solve && f == form::full) tarn_blas_raw_##p##trmv(up, tr, dg, N, A, lda, X, incX);    \
+  if (!solve && f == form::band) tarn_blas_raw_##p##tbmv(up, tr, dg, N, K, A, lda, X, incX); \
+  if (!solve && f == form::packed) tarn_blas_raw_##p##tpmv(up, tr, dg, N, A, X, incX);       \
+  if (solve && f == form::full) tarn_blas_raw_##p##trsv(up, tr, dg, N, A, lda, X, incX);     \
+  if (solve && f == form::band) tarn_blas_raw_##p##tbsv(up, tr, dg, N, K, A, lda, X, incX);  \
+  if (solve && f == form::packed) tarn_blas_raw_##p##tpsv(up, tr, dg, N, A, X, incX);
+  if constexpr (std::is_same_v<T, float>) {
+    TARN_TRI_CALLS(s)
+  } else if constexpr (std::is_same_v<T, double>) {
+    TARN_TRI_CALLS(d)
+  } else if constexpr (std::is_same_v<T, tarn::cfloat>) {
+    TARN_TRI_CALLS(c)
+  } else {
+    TARN_TRI_CALLS(z)
+  }
+#undef TARN_TRI_CALLS
+}
+
+TYPED_TEST(TriangularSimd, EveryInstructionSetGivesThePortableBits) {
+  using T = TypeParam;
+  using R = tarn::real_t<T>;
+  constexpr int w = tarn::is_complex_v<T> ? 2 : 1;
+  const std::size_t sizes[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 13, 17, 33, 64, 255, 256, 257, 300};
+  const std::size_t bands[] = {0, 1, 3, 4, 5, 9, 40, 1000};
+  const int incs[] = {1, 1, 2, -1, 0};
+  const CBLAS_TRANSPOSE trans[] = {CblasNoTrans, CblasTrans, CblasConjTrans};
+  int cases = 0;
+  for (tarn::isa which : {tarn::isa::avx2, tarn::isa::avx512}) {
+    if (which > tarn::detected_isa()) continue;
+    SCOPED_TRACE(tarn::isa_name(which));
+    for (int rep = 0; rep < 600; ++rep) {
+      const bool solve = rep % 2 == 1;
+      const form f = form((rep / 2) % 3);
+      const CBLAS_UPLO up = (rep / 6) % 2 ? CblasLower : CblasUpper;
+      const CBLAS_TRANSPOSE tr = trans[(rep / 12) % 3];
+      const CBLAS_DIAG dg = (rep / 36) % 2 ? CblasUnit : CblasNonUnit;
+      const std::size_t N = sizes[tarntest::uniform_int(0, 16)];
+      const std::size_t K = f == form::band ? bands[tarntest::uniform_int(0, 7)] : N == 0 ? 0 : N - 1;
+      const int lda = int(N) + tarntest::uniform_int(0, 2) + (N == 0);
+      const int incX = incs[tarntest::uniform_int(0, 4)];
+      const bool specials = rep % 7 == 0;
+      const std::size_t alen = f == form::packed ? N * (N + 1) / 2 * w : N * std::size_t(lda) * w;
+      guarded<R> A(alen), want(tarntest::span(N, incX, w)), got(want.size());
+      for (std::size_t k = 0; k < A.size(); ++k) A[k] = tarntest::uniform<R>(R(-1), R(1));
+      // Diagonal elements away from zero keep the solves' values finite; the special cases
+      // put NaN and infinities anywhere.
+      if (f != form::packed) {
+        for (std::size_t i = 0; i < N; ++i) A[(i * std::size_t(lda) + i) * w] = R(2) + R(i % 3);
+      }
+      for (std::size_t k = 0; k < want.size(); ++k) want[k] = tarntest::uniform<R>(R(-1), R(1));
+      if (specials) {
+        const R odd[] = {std::numeric_limits<R>::quiet_NaN(), std::numeric_limits<R>::infinity(), R(-0.0)};
+        for (int s = 0; s < 3 && A.size() > 0; ++s)
+          A[std::size_t(tarntest::uniform_int(0, int(A.size()) - 1))] = odd[s];
+        if (want.size() > 0) want[std::size_t(tarntest::uniform_int(0, int(want.size()) - 1))] = odd[rep % 3];
+      }
+      for (std::size_t k = 0; k < want.size(); ++k) got[k] = want[k];
+      {
+        tarn::scoped_isa force(tarn::isa::portable);
+        ASSERT_TRUE(force.ok());
+        call<T>(solve, f, up, tr, dg, N, K, A.data(), lda, tarntest::element0(want.data(), N, incX, w), incX);
+      }
+      {
+        tarn::scoped_isa force(which);
+        ASSERT_TRUE(force.ok());
+        call<T>(solve, f, up, tr, dg, N, K, A.data(), lda, tarntest::element0(got.data(), N, incX, w), incX);
+      }
+      for (std::size_t k = 0; k < got.size(); ++k)
+        ASSERT_TRUE(same_value(got[k], want[k]))
+            << (solve ? "solve" : "product") << " form " << int(f) << " uplo " << up << " trans " << tr
+            << " diag " << dg << " N " << N << " K " << K << " lda " << lda << " incX " << incX << " real "
+            << k << " got " << got[k] << " want " << want[k];
+      ASSERT_TRUE(got.guards_intact());
+      ASSERT_TRUE(A.guards_intact());
+      ++cases;
+    }
+  }
+  if (tarn::detected_isa() == tarn::isa::portable) GTEST_SKIP() << "only the portable build runs here";
+  EXPECT_GT(cases, 0);
+}
+
+}  // namespace
