@@ -86,16 +86,18 @@ struct operands {
 };
 
 // How many rows the row-dot forms walk at once: enough independent running sums to hide the
-// latency of the additions.
+// latency of the additions (four left them latency-bound at one element a cycle).
+inline constexpr size_t kDotRows = 8;
+// How many rows the column forms add into a run of running values in one pass.
 inline constexpr size_t kRows = 4;
 // How many rows ahead a walk down a column asks for its elements.
 inline constexpr size_t kColumnAhead = 32;
 // Running values kept on the stack by the column forms of the product (no allocation).
 inline constexpr size_t kBlock = 256;
 
-// S[r] op= op(A)(row r, j) x_j for j in [s[r], e[r]) in increasing j, for n <= kRows rows whose
-// elements (r, j) lie at offset row[r] + j. The columns that all rows share are walked once,
-// with the rows' sums advancing side by side; each row keeps its own order.
+// S[r] op= op(A)(row r, j) x_j for j in [s[r], e[r]) in increasing j, for n <= kDotRows rows
+// whose elements (r, j) lie at offset row[r] + j. The columns that all rows share are walked
+// once, with the rows' sums advancing side by side; each row keeps its own order.
 template <bool Sub, bool Conj, class T>
 TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx *row, const size_t *s,
                                       const size_t *e, T *S) {
@@ -108,28 +110,27 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
     cs = std::max(cs, s[r]);
     ce = std::min(ce, e[r]);
   }
-  if (n != kRows || cs >= ce) {
+  if (n != kDotRows || cs >= ce) {
     for (size_t r = 0; r < n; ++r)
       for (size_t j = s[r]; j < e[r]; ++j) S[r] = step(S[r], row[r] + idx(j), j);
     return;
   }
-  for (size_t r = 0; r < kRows; ++r)
+  for (size_t r = 0; r < kDotRows; ++r)
     for (size_t j = s[r]; j < cs; ++j) S[r] = step(S[r], row[r] + idx(j), j);
-  T s0 = S[0], s1 = S[1], s2 = S[2], s3 = S[3];
+  T acc[kDotRows];
+#pragma GCC unroll 8
+  for (size_t r = 0; r < kDotRows; ++r) acc[r] = S[r];
   for (size_t j = cs; j < ce; ++j) {
     const T xj = op.x(j);
-    const T t0 = maybe_conj<Conj>(op.a(row[0] + idx(j))) * xj;
-    const T t1 = maybe_conj<Conj>(op.a(row[1] + idx(j))) * xj;
-    const T t2 = maybe_conj<Conj>(op.a(row[2] + idx(j))) * xj;
-    const T t3 = maybe_conj<Conj>(op.a(row[3] + idx(j))) * xj;
-    if constexpr (Sub) {
-      s0 = s0 - t0, s1 = s1 - t1, s2 = s2 - t2, s3 = s3 - t3;
-    } else {
-      s0 = s0 + t0, s1 = s1 + t1, s2 = s2 + t2, s3 = s3 + t3;
+#pragma GCC unroll 8
+    for (size_t r = 0; r < kDotRows; ++r) {
+      const T t = maybe_conj<Conj>(op.a(row[r] + idx(j))) * xj;
+      acc[r] = Sub ? acc[r] - t : acc[r] + t;
     }
   }
-  S[0] = s0, S[1] = s1, S[2] = s2, S[3] = s3;
-  for (size_t r = 0; r < kRows; ++r)
+#pragma GCC unroll 8
+  for (size_t r = 0; r < kDotRows; ++r) S[r] = acc[r];
+  for (size_t r = 0; r < kDotRows; ++r)
     for (size_t j = ce; j < e[r]; ++j) S[r] = step(S[r], row[r] + idx(j), j);
 }
 
@@ -245,14 +246,14 @@ void product(bool upper, bool trans, bool unit, size_t N, const L &lay, const op
     return unit ? xi : maybe_conj<Conj>(op.a(row + idx(i))) * xi;
   };
   if (!trans) {
-    // Row-dot form: kRows output elements at a time. Upper rows use the columns to their
+    // Row-dot form: kDotRows output elements at a time. Upper rows use the columns to their
     // right and go top down; lower rows use those to their left and go bottom up, so the
     // x_j read are never ones already overwritten.
     for (size_t done = 0; done < N;) {
-      const size_t n = std::min(kRows, N - done);
-      idx row[kRows];
-      size_t s[kRows], e[kRows], at[kRows];
-      T S[kRows];
+      const size_t n = std::min(kDotRows, N - done);
+      idx row[kDotRows];
+      size_t s[kDotRows], e[kDotRows], at[kDotRows];
+      T S[kDotRows];
       for (size_t r = 0; r < n; ++r) {
         const size_t i = upper ? done + r : N - 1 - done - r;
         at[r] = i;
@@ -260,8 +261,8 @@ void product(bool upper, bool trans, bool unit, size_t N, const L &lay, const op
         s[r] = upper ? i + 1 : lay.lower_begin(i);
         e[r] = upper ? lay.upper_end(i) : i;
         S[r] = DiagFirst ? diag_term(i, row[r]) : zero<T>();
-        if (done + r + 2 * kRows < N) {  // the rows two groups on
-          const size_t k = upper ? i + 2 * kRows : i - 2 * kRows;
+        if (done + r + 2 * kDotRows < N) {  // the rows two groups on
+          const size_t k = upper ? i + 2 * kDotRows : i - 2 * kDotRows;
           const size_t ks = upper ? k + 1 : lay.lower_begin(k), ke = upper ? lay.upper_end(k) : k;
           if (ks < ke)
             prefetch_run<T>(op.ap((upper ? lay.upper_row(k) : lay.lower_row(k)) + idx(ks)), ke - ks);
@@ -417,20 +418,20 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
     }
     return;
   }
-  // Lower, not transposed: row i holds columns lo(i) .. i-1, the oldest first. kRows rows
+  // Lower, not transposed: row i holds columns lo(i) .. i-1, the oldest first. kDotRows rows
   // advance together over the columns solved before the group, then finish one by one.
   if (!unit) finish(0, lay.lower_row(0), op.x(0));
   for (size_t i = 1; i < N;) {
-    const size_t n = std::min(kRows, N - i);
-    idx row[kRows];
-    size_t s[kRows], e[kRows];
-    T S[kRows];
+    const size_t n = std::min(kDotRows, N - i);
+    idx row[kDotRows];
+    size_t s[kDotRows], e[kDotRows];
+    T S[kDotRows];
     for (size_t r = 0; r < n; ++r) {
       row[r] = lay.lower_row(i + r);
       s[r] = std::min(lay.lower_begin(i + r), i);
       e[r] = i;
       S[r] = op.x(i + r);
-      const size_t k = i + r + 2 * kRows;  // the rows two groups on
+      const size_t k = i + r + 2 * kDotRows;  // the rows two groups on
       if (k < N && lay.lower_begin(k) < k)
         prefetch_run<T>(op.ap(lay.lower_row(k) + idx(lay.lower_begin(k))), k - lay.lower_begin(k));
     }
