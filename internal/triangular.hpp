@@ -92,8 +92,10 @@ inline constexpr size_t kDotRows = 8;
 inline constexpr size_t kRows = 4;
 // How many rows ahead a walk down a column asks for its elements.
 inline constexpr size_t kColumnAhead = 32;
-// Running values kept on the stack by the column forms of the product (no allocation).
-inline constexpr size_t kBlock = 256;
+// Running values kept on the stack by the column forms of the product (no allocation): 8 KiB
+// of double, 16 KiB of complex double. Blocks of 256 cut the rows into 2 KiB pieces, which on
+// long rows ran a fifth slower than 8 KiB pieces (the hardware streams longer runs).
+inline constexpr size_t kBlock = 1024;
 
 // S[r] op= op(A)(row r, j) x_j for j in [s[r], e[r]) in increasing j, for n <= kDotRows rows
 // whose elements (r, j) lie at offset row[r] + j. The columns that all rows share are walked

@@ -1,8 +1,8 @@
 // whitebox_triangular_simd.cpp: the triangular products and solves (trmv, tbmv, tpmv, trsv,
 // tbsv, tpsv) give the same bits under every instruction set this machine can run as under the
 // portable build, through the raw entry points and their run-time choice: every selector,
-// increments 1, 2, -1 and 0, orders around the four-row groups and the 256-element blocks of
-// the column forms, narrow and wide bands, NaN and infinities in some cases.
+// increments 1, 2, -1 and 0, orders around the row groups and the 1024-element blocks of the
+// column forms, narrow and wide bands, NaN and infinities in some cases.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,7 +58,9 @@ TYPED_TEST(TriangularSimd, EveryInstructionSetGivesThePortableBits) {
   using T = TypeParam;
   using R = tarn::real_t<T>;
   constexpr int w = tarn::is_complex_v<T> ? 2 : 1;
-  const std::size_t sizes[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 13, 17, 33, 64, 255, 256, 257, 300};
+  const std::size_t sizes[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 13, 17, 33, 64, 257};
+  // Orders on both sides of a column-form block, in about one case out of forty.
+  const std::size_t large[] = {1023, 1025, 1100};
   const std::size_t bands[] = {0, 1, 3, 4, 5, 9, 40, 1000};
   const int incs[] = {1, 1, 2, -1, 0};
   const CBLAS_TRANSPOSE trans[] = {CblasNoTrans, CblasTrans, CblasConjTrans};
@@ -72,7 +74,8 @@ TYPED_TEST(TriangularSimd, EveryInstructionSetGivesThePortableBits) {
       const CBLAS_UPLO up = (rep / 6) % 2 ? CblasLower : CblasUpper;
       const CBLAS_TRANSPOSE tr = trans[(rep / 12) % 3];
       const CBLAS_DIAG dg = (rep / 36) % 2 ? CblasUnit : CblasNonUnit;
-      const std::size_t N = sizes[tarntest::uniform_int(0, 16)];
+      const std::size_t N = tarntest::uniform_int(0, 39) == 0 ? large[tarntest::uniform_int(0, 2)]
+                                                              : sizes[tarntest::uniform_int(0, 13)];
       const std::size_t K = f == form::band ? bands[tarntest::uniform_int(0, 7)] : N == 0 ? 0 : N - 1;
       const int lda = int(N) + tarntest::uniform_int(0, 2) + (N == 0);
       const int incX = incs[tarntest::uniform_int(0, 4)];
