@@ -99,8 +99,10 @@ inline constexpr size_t kBlock = 1024;
 
 // S[r] op= op(A)(row r, j) x_j for j in [s[r], e[r]) in increasing j, for n <= kDotRows rows
 // whose elements (r, j) lie at offset row[r] + j. The columns that all rows share are walked
-// once, with the rows' sums advancing side by side; each row keeps its own order.
-template <bool Sub, bool Conj, class T>
+// once, with the rows' sums advancing side by side; each row keeps its own order. Sums (not
+// differences) of rows a constant distance apart with a contiguous x go through the vector
+// body of the build (Bodies: the row sums of the general products, the same bits).
+template <bool Sub, bool Conj, class Bodies, class T>
 TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx *row, const size_t *s,
                                       const size_t *e, T *S) {
   auto step = [&](T acc, idx off, size_t j) {
@@ -122,7 +124,14 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
   T acc[kDotRows];
 #pragma GCC unroll 8
   for (size_t r = 0; r < kDotRows; ++r) acc[r] = S[r];
-  for (size_t j = cs; j < ce; ++j) {
+  size_t j = cs;
+  if constexpr (!Sub && !Conj && Bodies::template rows<T> == int(kDotRows)) {
+    const idx d = row[1] - row[0];
+    bool even = op.incx == width_v<T>;
+    for (size_t r = 2; r < kDotRows; ++r) even = even && row[r] - row[0] == idx(r) * d;
+    if (even) j = Bodies::row_sums(cs, ce, op.ap(row[0]), d * width_v<T>, op.X, acc);
+  }
+  for (; j < ce; ++j) {
     const T xj = op.x(j);
 #pragma GCC unroll 8
     for (size_t r = 0; r < kDotRows; ++r) {
@@ -188,10 +197,14 @@ inline void prefetch_run(const real_t<T> *p, size_t n) {
 
 // v[i] += op(a_r[i]) * x_r (or -=) for the rows r = 0..3 in that order: four consecutive rows of A added
 // into one contiguous run of running values in one pass.
-template <bool Sub, bool Conj, class T>
+template <bool Sub, bool Conj, class Bodies, class T>
 inline void run_update4(real_t<T> *v, const real_t<T> *const *a, size_t n, const T *x) {
   if constexpr (is_complex_v<T>) {
-    for (size_t i = 0; i < n; ++i) {
+    // Sums take the complex update body of the build; differences stay here (a - t is not
+    // a + (-t) for every signed zero).
+    size_t i = 0;
+    if constexpr (!Sub) i = Bodies::template update4<Conj>(0, n, x, a, v);
+    for (; i < n; ++i) {
       T s{v[2 * i], v[2 * i + 1]};
       for (int r = 0; r < 4; ++r) {
         const T t = maybe_conj<Conj>(T{a[r][2 * i], a[r][2 * i + 1]}) * x[r];
@@ -215,7 +228,7 @@ inline void run_update4(real_t<T> *v, const real_t<T> *const *a, size_t n, const
 // starts at element c0: row r covers elements [i0[r], i1[r]) at offset row[r] + i. Every element
 // takes its rows in increasing order: the part all four rows share goes through run_update4, and
 // what single rows cover beyond it is added row by row.
-template <bool Sub, class T, bool Conj>
+template <bool Sub, class T, bool Conj, class Bodies>
 inline void add_rows(const operands<T> &op, real_t<T> *buf, size_t c0, size_t n, const idx *row,
                      const size_t *i0, const size_t *i1, const T *xr) {
   constexpr idx w = width_v<T>;
@@ -232,14 +245,14 @@ inline void add_rows(const operands<T> &op, real_t<T> *buf, size_t c0, size_t n,
       run_update<Sub, Conj>(buf + idx(i0[r] - c0) * w, op.ap(row[r] + idx(i0[r])), lo - i0[r], xr[r]);
   const real_t<T> *a[4];
   for (size_t r = 0; r < 4; ++r) a[r] = op.ap(row[r] + idx(lo));
-  run_update4<Sub, Conj>(buf + idx(lo - c0) * w, a, hi - lo, xr);
+  run_update4<Sub, Conj, Bodies>(buf + idx(lo - c0) * w, a, hi - lo, xr);
   for (size_t r = 0; r < 4; ++r)
     if (hi < i1[r]) run_update<Sub, Conj>(buf + idx(hi - c0) * w, op.ap(row[r] + idx(hi)), i1[r] - hi, xr[r]);
 }
 
 // Product x := op(A) x. DiagFirst: each element's running value starts from its diagonal term
 // (packed form); otherwise it starts at +0 and the diagonal term is added last (band form).
-template <class T, bool Conj, bool DiagFirst, class L>
+template <class T, bool Conj, bool DiagFirst, class Bodies, class L>
 void product(bool upper, bool trans, bool unit, size_t N, const L &lay, const operands<T> &op) {
   if (N == 0) return;
   if (op.incx == 0) return product_in_order<T, Conj, DiagFirst>(upper, trans, unit, N, lay, op);
@@ -270,7 +283,7 @@ void product(bool upper, bool trans, bool unit, size_t N, const L &lay, const op
             prefetch_run<T>(op.ap((upper ? lay.upper_row(k) : lay.lower_row(k)) + idx(ks)), ke - ks);
         }
       }
-      rows_dot<false, Conj>(op, n, row, s, e, S);
+      rows_dot<false, Conj, Bodies>(op, n, row, s, e, S);
       for (size_t r = 0; r < n; ++r) op.set(at[r], DiagFirst ? S[r] : S[r] + diag_term(at[r], row[r]));
       done += n;
     }
@@ -313,7 +326,7 @@ void product(bool upper, bool trans, bool unit, size_t N, const L &lay, const op
             prefetch_run<T>(op.ap((upper ? lay.upper_row(ahead) : lay.lower_row(ahead)) + idx(p0)), p1 - p0);
         }
       }
-      add_rows<false, T, Conj>(op, buf, c0, n, row, i0, i1, xr);
+      add_rows<false, T, Conj, Bodies>(op, buf, c0, n, row, i0, i1, xr);
     }
     for (size_t i = c0; i < c1; ++i) {
       const T S = get<T>(buf + (i - c0) * width_v<T>);
@@ -365,7 +378,7 @@ TARN_SCALAR_SUMS void solve_in_order(bool upper, bool trans, bool unit, size_t N
 // Solve op(A) x = b by substitution, in place. The first element is divided alone; every
 // other one starts from its entry value, subtracts its terms in increasing index and is then
 // divided (or stored as is for a unit diagonal).
-template <class T, bool Conj, class L>
+template <class T, bool Conj, class Bodies, class L>
 void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const operands<T> &op) {
   if (N == 0) return;
   auto finish = [&](size_t i, idx row, T S) {
@@ -403,7 +416,7 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
           i0[r] = j + n;
           i1[r] = std::max(j + n, e);
         }
-        add_rows<true, T, Conj>(op, op.X, 0, n, row, i0, i1, xr);
+        add_rows<true, T, Conj, Bodies>(op, op.X, 0, n, row, i0, i1, xr);
       }
       return;
     }
@@ -437,7 +450,7 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
       if (k < N && lay.lower_begin(k) < k)
         prefetch_run<T>(op.ap(lay.lower_row(k) + idx(lay.lower_begin(k))), k - lay.lower_begin(k));
     }
-    rows_dot<true, Conj>(op, n, row, s, e, S);
+    rows_dot<true, Conj, Bodies>(op, n, row, s, e, S);
     for (size_t r = 0; r < n; ++r) {
       const size_t k = i + r;
       for (size_t j = std::max(i, lay.lower_begin(k)); j < k; ++j)

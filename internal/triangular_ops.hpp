@@ -28,7 +28,8 @@ struct triangular_ops {
 
 // The same operations compiled for each instruction set (kernels/<isa>/triangular_<isa>.cpp).
 // AVX-512 machines run the AVX2 build: the AVX-512 one gained nothing on the vector updates
-// (the compiler keeps them at 32 bytes) and ran the substitution chains about a third slower.
+// (the compiler keeps them at 32 bytes, and the row-sum bodies are 32-byte code) and ran the
+// substitution chains about a third slower.
 template <class T>
 const triangular_ops<T> &triangular_ops_portable();
 template <class T>
