@@ -1,6 +1,7 @@
 // bench_level2_triangular.cpp: the triangular products and solves (trmv, trsv, tbmv, tbsv, tpmv,
-// tpsv) at an in-cache order (n = 256) and a memory-bound one (n = 4096), ours beside the peers'
-// row-major cblas_ functions, on the same triangle.
+// tpsv in double, trmv and trsv in complex double) at an in-cache order (n = 256) and a
+// memory-bound one (n = 4096), ours beside the peers' row-major cblas_ functions, on the same
+// triangle.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -27,6 +28,7 @@ struct triangle_case {
   storage st;
   bool upper, trans;
   std::size_t n;
+  std::size_t width = 1;  // reals per element: 2 for the complex (double) cases
   std::size_t k() const { return st == storage::band ? band_k : n - 1; }
   double diag() const { return 2.0 * double(k() + 1); }
   // Our array (dense n x n for full and band storage, row-wise packed) and the peers' (the same,
@@ -55,13 +57,14 @@ struct triangle_case {
 template <class Call>
 body make(const triangle_case &c, bool peer, std::uint64_t seed, Call call) {
   return [c, peer, seed, call](benchmark::State &state) {
-    const std::size_t count = peer ? c.peer_count() : c.ours_count();
+    const std::size_t w = c.width;
+    const std::size_t count = (peer ? c.peer_count() : c.ours_count()) * w;
     double *a = tarnbench::operand<double>(count, seed);
-    for (std::size_t i = 0; i < c.n; ++i) a[peer ? c.peer_diag(i) : c.ours_diag(i)] = c.diag();
-    const double *x0 = tarnbench::operand<double>(c.n, 3);
-    tarnbench::buffer<double> x(c.n);
+    for (std::size_t i = 0; i < c.n; ++i) a[(peer ? c.peer_diag(i) : c.ours_diag(i)) * w] = c.diag();
+    const double *x0 = tarnbench::operand<double>(c.n * w, 3);
+    tarnbench::buffer<double> x(c.n * w);
     for (auto _ : state) {
-      std::memcpy(x.data(), x0, c.n * sizeof(double));
+      std::memcpy(x.data(), x0, c.n * w * sizeof(double));
       call(a, x.data());
       benchmark::ClobberMemory();
     }
@@ -71,6 +74,38 @@ body make(const triangle_case &c, bool peer, std::uint64_t seed, Call call) {
 using full_t = void (*)(int, int, int, int, int, const double *, int, double *, int);
 using band_t = void (*)(int, int, int, int, int, int, const double *, int, double *, int);
 using packed_t = void (*)(int, int, int, int, int, const double *, double *, int);
+using zfull_t = void (*)(int, int, int, int, int, const void *, int, void *, int);
+
+// The complex (double) products and solves on a full triangle: 8 flops per multiply-add.
+void add_complex_case(const char *family_op, bool upper, bool trans, bool solve, std::size_t n,
+                      const std::string &bw_limit) {
+  triangle_case c{storage::full, upper, trans, n};
+  c.width = 2;
+  point p;
+  p.family = "level2_triangular";
+  p.op = family_op;
+  p.size = std::to_string(n);
+  p.n = double(n);
+  p.per_call = tarnbench::work{c.touched(), 16.0 * (c.touched() + 2.0 * double(n)), 8.0 * c.touched()};
+  p.headline = tarnbench::unit::bytes;
+  p.bw_limit = bw_limit;
+  const CBLAS_UPLO u = upper ? CblasUpper : CblasLower;
+  const CBLAS_TRANSPOSE t = trans ? CblasTrans : CblasNoTrans;
+  const CBLAS_DIAG d = CblasNonUnit;
+  const int ni = int(n);
+  const std::uint64_t seed = 50;
+  const body ours = make(c, false, seed, [=](double *a, double *x) {
+    (solve ? tarn_blas_raw_ztrsv : tarn_blas_raw_ztrmv)(u, t, d, n, a, ni, x, 1);
+  });
+  const std::string name = solve ? "cblas_ztrsv" : "cblas_ztrmv";
+  tarnbench::add_all(p, ours, [&](const tarnbench::peer &peer) -> body {
+    void *f = peer.symbol(name.c_str());
+    if (!f) return body{};
+    const int pu = u, pt = t, pd = d;
+    return make(c, true, seed + 10,
+                [=](double *a, double *x) { reinterpret_cast<zfull_t>(f)(RM, pu, pt, pd, ni, a, ni, x, 1); });
+  });
+}
 
 void add_case(const char *family_op, storage st, bool upper, bool trans, bool solve, std::size_t n,
               const std::string &bw_limit) {
@@ -153,5 +188,14 @@ TARNBENCH_FAMILY(level2_triangular) {
     add_case("dtbsv_ut", storage::band, true, true, true, n, band);
     add_case("dtpsv_un", storage::packed, true, false, true, n, tri);
     add_case("dtpsv_ut", storage::packed, true, true, true, n, tri);
+    // Complex double, full triangle: the row-dot and column forms of the product, the back
+    // substitution and the column form of the solve.
+    const std::string ztri =
+        tarnbench::add_read_limit("level2_triangular", "read_tri_z", size, double(n),
+                                  std::size_t(16.0 * triangle_case{storage::full, true, false, n}.touched()));
+    add_complex_case("ztrmv_un", true, false, false, n, ztri);
+    add_complex_case("ztrmv_ut", true, true, false, n, ztri);
+    add_complex_case("ztrsv_un", true, false, true, n, ztri);
+    add_complex_case("ztrsv_ut", true, true, true, n, ztri);
   }
 }
