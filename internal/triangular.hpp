@@ -474,3 +474,5 @@ inline void with_conj(CBLAS_TRANSPOSE trans, F &&f) {
 }  // namespace
 }  // namespace tri
 }  // namespace tarn
+
+#undef TARN_SCALAR_SUMS
