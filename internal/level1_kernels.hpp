@@ -32,6 +32,14 @@ struct unit_ops {
   std::size_t (*iamax)(std::size_t n, const R *x);
   std::size_t (*iamax_c)(std::size_t n, const R *x);  // n complex elements
   void (*nrm2)(std::size_t n, const R *x, R &scale, R &ssq);
+  // Real vectors with increment 2 (every second real, as the parts of complex data lie), n
+  // elements; null where the build has no such body. Each touches only its elements, never the
+  // reals between them, which may belong to another operand.
+  void (*scal_pairs)(std::size_t n, R a, R *x) = nullptr;
+  void (*axpy_pairs)(std::size_t n, R a, const R *x, R *y) = nullptr;
+  void (*swap_pairs)(std::size_t n, R *x, R *y) = nullptr;
+  void (*copy_pairs)(std::size_t n, const R *x, R *y) = nullptr;
+  void (*rot_pairs)(std::size_t n, R *x, R *y, R c, R s) = nullptr;
 };
 
 // The tables, defined in kernels/<isa>/level1_<isa>.cpp. (Objects rather than functions that
@@ -60,6 +68,15 @@ inline const unit_ops<R> &active_unit_ops() {
 
 namespace routed {
 
+// Increment 2 or -2 for every operand, the same for all: an increment of -2 visits the same
+// places from the other end, which an element-wise operation on disjoint operands may do.
+// Returns the first place of the walk in increasing memory order, or null for other increments.
+template <class R>
+inline R *pairs_start(R *p, int inc, int common, std::size_t N) {
+  if (inc != common || (inc != 2 && inc != -2)) return nullptr;
+  return inc > 0 ? p : p - 2 * std::ptrdiff_t(N - 1);
+}
+
 template <class R>
 inline bool any_nan(R a) {
   return std::isnan(a);
@@ -72,6 +89,13 @@ inline bool any_nan(cplx<R> a) {
 template <class T>
 void axpy(std::size_t N, T alpha, const real_t<T> *X, int incX, real_t<T> *Y, int incY) {
   using R = real_t<T>;
+  if constexpr (!is_complex_v<T>) {
+    if (N > 0 && X != Y && !any_nan(alpha) && active_unit_ops<R>().axpy_pairs) {
+      const R *x = pairs_start(X, incX, incY, N);
+      R *y = pairs_start(Y, incY, incX, N);
+      if (x && y) return active_unit_ops<R>().axpy_pairs(N, alpha, x, y);
+    }
+  }
   if (incX != 1 || incY != 1 || X == Y || any_nan(alpha)) return level1::axpy<T>(N, alpha, X, incX, Y, incY);
   if constexpr (is_complex_v<T>) {
     if (abs1(alpha) == R(0)) return;
@@ -84,6 +108,11 @@ void axpy(std::size_t N, T alpha, const real_t<T> *X, int incX, real_t<T> *Y, in
 template <class T, class A>
 void scal(std::size_t N, A alpha, real_t<T> *X, int incX) {
   using R = real_t<T>;
+  if constexpr (!is_complex_v<T>) {
+    if (N > 0 && !any_nan(alpha) && active_unit_ops<R>().scal_pairs) {
+      if (R *x = pairs_start(X, incX, incX, N)) return active_unit_ops<R>().scal_pairs(N, alpha, x);
+    }
+  }
   if (incX != 1 || any_nan(alpha)) return level1::scal<T, A>(N, alpha, X, incX);
   constexpr std::size_t w = is_complex_v<T> ? 2 : 1;
   if constexpr (is_complex_v<A>) {
@@ -96,6 +125,12 @@ void scal(std::size_t N, A alpha, real_t<T> *X, int incX) {
 template <class T>
 void swap(std::size_t N, real_t<T> *X, int incX, real_t<T> *Y, int incY) {
   constexpr std::size_t w = is_complex_v<T> ? 2 : 1;
+  if constexpr (!is_complex_v<T>) {
+    if (N > 0 && X != Y && active_unit_ops<T>().swap_pairs) {
+      T *x = pairs_start(X, incX, incY, N), *y = pairs_start(Y, incY, incX, N);
+      if (x && y) return active_unit_ops<T>().swap_pairs(N, x, y);
+    }
+  }
   if (incX != 1 || incY != 1 || X == Y) return level1::swap<T>(N, X, incX, Y, incY);
   active_unit_ops<real_t<T>>().swap(N * w, X, Y);
 }
@@ -103,6 +138,13 @@ void swap(std::size_t N, real_t<T> *X, int incX, real_t<T> *Y, int incY) {
 template <class T>
 void copy(std::size_t N, const real_t<T> *X, int incX, real_t<T> *Y, int incY) {
   constexpr std::size_t w = is_complex_v<T> ? 2 : 1;
+  if constexpr (!is_complex_v<T>) {
+    if (N > 0 && X != Y && active_unit_ops<T>().copy_pairs) {
+      const T *x = pairs_start(X, incX, incY, N);
+      T *y = pairs_start(Y, incY, incX, N);
+      if (x && y) return active_unit_ops<T>().copy_pairs(N, x, y);
+    }
+  }
   if (incX != 1 || incY != 1 || X == Y) return level1::copy<T>(N, X, incX, Y, incY);
   // Moving the bits is all a copy does.
   if (N != 0) std::memcpy(Y, X, N * w * sizeof(real_t<T>));
@@ -110,6 +152,10 @@ void copy(std::size_t N, const real_t<T> *X, int incX, real_t<T> *Y, int incY) {
 
 template <class R>
 void rot(std::size_t N, R *X, int incX, R *Y, int incY, R c, R s) {
+  if (N > 0 && X != Y && !std::isnan(c) && !std::isnan(s) && active_unit_ops<R>().rot_pairs) {
+    R *x = pairs_start(X, incX, incY, N), *y = pairs_start(Y, incY, incX, N);
+    if (x && y) return active_unit_ops<R>().rot_pairs(N, x, y, c, s);
+  }
   if (incX != 1 || incY != 1 || X == Y || std::isnan(c) || std::isnan(s))
     return level1::rot<R>(N, X, incX, Y, incY, c, s);
   active_unit_ops<R>().rot(N, X, Y, c, s);

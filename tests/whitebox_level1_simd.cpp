@@ -178,8 +178,8 @@ std::vector<std::size_t> lengths() {
   for (std::size_t i : {127, 128, 129, 255, 256, 257, 300, 1000, 1031, 4099}) n.push_back(i);
   return n;
 }
-const int increment_pairs[][2] = {{1, 1},   {2, 1},  {1, 2}, {-1, 1}, {1, -1},
-                                  {-1, -1}, {-3, 2}, {0, 1}, {1, 0},  {2, -3}};
+const int increment_pairs[][2] = {{1, 1}, {2, 1}, {1, 2},  {-1, 1}, {1, -1},  {-1, -1}, {-3, 2},
+                                  {0, 1}, {1, 0}, {2, -3}, {2, 2},  {-2, -2}, {2, -2}};
 
 template <class T>
 class Level1Simd : public ::testing::Test {};
@@ -383,6 +383,64 @@ TYPED_TEST(Level1Simd, NormScaleChangesAtEveryPosition) {
         for (std::size_t i = 0; i < reals; ++i) x[i] = i % 2 ? fill : -fill;
         const R got = raw<T>::nrm2(n, x.data(), 1), want = tarn::level1::nrm2<T>(n, x.data(), 1);
         ASSERT_TRUE(same_bits(got, want)) << "n " << n << " fill " << fill << ": " << got << " vs " << want;
+      }
+    }
+  }
+}
+
+// Real vectors with increment +-2 have vector bodies (masked loads and stores) on some
+// instruction sets: the reals between the elements and around the vectors hold signalling NaNs
+// with a payload of their own, which any arithmetic would quiet and any move would carry to
+// another place, so each must come back with its own bits.
+template <class R>
+R marked(std::size_t place, int operand) {
+  using U = std::conditional_t<sizeof(R) == 4, std::uint32_t, std::uint64_t>;
+  const U exponent = sizeof(R) == 4 ? U(0x7f800000u) : U(0x7ff0000000000000u);
+  U bits = exponent | (U(place) << 2) | U(operand + 1);  // quiet bit clear, payload nonzero
+  R v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+TYPED_TEST(Level1Simd, IncrementTwoTouchesOnlyItsElements) {
+  using T = TypeParam;
+  using R = tarn::real_t<T>;
+  if constexpr (!tarn::is_complex_v<T>) {
+    for (tarn::isa which : {tarn::isa::portable, tarn::isa::avx2, tarn::isa::avx512}) {
+      if (which > tarn::detected_isa()) continue;
+      tarn::scoped_isa hold(which);
+      ASSERT_TRUE(hold.ok());
+      SCOPED_TRACE(tarn::isa_name(which));
+      for (int inc : {2, -2}) {
+        for (std::size_t n = 1; n <= 21; ++n) {
+          const std::size_t margin = 20, count = 2 * n - 1 + 2 * margin;
+          auto run = [&](const char *what, auto op) {
+            std::vector<R> x(count), y(count);
+            std::vector<bool> element(count, false);
+            for (std::size_t i = 0; i < count; ++i) x[i] = marked<R>(i, 0), y[i] = marked<R>(i, 1);
+            R *x0 = tarntest::element0(x.data() + margin, n, inc),
+              *y0 = tarntest::element0(y.data() + margin, n, inc);
+            for (std::size_t i = 0; i < n; ++i) {
+              const std::ptrdiff_t at = (x0 - x.data()) + std::ptrdiff_t(i) * inc;
+              element[std::size_t(at)] = true;
+              x[std::size_t(at)] = tarntest::uniform<R>(R(-1), R(1));
+              y[std::size_t(at)] = tarntest::uniform<R>(R(-1), R(1));
+            }
+            op(x0, y0);
+            for (std::size_t i = 0; i < count; ++i)
+              if (!element[i]) {
+                ASSERT_TRUE(tarntest::same_bits(x[i], marked<R>(i, 0)))
+                    << what << " x place " << i << " n " << n;
+                ASSERT_TRUE(tarntest::same_bits(y[i], marked<R>(i, 1)))
+                    << what << " y place " << i << " n " << n;
+              }
+          };
+          run("scal", [&](R *x0, R *) { raw<T>::scal(n, R(3), x0, inc); });
+          run("axpy", [&](R *x0, R *y0) { raw<T>::axpy(n, R(3), x0, inc, y0, inc); });
+          run("swap", [&](R *x0, R *y0) { raw<T>::swap(n, x0, inc, y0, inc); });
+          run("copy", [&](R *x0, R *y0) { raw<T>::copy(n, x0, inc, y0, inc); });
+          run("rot", [&](R *x0, R *y0) { raw<T>::rot(n, x0, inc, y0, inc, R(0.6), R(0.8)); });
+        }
       }
     }
   }
