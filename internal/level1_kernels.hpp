@@ -146,8 +146,9 @@ void copy(std::size_t N, const real_t<T> *X, int incX, real_t<T> *Y, int incY) {
     }
   }
   if (incX != 1 || incY != 1 || X == Y) return level1::copy<T>(N, X, incX, Y, incY);
-  // Moving the bits is all a copy does.
-  if (N != 0) std::memcpy(Y, X, N * w * sizeof(real_t<T>));
+  // Moving the bits is all a copy does. memmove, not memcpy: vectors that overlap without being
+  // identical (a copy that shifts a vector by a few elements) are then still well defined.
+  if (N != 0) std::memmove(Y, X, N * w * sizeof(real_t<T>));
 }
 
 template <class R>
