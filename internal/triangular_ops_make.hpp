@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
 #include "general_band_mv.hpp"
 #include "triangular.hpp"
@@ -15,59 +16,42 @@ namespace {
 // Bodies: the vector loop bodies of the general products for the build (row sums and complex
 // row updates with unit increments), l2::generic_bodies or a kernels/<isa>/ set.
 //
-// Band products: each element's running value starts at +0, takes its off-diagonal terms in
-// increasing index and then the diagonal term (or x_i itself for a unit diagonal).
-template <class T, class Bodies>
-void band_product(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, std::size_t K,
-                  const real_t<T> *A, int lda, real_t<T> *X, int incX) {
-  const band_layout lay{idx(lda), K, N};
+// One product or solve on a layout, with the conjugation as a type. Products: each element's
+// running value starts at +0 (band storage) or from the diagonal term (packed), takes its
+// off-diagonal terms in increasing index, and the band form then adds the diagonal term (or x_i
+// itself for a unit diagonal). Solves: plain forward or back substitution, no pivoting, no
+// scaling, no test of the diagonal.
+template <bool Solve, class T, class Bodies, class L>
+void run(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, const L &lay,
+         const real_t<T> *A, real_t<T> *X, int incX) {
   const operands<T> op{A, X, idx(incX) * width_v<T>};
+  const bool upper = uplo == CblasUpper, transposed = trans != CblasNoTrans, unit = diag != CblasNonUnit;
   with_conj<T>(trans, [&](auto conj) {
-    product<T, decltype(conj)::value, false, Bodies>(uplo == CblasUpper, trans != CblasNoTrans,
-                                                     diag != CblasNonUnit, N, lay, op);
+    constexpr bool Conj = decltype(conj)::value;
+    if constexpr (Solve) {
+      solve<T, Conj, Bodies>(upper, transposed, unit, N, lay, op);
+    } else {
+      product<T, Conj, std::is_same_v<L, packed_layout>, Bodies>(upper, transposed, unit, N, lay, op);
+    }
   });
 }
 
-// Packed products: each running value starts from the diagonal term, then takes the
-// off-diagonal terms in increasing index.
-template <class T, class Bodies>
-void packed_product(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N,
-                    const real_t<T> *Ap, real_t<T> *X, int incX) {
-  const packed_layout lay{N};
-  const operands<T> op{Ap, X, idx(incX) * width_v<T>};
-  with_conj<T>(trans, [&](auto conj) {
-    product<T, decltype(conj)::value, true, Bodies>(uplo == CblasUpper, trans != CblasNoTrans,
-                                                    diag != CblasNonUnit, N, lay, op);
-  });
+template <bool Solve, class T, class Bodies>
+void band(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, std::size_t K,
+          const real_t<T> *A, int lda, real_t<T> *X, int incX) {
+  run<Solve, T, Bodies>(uplo, trans, diag, N, band_layout{idx(lda), K, N}, A, X, incX);
 }
 
-// Plain forward or back substitution: no pivoting, no scaling, no test of the diagonal.
-template <class T, class Bodies>
-void band_solve(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, std::size_t K,
-                const real_t<T> *A, int lda, real_t<T> *X, int incX) {
-  const band_layout lay{idx(lda), K, N};
-  const operands<T> op{A, X, idx(incX) * width_v<T>};
-  with_conj<T>(trans, [&](auto conj) {
-    solve<T, decltype(conj)::value, Bodies>(uplo == CblasUpper, trans != CblasNoTrans, diag != CblasNonUnit,
-                                            N, lay, op);
-  });
-}
-
-template <class T, class Bodies>
-void packed_solve(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, const real_t<T> *Ap,
-                  real_t<T> *X, int incX) {
-  const packed_layout lay{N};
-  const operands<T> op{Ap, X, idx(incX) * width_v<T>};
-  with_conj<T>(trans, [&](auto conj) {
-    solve<T, decltype(conj)::value, Bodies>(uplo == CblasUpper, trans != CblasNoTrans, diag != CblasNonUnit,
-                                            N, lay, op);
-  });
+template <bool Solve, class T, class Bodies>
+void packed(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, const real_t<T> *Ap,
+            real_t<T> *X, int incX) {
+  run<Solve, T, Bodies>(uplo, trans, diag, N, packed_layout{N}, Ap, X, incX);
 }
 
 template <class T, class Bodies = l2::generic_bodies>
 constexpr triangular_ops<T> make_triangular_ops() {
-  return {&band_product<T, Bodies>, &band_solve<T, Bodies>, &packed_product<T, Bodies>,
-          &packed_solve<T, Bodies>};
+  return {&band<false, T, Bodies>, &band<true, T, Bodies>, &packed<false, T, Bodies>,
+          &packed<true, T, Bodies>};
 }
 
 }  // namespace
