@@ -178,21 +178,6 @@ void rotm(std::size_t N, R *X, int incX, R *Y, int incY, const R *P) {
 inline constexpr std::size_t gather_elements = 256;
 
 template <class T>
-void gather(std::size_t n, const real_t<T> *from, std::ptrdiff_t inc, real_t<T> *to) {
-  constexpr std::ptrdiff_t w = width_v<T>;
-  std::size_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    const real_t<T> *p = from + std::ptrdiff_t(k) * inc;
-    real_t<T> *q = to + std::ptrdiff_t(k) * w;
-    put<T>(q, get<T>(p));
-    put<T>(q + w, get<T>(p + inc));
-    put<T>(q + 2 * w, get<T>(p + 2 * inc));
-    put<T>(q + 3 * w, get<T>(p + 3 * inc));
-  }
-  for (; k < n; ++k) put<T>(to + std::ptrdiff_t(k) * w, get<T>(from + std::ptrdiff_t(k) * inc));
-}
-
-template <class T>
 std::size_t unit_iamax(std::size_t n, const real_t<T> *x) {
   if constexpr (is_complex_v<T>) {
     return active_unit_ops<real_t<T>>().iamax_c(n, x);
@@ -216,7 +201,7 @@ std::size_t iamax(std::size_t N, const real_t<T> *X, int incX) {
   std::size_t position = 0;
   for (std::size_t i = 0; i < N; i += gather_elements) {
     const std::size_t n = std::min(gather_elements, N - i);
-    gather<T>(n, X + std::ptrdiff_t(i) * inc, inc, buf);
+    level1::copy<T>(n, X + std::ptrdiff_t(i) * inc, incX, buf, 1);
     const std::size_t k = unit_iamax<T>(n, buf);
     const R m = abs1(get<T>(buf + std::ptrdiff_t(k) * w));
     if (m > best) {
@@ -317,7 +302,7 @@ real_t<T> nrm2(std::size_t N, const real_t<T> *X, int incX) {
     R buf[gather_elements * w];
     for (std::size_t i = 0; i < N; i += gather_elements) {
       const std::size_t n = std::min(gather_elements, N - i);
-      gather<T>(n, X + std::ptrdiff_t(i) * inc, inc, buf);
+      level1::copy<T>(n, X + std::ptrdiff_t(i) * inc, incX, buf, 1);
       active_unit_ops<R>().nrm2(n * w, buf, scale, ssq);
     }
   }
