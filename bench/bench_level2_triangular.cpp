@@ -76,19 +76,26 @@ using band_t = void (*)(int, int, int, int, int, int, const double *, int, doubl
 using packed_t = void (*)(int, int, int, int, int, const double *, double *, int);
 using zfull_t = void (*)(int, int, int, int, int, const void *, int, void *, int);
 
-// The complex (double) products and solves on a full triangle: 8 flops per multiply-add.
+// A case's description: A read once, x read and written; 2 flops per multiply-add, 8 complex.
+point case_point(const triangle_case &c, const char *family_op, const std::string &bw_limit) {
+  point p;
+  p.family = "level2_triangular";
+  p.op = family_op;
+  p.size = std::to_string(c.n);
+  p.n = double(c.n);
+  const double elem = 8.0 * double(c.width), flops = c.width == 2 ? 8.0 : 2.0;
+  p.per_call = tarnbench::work{c.touched(), elem * (c.touched() + 2.0 * double(c.n)), flops * c.touched()};
+  p.headline = tarnbench::unit::bytes;
+  p.bw_limit = bw_limit;
+  return p;
+}
+
+// The complex (double) products and solves on a full triangle.
 void add_complex_case(const char *family_op, bool upper, bool trans, bool solve, std::size_t n,
                       const std::string &bw_limit) {
   triangle_case c{storage::full, upper, trans, n};
   c.width = 2;
-  point p;
-  p.family = "level2_triangular";
-  p.op = family_op;
-  p.size = std::to_string(n);
-  p.n = double(n);
-  p.per_call = tarnbench::work{c.touched(), 16.0 * (c.touched() + 2.0 * double(n)), 8.0 * c.touched()};
-  p.headline = tarnbench::unit::bytes;
-  p.bw_limit = bw_limit;
+  const point p = case_point(c, family_op, bw_limit);
   const CBLAS_UPLO u = upper ? CblasUpper : CblasLower;
   const CBLAS_TRANSPOSE t = trans ? CblasTrans : CblasNoTrans;
   const CBLAS_DIAG d = CblasNonUnit;
@@ -110,14 +117,7 @@ void add_complex_case(const char *family_op, bool upper, bool trans, bool solve,
 void add_case(const char *family_op, storage st, bool upper, bool trans, bool solve, std::size_t n,
               const std::string &bw_limit) {
   const triangle_case c{st, upper, trans, n};
-  point p;
-  p.family = "level2_triangular";
-  p.op = family_op;
-  p.size = std::to_string(n);
-  p.n = double(n);
-  p.per_call = tarnbench::work{c.touched(), 8.0 * (c.touched() + 2.0 * double(n)), 2.0 * c.touched()};
-  p.headline = tarnbench::unit::bytes;
-  p.bw_limit = bw_limit;
+  const point p = case_point(c, family_op, bw_limit);
   const CBLAS_UPLO u = upper ? CblasUpper : CblasLower;
   const CBLAS_TRANSPOSE t = trans ? CblasTrans : CblasNoTrans;
   const CBLAS_DIAG d = CblasNonUnit;
