@@ -21,19 +21,23 @@ isa probe() {
   const bool osxsave = c & (1u << 27), fma = c & (1u << 12), avx = c & (1u << 28);
   if (!osxsave || !avx) return isa::portable;
   const std::uint64_t xcr0 = read_xcr0();
-  const bool ymm_state = (xcr0 & 0x6) == 0x6;     // SSE and AVX state
-  const bool zmm_state = (xcr0 & 0xe6) == 0xe6;   // plus opmask, ZMM0-15 high, ZMM16-31
+  const bool ymm_state = (xcr0 & 0x6) == 0x6;    // SSE and AVX state
+  const bool zmm_state = (xcr0 & 0xe6) == 0xe6;  // plus opmask, ZMM0-15 high, ZMM16-31
   if (!ymm_state || __get_cpuid_max(0, nullptr) < 7) return isa::portable;
   __cpuid_count(7, 0, a, b, c, d);
   const bool avx2 = b & (1u << 5);
-  const bool avx512 = (b & (1u << 16)) && (b & (1u << 17)) && (b & (1u << 30)) && (b & (1u << 31));  // F DQ BW VL
+  const bool avx512 =
+      (b & (1u << 16)) && (b & (1u << 17)) && (b & (1u << 30)) && (b & (1u << 31));  // F DQ BW VL
   if (avx512 && avx2 && fma && zmm_state) return isa::avx512;
   if (avx2 && fma) return isa::avx2;
   return isa::portable;
 }
 
 // -1: nothing forced on this thread.
-thread_local int forced_isa = -1;
+// Initial-exec: read with one %fs-relative load. The default model for a shared library goes
+// through __tls_get_addr, a call on every kernel entry that cost small level-1 calls a third of
+// their time.
+__attribute__((tls_model("initial-exec"))) thread_local int forced_isa = -1;
 
 }  // namespace
 
@@ -55,9 +59,12 @@ scoped_isa::~scoped_isa() { forced_isa = previous_; }
 
 const char *isa_name(isa which) {
   switch (which) {
-    case isa::avx512: return "avx512";
-    case isa::avx2: return "avx2";
-    default: return "portable";
+    case isa::avx512:
+      return "avx512";
+    case isa::avx2:
+      return "avx2";
+    default:
+      return "portable";
   }
 }
 

@@ -86,80 +86,99 @@ inline bool any_nan(cplx<R> a) {
   return std::isnan(a.re) || std::isnan(a.im);
 }
 
+// Each entry fetches the active table once (the ISA lookup is a call and a thread-local read)
+// and tests the unit-increment case, the common one, first.
 template <class T>
 void axpy(std::size_t N, T alpha, const real_t<T> *X, int incX, real_t<T> *Y, int incY) {
   using R = real_t<T>;
+  const bool plain = X != Y && !any_nan(alpha);
+  if (incX == 1 && incY == 1 && plain) {
+    if constexpr (is_complex_v<T>) {
+      if (abs1(alpha) == R(0)) return;
+      active_unit_ops<R>().axpy_c(N, alpha.re, alpha.im, X, Y);
+    } else {
+      active_unit_ops<R>().axpy(N, alpha, X, Y);
+    }
+    return;
+  }
   if constexpr (!is_complex_v<T>) {
-    if (N > 0 && X != Y && !any_nan(alpha) && active_unit_ops<R>().axpy_pairs) {
+    if (N > 0 && plain) {
       const R *x = pairs_start(X, incX, incY, N);
       R *y = pairs_start(Y, incY, incX, N);
-      if (x && y) return active_unit_ops<R>().axpy_pairs(N, alpha, x, y);
+      const auto body = active_unit_ops<R>().axpy_pairs;
+      if (x && y && body) return body(N, alpha, x, y);
     }
   }
-  if (incX != 1 || incY != 1 || X == Y || any_nan(alpha)) return level1::axpy<T>(N, alpha, X, incX, Y, incY);
-  if constexpr (is_complex_v<T>) {
-    if (abs1(alpha) == R(0)) return;
-    active_unit_ops<R>().axpy_c(N, alpha.re, alpha.im, X, Y);
-  } else {
-    active_unit_ops<R>().axpy(N, alpha, X, Y);
-  }
+  level1::axpy<T>(N, alpha, X, incX, Y, incY);
 }
 
 template <class T, class A>
 void scal(std::size_t N, A alpha, real_t<T> *X, int incX) {
   using R = real_t<T>;
+  constexpr std::size_t w = is_complex_v<T> ? 2 : 1;
+  const bool plain = !any_nan(alpha);
+  if (incX == 1 && plain) {
+    if constexpr (is_complex_v<A>) {
+      active_unit_ops<R>().scal_c(N, alpha.re, alpha.im, X);
+    } else {
+      active_unit_ops<R>().scal(N * w, alpha, X);
+    }
+    return;
+  }
   if constexpr (!is_complex_v<T>) {
-    if (N > 0 && !any_nan(alpha) && active_unit_ops<R>().scal_pairs) {
-      if (R *x = pairs_start(X, incX, incX, N)) return active_unit_ops<R>().scal_pairs(N, alpha, x);
+    if (N > 0 && plain) {
+      const auto body = active_unit_ops<R>().scal_pairs;
+      if (R *x = pairs_start(X, incX, incX, N); x && body) return body(N, alpha, x);
     }
   }
-  if (incX != 1 || any_nan(alpha)) return level1::scal<T, A>(N, alpha, X, incX);
-  constexpr std::size_t w = is_complex_v<T> ? 2 : 1;
-  if constexpr (is_complex_v<A>) {
-    active_unit_ops<R>().scal_c(N, alpha.re, alpha.im, X);
-  } else {
-    active_unit_ops<R>().scal(N * w, alpha, X);
-  }
+  level1::scal<T, A>(N, alpha, X, incX);
 }
 
 template <class T>
 void swap(std::size_t N, real_t<T> *X, int incX, real_t<T> *Y, int incY) {
   constexpr std::size_t w = is_complex_v<T> ? 2 : 1;
+  if (incX == 1 && incY == 1 && X != Y) return active_unit_ops<real_t<T>>().swap(N * w, X, Y);
   if constexpr (!is_complex_v<T>) {
-    if (N > 0 && X != Y && active_unit_ops<T>().swap_pairs) {
+    if (N > 0 && X != Y) {
       T *x = pairs_start(X, incX, incY, N), *y = pairs_start(Y, incY, incX, N);
-      if (x && y) return active_unit_ops<T>().swap_pairs(N, x, y);
+      const auto body = active_unit_ops<T>().swap_pairs;
+      if (x && y && body) return body(N, x, y);
     }
   }
-  if (incX != 1 || incY != 1 || X == Y) return level1::swap<T>(N, X, incX, Y, incY);
-  active_unit_ops<real_t<T>>().swap(N * w, X, Y);
+  level1::swap<T>(N, X, incX, Y, incY);
 }
 
 template <class T>
 void copy(std::size_t N, const real_t<T> *X, int incX, real_t<T> *Y, int incY) {
   constexpr std::size_t w = is_complex_v<T> ? 2 : 1;
+  if (incX == 1 && incY == 1 && X != Y) {
+    // Moving the bits is all a copy does. memmove, not memcpy: vectors that overlap without
+    // being identical (a copy that shifts a vector by a few elements) are then still well
+    // defined.
+    if (N != 0) std::memmove(Y, X, N * w * sizeof(real_t<T>));
+    return;
+  }
   if constexpr (!is_complex_v<T>) {
-    if (N > 0 && X != Y && active_unit_ops<T>().copy_pairs) {
+    if (N > 0 && X != Y) {
       const T *x = pairs_start(X, incX, incY, N);
       T *y = pairs_start(Y, incY, incX, N);
-      if (x && y) return active_unit_ops<T>().copy_pairs(N, x, y);
+      const auto body = active_unit_ops<T>().copy_pairs;
+      if (x && y && body) return body(N, x, y);
     }
   }
-  if (incX != 1 || incY != 1 || X == Y) return level1::copy<T>(N, X, incX, Y, incY);
-  // Moving the bits is all a copy does. memmove, not memcpy: vectors that overlap without being
-  // identical (a copy that shifts a vector by a few elements) are then still well defined.
-  if (N != 0) std::memmove(Y, X, N * w * sizeof(real_t<T>));
+  level1::copy<T>(N, X, incX, Y, incY);
 }
 
 template <class R>
 void rot(std::size_t N, R *X, int incX, R *Y, int incY, R c, R s) {
-  if (N > 0 && X != Y && !std::isnan(c) && !std::isnan(s) && active_unit_ops<R>().rot_pairs) {
+  const bool plain = X != Y && !std::isnan(c) && !std::isnan(s);
+  if (incX == 1 && incY == 1 && plain) return active_unit_ops<R>().rot(N, X, Y, c, s);
+  if (N > 0 && plain) {
     R *x = pairs_start(X, incX, incY, N), *y = pairs_start(Y, incY, incX, N);
-    if (x && y) return active_unit_ops<R>().rot_pairs(N, x, y, c, s);
+    const auto body = active_unit_ops<R>().rot_pairs;
+    if (x && y && body) return body(N, x, y, c, s);
   }
-  if (incX != 1 || incY != 1 || X == Y || std::isnan(c) || std::isnan(s))
-    return level1::rot<R>(N, X, incX, Y, incY, c, s);
-  active_unit_ops<R>().rot(N, X, Y, c, s);
+  level1::rot<R>(N, X, incX, Y, incY, c, s);
 }
 
 template <class R>
