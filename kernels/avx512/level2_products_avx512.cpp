@@ -13,6 +13,23 @@ namespace {
 typedef double v4d __attribute__((vector_size(32)));
 typedef double v8d __attribute__((vector_size(64)));
 
+// v[k] holds four consecutive columns of row k in its low half and of row k + 4 in its high
+// half (k < 4); col[q] := column q of the eight rows, lanes in the row order (0, 1, 4, 5, 2, 3,
+// 6, 7): the 4 x 4 transposes inside both halves.
+inline void columns(const v8d *v, v8d *col) {
+  const v8d t0 = __builtin_shufflevector(v[0], v[1], 0, 8, 2, 10, 4, 12, 6, 14);
+  const v8d t1 = __builtin_shufflevector(v[0], v[1], 1, 9, 3, 11, 5, 13, 7, 15);
+  const v8d t2 = __builtin_shufflevector(v[2], v[3], 0, 8, 2, 10, 4, 12, 6, 14);
+  const v8d t3 = __builtin_shufflevector(v[2], v[3], 1, 9, 3, 11, 5, 13, 7, 15);
+  col[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5, 8, 9, 12, 13);
+  col[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5, 8, 9, 12, 13);
+  col[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7, 10, 11, 14, 15);
+  col[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7, 10, 11, 14, 15);
+}
+
+// Rows 0..7 to the lane order of columns() and back (the permutation is its own inverse).
+inline v8d in_lane_order(const v8d &s) { return __builtin_shufflevector(s, s, 0, 1, 4, 5, 2, 3, 6, 7); }
+
 struct avx512_bodies : avx2_bodies {
   using avx2_bodies::row_sums;
 
@@ -21,14 +38,8 @@ struct avx512_bodies : avx2_bodies {
   template <class T>
   static constexpr int rows = std::is_same_v<T, double> ? 8 : avx2_bodies::rows<T>;
 
-  // Rows 0..7 to the lane order of the sums below and back (the permutation is its own inverse).
-  static v8d in_lane_order(const v8d &s) { return __builtin_shufflevector(s, s, 0, 1, 4, 5, 2, 3, 6, 7); }
-
-  // Double row sums, four columns per step. A vector holds columns j..j+3 of row k in its low
-  // half and of row k + 4 in its high half (k < 4); the 4 x 4 transposes inside both halves
-  // leave one column of all eight rows per vector, its lanes in the row order (0, 1, 4, 5, 2,
-  // 3, 6, 7), and the columns are added in increasing j, so each row still sums in the order
-  // of the one-element loop.
+  // Double row sums, four columns per step, transposed by columns() and added in increasing j,
+  // so each row still sums in the order of the one-element loop.
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
                               const double *X, double *sum) {
     v8d acc;
@@ -46,19 +57,53 @@ struct avx512_bodies : avx2_bodies {
         __builtin_memcpy(&hi, p + ld4, sizeof hi);
         v[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
       }
-      const v8d t0 = __builtin_shufflevector(v[0], v[1], 0, 8, 2, 10, 4, 12, 6, 14);
-      const v8d t1 = __builtin_shufflevector(v[0], v[1], 1, 9, 3, 11, 5, 13, 7, 15);
-      const v8d t2 = __builtin_shufflevector(v[2], v[3], 0, 8, 2, 10, 4, 12, 6, 14);
-      const v8d t3 = __builtin_shufflevector(v[2], v[3], 1, 9, 3, 11, 5, 13, 7, 15);
-      const v8d col[4] = {__builtin_shufflevector(t0, t2, 0, 1, 4, 5, 8, 9, 12, 13),
-                          __builtin_shufflevector(t1, t3, 0, 1, 4, 5, 8, 9, 12, 13),
-                          __builtin_shufflevector(t0, t2, 2, 3, 6, 7, 10, 11, 14, 15),
-                          __builtin_shufflevector(t1, t3, 2, 3, 6, 7, 10, 11, 14, 15)};
+      v8d col[4];
+      columns(v, col);
 #pragma GCC unroll 4
       for (int q = 0; q < 4; ++q) acc = acc + X[j + q] * col[q];
     }
     acc = in_lane_order(acc);
     __builtin_memcpy(sum, &acc, sizeof acc);
+    return j;
+  }
+};
+
+// The shared stretches of the symmetric products in double precision: blocks of eight rows,
+// four columns per step. y_j := t1_k*a_k[j] + y_j for k = 0..7 in order on a 32-byte vector of
+// consecutive y; the products a_k[j]*x_j of rows k and k + 4 share a 64-byte vector, and
+// columns() turns them into one running-sum vector per column, added in increasing j.
+struct avx512_sym_bodies : avx2_sym_bodies {
+  using avx2_sym_bodies::stretch;
+
+  template <class T>
+  static constexpr int rows = std::is_same_v<T, double> ? 8 : avx2_sym_bodies::rows<T>;
+
+  static std::size_t stretch(std::size_t c0, std::size_t c1, const double *t1, const double *const *row,
+                             const double *X, double *Y, double *t2) {
+    v8d acc;
+    __builtin_memcpy(&acc, t2, sizeof acc);
+    acc = in_lane_order(acc);
+    std::size_t j = c0;
+    for (; j + 4 <= c1; j += 4) {
+      v4d xv, yv, a[8];
+      __builtin_memcpy(&xv, X + j, sizeof xv);
+      __builtin_memcpy(&yv, Y + j, sizeof yv);
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) {
+        __builtin_memcpy(&a[k], row[k] + j, sizeof a[k]);
+        yv = t1[k] * a[k] + yv;
+      }
+      __builtin_memcpy(Y + j, &yv, sizeof yv);
+      v8d v[4], col[4];
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k)
+        v[k] = __builtin_shufflevector(a[k] * xv, a[k + 4] * xv, 0, 1, 2, 3, 4, 5, 6, 7);
+      columns(v, col);
+#pragma GCC unroll 4
+      for (int q = 0; q < 4; ++q) acc = acc + col[q];
+    }
+    acc = in_lane_order(acc);
+    __builtin_memcpy(t2, &acc, sizeof acc);
     return j;
   }
 };
@@ -73,7 +118,7 @@ const product_ops<float> &product_ops_avx512() {
 
 template <>
 const product_ops<double> &product_ops_avx512() {
-  static constexpr product_ops<double> ops = make_product_ops<double, avx512_bodies, avx2_sym_bodies>();
+  static constexpr product_ops<double> ops = make_product_ops<double, avx512_bodies, avx512_sym_bodies>();
   return ops;
 }
 
