@@ -12,6 +12,8 @@ namespace {
 // masked builtins, which GCC 12 reports as possibly uninitialised.)
 typedef double v4d __attribute__((vector_size(32)));
 typedef double v8d __attribute__((vector_size(64)));
+typedef float v8f __attribute__((vector_size(32)));
+typedef float v16f __attribute__((vector_size(64)));
 
 // v[k] holds four consecutive columns of row k in its low half and of row k + 4 in its high
 // half (k < 4); col[q] := column q of the eight rows, lanes in the row order (0, 1, 4, 5, 2, 3,
@@ -34,9 +36,10 @@ struct avx512_bodies : avx2_bodies {
   using avx2_bodies::row_sums;
 
   // Double rows go eight at a time, one vector of running sums (sixteen, in two vectors, were
-  // no faster in cache and slower once the matrix streams from memory).
+  // no faster in cache and slower once the matrix streams from memory); single rows sixteen.
   template <class T>
   static constexpr int rows = std::is_same_v<T, double> ? 8 : avx2_bodies::rows<T>;
+  static_assert(avx2_bodies::rows<float> == 16, "sixteen single rows");
 
   // Double row sums, four columns per step, transposed by columns() and added in increasing j,
   // so each row still sums in the order of the one-element loop.
@@ -63,6 +66,58 @@ struct avx512_bodies : avx2_bodies {
       for (int q = 0; q < 4; ++q) acc = acc + X[j + q] * col[q];
     }
     acc = in_lane_order(acc);
+    __builtin_memcpy(sum, &acc, sizeof acc);
+    return j;
+  }
+
+  // Single row sums, sixteen rows per vector, eight columns per step. w[k] holds columns
+  // j..j+7 of row k in its low half and of row k + 8 in its high half. 4 x 4 transposes inside
+  // every 16-byte quarter of w[0..3] (rows 0-3 and 8-11) and of w[4..7] (rows 4-7 and 12-15)
+  // leave, in quarter order, rows 0-3 at column j+q, rows 0-3 at j+4+q, rows 8-11 at j+q, rows
+  // 8-11 at j+4+q (and the same for the other rows); two quarter shuffles then give each
+  // column of the sixteen rows in row order, added in increasing j.
+  static void quarters(const v16f *w, v16f *c) {
+    const v16f t0 =
+        __builtin_shufflevector(w[0], w[1], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+    const v16f t1 =
+        __builtin_shufflevector(w[0], w[1], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+    const v16f t2 =
+        __builtin_shufflevector(w[2], w[3], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+    const v16f t3 =
+        __builtin_shufflevector(w[2], w[3], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+    c[0] = __builtin_shufflevector(t0, t2, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+    c[1] = __builtin_shufflevector(t0, t2, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+    c[2] = __builtin_shufflevector(t1, t3, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+    c[3] = __builtin_shufflevector(t1, t3, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+  }
+  static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                              const float *X, float *sum) {
+    v16f acc;
+    __builtin_memcpy(&acc, sum, sizeof acc);
+    const std::ptrdiff_t ld8 = 8 * ld;
+    std::size_t j = c0;
+    for (; j + 8 <= c1; j += 8) {
+      const float *p = a + std::ptrdiff_t(j);
+      v16f w[8];
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k, p += ld) {
+        v8f lo, hi;
+        __builtin_memcpy(&lo, p, sizeof lo);
+        __builtin_memcpy(&hi, p + ld8, sizeof hi);
+        w[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+      }
+      v16f c[4], d[4];
+      quarters(w, c);
+      quarters(w + 4, d);
+#pragma GCC unroll 4
+      for (int q = 0; q < 4; ++q)
+        acc = acc + X[j + q] * __builtin_shufflevector(c[q], d[q], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11,
+                                                       24, 25, 26, 27);
+#pragma GCC unroll 4
+      for (int q = 0; q < 4; ++q)
+        acc = acc + X[j + 4 + q] * __builtin_shufflevector(c[q], d[q], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14,
+                                                           15, 28, 29, 30, 31);
+    }
     __builtin_memcpy(sum, &acc, sizeof acc);
     return j;
   }
