@@ -123,10 +123,36 @@ struct avx512_bodies : avx2_bodies {
   }
 };
 
+// c[q] := column q of the 8 x 8 block p (lane k = p[k] lane q): pairs, then quadruples inside
+// each 32-byte half, then the halves.
+inline void transpose8(const v8d *p, v8d *c) {
+  v8d t[8], u[8];
+#pragma GCC unroll 4
+  for (int k = 0; k < 8; k += 2) {
+    t[k] = __builtin_shufflevector(p[k], p[k + 1], 0, 8, 2, 10, 4, 12, 6, 14);      // columns 0 2 4 6
+    t[k + 1] = __builtin_shufflevector(p[k], p[k + 1], 1, 9, 3, 11, 5, 13, 7, 15);  // columns 1 3 5 7
+  }
+#pragma GCC unroll 2
+  for (int h = 0; h < 8; h += 4) {
+#pragma GCC unroll 2
+    for (int o = 0; o < 2; ++o) {
+      u[h + o] = __builtin_shufflevector(t[h + o], t[h + o + 2], 0, 1, 8, 9, 4, 5, 12, 13);  // 0 4 / 1 5
+      u[h + o + 2] =
+          __builtin_shufflevector(t[h + o], t[h + o + 2], 2, 3, 10, 11, 6, 7, 14, 15);  // 2 6 / 3 7
+    }
+  }
+  // u[0..3] hold rows 0-3 of columns (0|4), (1|5), (2|6), (3|7); u[4..7] the same of rows 4-7.
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q) {
+    c[q] = __builtin_shufflevector(u[q], u[q + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    c[q + 4] = __builtin_shufflevector(u[q], u[q + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+}
+
 // The shared stretches of the symmetric products in double precision: blocks of eight rows,
-// four columns per step. y_j := t1_k*a_k[j] + y_j for k = 0..7 in order on a 32-byte vector of
-// consecutive y; the products a_k[j]*x_j of rows k and k + 4 share a 64-byte vector, and
-// columns() turns them into one running-sum vector per column, added in increasing j.
+// eight columns per step. y_j := t1_k*a_k[j] + y_j for k = 0..7 in order on a vector of
+// consecutive y; the products a_k[j]*x_j, transposed so that lane k of the running-sum vector
+// belongs to row k, added column by column.
 struct avx512_sym_bodies : avx2_sym_bodies {
   using avx2_sym_bodies::stretch;
 
@@ -137,27 +163,24 @@ struct avx512_sym_bodies : avx2_sym_bodies {
                              const double *X, double *Y, double *t2) {
     v8d acc;
     __builtin_memcpy(&acc, t2, sizeof acc);
-    acc = in_lane_order(acc);
     std::size_t j = c0;
-    for (; j + 4 <= c1; j += 4) {
-      v4d xv, yv, a[8];
+    for (; j + 8 <= c1; j += 8) {
+      v8d xv, yv, p[8];
       __builtin_memcpy(&xv, X + j, sizeof xv);
       __builtin_memcpy(&yv, Y + j, sizeof yv);
 #pragma GCC unroll 8
       for (int k = 0; k < 8; ++k) {
-        __builtin_memcpy(&a[k], row[k] + j, sizeof a[k]);
-        yv = t1[k] * a[k] + yv;
+        v8d a;
+        __builtin_memcpy(&a, row[k] + j, sizeof a);
+        yv = t1[k] * a + yv;
+        p[k] = a * xv;
       }
       __builtin_memcpy(Y + j, &yv, sizeof yv);
-      v8d v[4], col[4];
-#pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k)
-        v[k] = __builtin_shufflevector(a[k] * xv, a[k + 4] * xv, 0, 1, 2, 3, 4, 5, 6, 7);
-      columns(v, col);
-#pragma GCC unroll 4
-      for (int q = 0; q < 4; ++q) acc = acc + col[q];
+      v8d col[8];
+      transpose8(p, col);
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; ++q) acc = acc + col[q];
     }
-    acc = in_lane_order(acc);
     __builtin_memcpy(t2, &acc, sizeof acc);
     return j;
   }
