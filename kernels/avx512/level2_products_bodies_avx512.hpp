@@ -1,0 +1,192 @@
+// level2_products_bodies_avx512.hpp: the AVX-512 loop bodies of the matrix-vector products
+// (double row sums of eight rows and single row sums of sixteen rows in 64-byte vectors, the
+// double symmetric stretch of eight rows by eight columns), extending the AVX2 bodies, with
+// the bits of the one-element loops. Included by the AVX-512 product and triangular sources,
+// each compiling its own copy (internal linkage).
+#pragma once
+
+#include "../avx2/level2_products_bodies.hpp"
+
+namespace tarn::l2 {
+namespace {
+
+// (GCC vector types for the shuffles: the intrinsics pass an undefined source through their
+// masked builtins, which GCC 12 reports as possibly uninitialised.)
+typedef double v4d __attribute__((vector_size(32)));
+typedef double v8d __attribute__((vector_size(64)));
+typedef float v8f __attribute__((vector_size(32)));
+typedef float v16f __attribute__((vector_size(64)));
+
+// v[k] holds four consecutive columns of row k in its low half and of row k + 4 in its high
+// half (k < 4); col[q] := column q of the eight rows, lanes in the row order (0, 1, 4, 5, 2, 3,
+// 6, 7): the 4 x 4 transposes inside both halves.
+inline void columns(const v8d *v, v8d *col) {
+  const v8d t0 = __builtin_shufflevector(v[0], v[1], 0, 8, 2, 10, 4, 12, 6, 14);
+  const v8d t1 = __builtin_shufflevector(v[0], v[1], 1, 9, 3, 11, 5, 13, 7, 15);
+  const v8d t2 = __builtin_shufflevector(v[2], v[3], 0, 8, 2, 10, 4, 12, 6, 14);
+  const v8d t3 = __builtin_shufflevector(v[2], v[3], 1, 9, 3, 11, 5, 13, 7, 15);
+  col[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5, 8, 9, 12, 13);
+  col[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5, 8, 9, 12, 13);
+  col[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7, 10, 11, 14, 15);
+  col[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7, 10, 11, 14, 15);
+}
+
+// Rows 0..7 to the lane order of columns() and back (the permutation is its own inverse).
+inline v8d in_lane_order(const v8d &s) { return __builtin_shufflevector(s, s, 0, 1, 4, 5, 2, 3, 6, 7); }
+
+struct avx512_bodies : avx2_bodies {
+  using avx2_bodies::row_sums;
+
+  // Double rows go eight at a time, one vector of running sums (sixteen, in two vectors, were
+  // no faster in cache and slower once the matrix streams from memory); single rows sixteen.
+  template <class T>
+  static constexpr int rows = std::is_same_v<T, double> ? 8 : avx2_bodies::rows<T>;
+  static_assert(avx2_bodies::rows<float> == 16, "sixteen single rows");
+
+  // Double row sums, four columns per step, transposed by columns() and added in increasing j,
+  // so each row still sums in the order of the one-element loop.
+  static std::size_t row_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                              const double *X, double *sum) {
+    v8d acc;
+    __builtin_memcpy(&acc, sum, sizeof acc);
+    acc = in_lane_order(acc);
+    const std::ptrdiff_t ld4 = 4 * ld;
+    std::size_t j = c0;
+    for (; j + 4 <= c1; j += 4) {
+      const double *p = a + std::ptrdiff_t(j);
+      v8d v[4];
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k, p += ld) {
+        v4d lo, hi;
+        __builtin_memcpy(&lo, p, sizeof lo);
+        __builtin_memcpy(&hi, p + ld4, sizeof hi);
+        v[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+      }
+      v8d col[4];
+      columns(v, col);
+#pragma GCC unroll 4
+      for (int q = 0; q < 4; ++q) acc = acc + X[j + q] * col[q];
+    }
+    acc = in_lane_order(acc);
+    __builtin_memcpy(sum, &acc, sizeof acc);
+    return j;
+  }
+
+  // Single row sums, sixteen rows per vector, eight columns per step. w[k] holds columns
+  // j..j+7 of row k in its low half and of row k + 8 in its high half. 4 x 4 transposes inside
+  // every 16-byte quarter of w[0..3] (rows 0-3 and 8-11) and of w[4..7] (rows 4-7 and 12-15)
+  // leave, in quarter order, rows 0-3 at column j+q, rows 0-3 at j+4+q, rows 8-11 at j+q, rows
+  // 8-11 at j+4+q (and the same for the other rows); two quarter shuffles then give each
+  // column of the sixteen rows in row order, added in increasing j.
+  static void quarters(const v16f *w, v16f *c) {
+    const v16f t0 =
+        __builtin_shufflevector(w[0], w[1], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+    const v16f t1 =
+        __builtin_shufflevector(w[0], w[1], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+    const v16f t2 =
+        __builtin_shufflevector(w[2], w[3], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+    const v16f t3 =
+        __builtin_shufflevector(w[2], w[3], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+    c[0] = __builtin_shufflevector(t0, t2, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+    c[1] = __builtin_shufflevector(t0, t2, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+    c[2] = __builtin_shufflevector(t1, t3, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+    c[3] = __builtin_shufflevector(t1, t3, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+  }
+  static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                              const float *X, float *sum) {
+    v16f acc;
+    __builtin_memcpy(&acc, sum, sizeof acc);
+    const std::ptrdiff_t ld8 = 8 * ld;
+    std::size_t j = c0;
+    for (; j + 8 <= c1; j += 8) {
+      const float *p = a + std::ptrdiff_t(j);
+      v16f w[8];
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k, p += ld) {
+        v8f lo, hi;
+        __builtin_memcpy(&lo, p, sizeof lo);
+        __builtin_memcpy(&hi, p + ld8, sizeof hi);
+        w[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+      }
+      v16f c[4], d[4];
+      quarters(w, c);
+      quarters(w + 4, d);
+#pragma GCC unroll 4
+      for (int q = 0; q < 4; ++q)
+        acc = acc + X[j + q] * __builtin_shufflevector(c[q], d[q], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11,
+                                                       24, 25, 26, 27);
+#pragma GCC unroll 4
+      for (int q = 0; q < 4; ++q)
+        acc = acc + X[j + 4 + q] * __builtin_shufflevector(c[q], d[q], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14,
+                                                           15, 28, 29, 30, 31);
+    }
+    __builtin_memcpy(sum, &acc, sizeof acc);
+    return j;
+  }
+};
+
+// c[q] := column q of the 8 x 8 block p (lane k = p[k] lane q): pairs, then quadruples inside
+// each 32-byte half, then the halves.
+inline void transpose8(const v8d *p, v8d *c) {
+  v8d t[8], u[8];
+#pragma GCC unroll 4
+  for (int k = 0; k < 8; k += 2) {
+    t[k] = __builtin_shufflevector(p[k], p[k + 1], 0, 8, 2, 10, 4, 12, 6, 14);      // columns 0 2 4 6
+    t[k + 1] = __builtin_shufflevector(p[k], p[k + 1], 1, 9, 3, 11, 5, 13, 7, 15);  // columns 1 3 5 7
+  }
+#pragma GCC unroll 2
+  for (int h = 0; h < 8; h += 4) {
+#pragma GCC unroll 2
+    for (int o = 0; o < 2; ++o) {
+      u[h + o] = __builtin_shufflevector(t[h + o], t[h + o + 2], 0, 1, 8, 9, 4, 5, 12, 13);  // 0 4 / 1 5
+      u[h + o + 2] =
+          __builtin_shufflevector(t[h + o], t[h + o + 2], 2, 3, 10, 11, 6, 7, 14, 15);  // 2 6 / 3 7
+    }
+  }
+  // u[0..3] hold rows 0-3 of columns (0|4), (1|5), (2|6), (3|7); u[4..7] the same of rows 4-7.
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q) {
+    c[q] = __builtin_shufflevector(u[q], u[q + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    c[q + 4] = __builtin_shufflevector(u[q], u[q + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+}
+
+// The shared stretches of the symmetric products in double precision: blocks of eight rows,
+// eight columns per step. y_j := t1_k*a_k[j] + y_j for k = 0..7 in order on a vector of
+// consecutive y; the products a_k[j]*x_j, transposed so that lane k of the running-sum vector
+// belongs to row k, added column by column.
+struct avx512_sym_bodies : avx2_sym_bodies {
+  using avx2_sym_bodies::stretch;
+
+  template <class T>
+  static constexpr int rows = std::is_same_v<T, double> ? 8 : avx2_sym_bodies::rows<T>;
+
+  static std::size_t stretch(std::size_t c0, std::size_t c1, const double *t1, const double *const *row,
+                             const double *X, double *Y, double *t2) {
+    v8d acc;
+    __builtin_memcpy(&acc, t2, sizeof acc);
+    std::size_t j = c0;
+    for (; j + 8 <= c1; j += 8) {
+      v8d xv, yv, p[8];
+      __builtin_memcpy(&xv, X + j, sizeof xv);
+      __builtin_memcpy(&yv, Y + j, sizeof yv);
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) {
+        v8d a;
+        __builtin_memcpy(&a, row[k] + j, sizeof a);
+        yv = t1[k] * a + yv;
+        p[k] = a * xv;
+      }
+      __builtin_memcpy(Y + j, &yv, sizeof yv);
+      v8d col[8];
+      transpose8(p, col);
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; ++q) acc = acc + col[q];
+    }
+    __builtin_memcpy(t2, &acc, sizeof acc);
+    return j;
+  }
+};
+
+}  // namespace
+}  // namespace tarn::l2
