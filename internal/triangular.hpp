@@ -357,7 +357,13 @@ TARN_SCALAR_SUMS void solve_in_order(bool upper, bool trans, bool unit, size_t N
           prefetch_run<T>(op.ap((upper ? lay.upper_row(n2) : lay.lower_row(n2)) + idx(s2)), e2 - s2);
       }
       const size_t s = upper ? i + 1 : lay.lower_begin(i), e = upper ? lay.upper_end(i) : i;
-      for (size_t j = s; j < e; ++j) S = S - maybe_conj<Conj>(op.a(drow + idx(j))) * op.x(j);
+      if (op.incx == width_v<T>) {  // contiguous x: both operands walk by pointer
+        const real_t<T> *a = op.ap(drow + idx(s)), *x = op.xp(s);
+        for (size_t j = s; j < e; ++j, a += width_v<T>, x += width_v<T>)
+          S = S - maybe_conj<Conj>(get<T>(a)) * get<T>(x);
+      } else {
+        for (size_t j = s; j < e; ++j) S = S - maybe_conj<Conj>(op.a(drow + idx(j))) * op.x(j);
+      }
     } else if (upper) {
       for (size_t j = lay.lower_begin(i); j < i; ++j) {
         if (j + kColumnAhead < i) __builtin_prefetch(op.ap(lay.upper_row(j + kColumnAhead) + idx(i)));
