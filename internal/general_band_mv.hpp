@@ -134,6 +134,13 @@ struct generic_bodies {
   template <class T>
   static constexpr int rows = is_complex_v<T> ? 4 : 8;
 
+  // The same for rows at any places (row[k] + j), for sets of bodies that have it; the others
+  // do no column and leave the loop to the caller.
+  template <class R, class S>
+  static std::size_t row_sums_at(std::size_t c0, std::size_t, const R *const *, const R *, S *) {
+    return c0;
+  }
+
   // Real row sums with unit x over [c0, c1) for the rows a + k*ld, k < rows<R>: sum[k] :=
   // sum[k] + x_j*a_k[j] in increasing j. Single precision takes four columns at a time, the
   // sums of each group of four rows held in the lanes of one vector; double precision gains

@@ -100,8 +100,8 @@ inline constexpr size_t kBlock = 1024;
 // S[r] op= op(A)(row r, j) x_j for j in [s[r], e[r]) in increasing j, for n <= kDotRows rows
 // whose elements (r, j) lie at offset row[r] + j. The columns that all rows share are walked
 // once, with the rows' sums advancing side by side; each row keeps its own order. Sums (not
-// differences) of rows a constant distance apart with a contiguous x go through the vector
-// body of the build (Bodies: the row sums of the general products, the same bits).
+// differences) with a contiguous x go through the vector body of the build (Bodies: the row
+// sums of the general products, the same bits), which may also take rows at any places.
 template <bool Sub, bool Conj, class Bodies, class T>
 TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx *row, const size_t *s,
                                       const size_t *e, T *S) {
@@ -129,7 +129,13 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
     const idx d = row[1] - row[0];
     bool even = op.incx == width_v<T>;
     for (size_t r = 2; r < kDotRows; ++r) even = even && row[r] - row[0] == idx(r) * d;
-    if (even) j = Bodies::row_sums(cs, ce, op.ap(row[0]), d * width_v<T>, op.X, acc);
+    if (even) {
+      j = Bodies::row_sums(cs, ce, op.ap(row[0]), d * width_v<T>, op.X, acc);
+    } else if (op.incx == width_v<T>) {
+      const real_t<T> *at[kDotRows];
+      for (size_t r = 0; r < kDotRows; ++r) at[r] = op.ap(row[r]);
+      j = Bodies::row_sums_at(cs, ce, at, op.X, acc);
+    }
   }
   for (; j < ce; ++j) {
     const T xj = op.x(j);

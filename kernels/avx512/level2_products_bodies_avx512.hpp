@@ -5,6 +5,8 @@
 // each compiling its own copy (internal linkage).
 #pragma once
 
+#include <utility>
+
 #include "../avx2/level2_products_bodies.hpp"
 
 namespace tarn::l2 {
@@ -47,19 +49,35 @@ struct avx512_bodies : avx2_bodies {
   // so each row still sums in the order of the one-element loop.
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
                               const double *X, double *sum) {
+    const std::ptrdiff_t ld4 = 4 * ld;
+    return double_sums(c0, c1, X, sum, [&](int k, std::size_t j) {
+      const double *p = a + k * ld + std::ptrdiff_t(j);
+      return std::pair<const double *, const double *>(p, p + ld4);
+    });
+  }
+  // The same for rows at any places (row[k] + j): the packed triangles.
+  using avx2_bodies::row_sums_at;
+  static std::size_t row_sums_at(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
+                                 double *sum) {
+    return double_sums(c0, c1, X, sum, [&](int k, std::size_t j) {
+      return std::pair<const double *, const double *>(row[k] + j, row[k + 4] + j);
+    });
+  }
+  // at(k, j): columns j..j+3 of rows k and k + 4 (k < 4).
+  template <class At>
+  static std::size_t double_sums(std::size_t c0, std::size_t c1, const double *X, double *sum, At at) {
     v8d acc;
     __builtin_memcpy(&acc, sum, sizeof acc);
     acc = in_lane_order(acc);
-    const std::ptrdiff_t ld4 = 4 * ld;
     std::size_t j = c0;
     for (; j + 4 <= c1; j += 4) {
-      const double *p = a + std::ptrdiff_t(j);
       v8d v[4];
 #pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k, p += ld) {
+      for (int k = 0; k < 4; ++k) {
+        const auto p = at(k, j);
         v4d lo, hi;
-        __builtin_memcpy(&lo, p, sizeof lo);
-        __builtin_memcpy(&hi, p + ld4, sizeof hi);
+        __builtin_memcpy(&lo, p.first, sizeof lo);
+        __builtin_memcpy(&hi, p.second, sizeof hi);
         v[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
       }
       v8d col[4];
