@@ -134,8 +134,8 @@ struct generic_bodies {
   template <class T>
   static constexpr int rows = is_complex_v<T> ? 4 : 8;
 
-  // The same for rows at any places (row[k] + j), for sets of bodies that have it; the others
-  // do no column and leave the loop to the caller.
+  // The row sums below for rows at any places (row[k] + j), where a set of bodies has them;
+  // these do no column and leave the loop to the caller.
   template <class R, class S>
   static std::size_t row_sums_at(std::size_t c0, std::size_t, const R *const *, const R *, S *) {
     return c0;
