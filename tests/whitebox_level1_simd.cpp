@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "cpu.hpp"
@@ -482,3 +483,20 @@ TYPED_TEST(Level1Simd, StridedPiecesCarryTheState) {
 }
 
 }  // namespace
+
+// The forced instruction set is a per-thread setting read on every call: forcing one thread
+// must leave the others on the detected set, and ending the force restores the thread's own.
+TEST(ForcedIsa, HoldsForItsOwnThreadOnly) {
+  const tarn::isa detected = tarn::detected_isa();
+  tarn::isa seen_elsewhere = tarn::isa::portable, seen_here = detected;
+  {
+    tarn::scoped_isa force(tarn::isa::portable);
+    ASSERT_TRUE(force.ok());
+    seen_here = tarn::active_isa();
+    std::thread other([&] { seen_elsewhere = tarn::active_isa(); });
+    other.join();
+  }
+  EXPECT_EQ(seen_here, tarn::isa::portable);
+  EXPECT_EQ(seen_elsewhere, detected);
+  EXPECT_EQ(tarn::active_isa(), detected);
+}
