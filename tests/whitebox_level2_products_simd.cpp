@@ -187,11 +187,16 @@ TYPED_TEST(ProductsSimd, LargeUnitStrideShapesGiveThePortableBits) {
   for (tarn::isa which : {tarn::isa::avx2, tarn::isa::avx512}) {
     if (which > tarn::detected_isa()) continue;
     SCOPED_TRACE(tarn::isa_name(which));
-    for (int o_ = 0; o_ < 5; ++o_) {
-      const op o = op(o_);
+    // The last pass: rows long enough for the long-row order of the row sums, gemv only.
+    for (int o_ = 0; o_ < 6; ++o_) {
+      const bool long_rows = o_ == 5;
+      const op o = long_rows ? op::gemv : op(o_);
       const bool general = o == op::gemv || o == op::gbmv;
       for (int sel = 0; sel < (general ? 3 : 2); ++sel) {
-        const std::size_t M = general ? 203 : 0, N = 197, rows = general ? M : N;
+        const std::size_t M = long_rows ? 37
+                              : general ? 203
+                                        : 0,
+                          N = long_rows ? 2100 : 197, rows = general ? M : N;
         const std::size_t KL = o == op::full ? N - 1 : 37, KU = 45;
         const int lda = int(N) + 3;
         const bool trans = general && sel != 0;

@@ -94,9 +94,24 @@ struct avx2_bodies : generic_bodies {
   // Single precision: groups of eight rows, eight columns per step. Rows k and k + 4 share a
   // vector (four columns of each), the products with x are transposed inside each 16-byte half
   // so that a vector holds one column of the eight rows, and the columns are added in order.
+  // Short rows take the groups side by side, for twice the independent sums; long ones one
+  // group after the other: sixteen rows read at once are sixteen streams from memory, which
+  // the hardware serves at about two thirds of the rate it gives eight.
+  static constexpr std::size_t long_float_row = 2048;
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                               const float *X, float *sum) {
     constexpr int G = rows<float> / 8;
+    if (c1 - c0 >= long_float_row) {
+      std::size_t j = c0;
+#pragma GCC unroll 1
+      for (int g = 0; g < G; ++g) j = float_sums<1>(c0, c1, a + 8 * g * ld, ld, X, sum + 8 * g);
+      return j;
+    }
+    return float_sums<G>(c0, c1, a, ld, X, sum);
+  }
+  template <int G>
+  static std::size_t float_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                                const float *X, float *sum) {
     __m256 acc[G];
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) acc[g] = _mm256_loadu_ps(sum + 8 * g);

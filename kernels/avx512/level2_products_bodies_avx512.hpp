@@ -110,8 +110,11 @@ struct avx512_bodies : avx2_bodies {
     c[2] = __builtin_shufflevector(t1, t3, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
     c[3] = __builtin_shufflevector(t1, t3, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
   }
+  // Sixteen rows side by side in short rows; long ones as the AVX2 body takes them, eight
+  // rows at a time (see avx2_bodies::row_sums).
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                               const float *X, float *sum) {
+    if (c1 - c0 >= long_float_row) return avx2_bodies::row_sums(c0, c1, a, ld, X, sum);
     v16f acc;
     __builtin_memcpy(&acc, sum, sizeof acc);
     const std::ptrdiff_t ld8 = 8 * ld;
