@@ -3,7 +3,9 @@
 // band) or packed by rows: the one template behind symv, sbmv, spmv, hemv, hbmv and hpmv.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 
 #include "access.hpp"
 #include "general_band_mv.hpp"
@@ -216,13 +218,16 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
     R *y = y_at(i);
     put<T>(y, alpha * t2 + get<T>(y));
   };
+  auto lower_value = [&](const R *row, std::size_t i, T t1, T t2, T yi) {
+    if constexpr (Herm) {
+      return (yi + diag(row, i, t1)) + alpha * t2;
+    } else {
+      return (alpha * t2 + diag(row, i, t1)) + yi;
+    }
+  };
   auto finish_lower = [&](const R *row, std::size_t i, T t1, T t2) {
     R *y = y_at(i);
-    if constexpr (Herm) {
-      put<T>(y, (get<T>(y) + diag(row, i, t1)) + alpha * t2);
-    } else {
-      put<T>(y, (alpha * t2 + diag(row, i, t1)) + get<T>(y));
-    }
+    put<T>(y, lower_value(row, i, t1, t2, get<T>(y)));
   };
 
   // The columns [c0, c1) that every row of a block visits: each y_j is loaded and stored once
@@ -258,6 +263,45 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
     }
   };
 
+  // The triangle of a block's own B x B diagonal block, on copies of its B elements of x and y
+  // held in registers: the same operations in the same order as off() and the diagonal steps,
+  // without a store and reload of y_j between the updates of consecutive rows. Taken only when
+  // x and y do not share memory (then every x_j read is the entry value either way).
+  auto own_triangle = [&](bool up, std::size_t i, const R *const *row, const T *t1, T *t2) {
+    T yl[B];
+#pragma GCC unroll 16
+    for (int k = 0; k < B; ++k) yl[k] = get<T>(y_at(i + std::size_t(k)));
+    auto term = [&](int k, int j) {
+      const T a = get<T>(row[k] + std::ptrdiff_t(i + std::size_t(j)) * W);
+      yl[j] = t1[k] * maybe_conj<Herm>(a) + yl[j];
+      t2[k] = t2[k] + a * x(i + std::size_t(j));
+    };
+    if (up) {
+#pragma GCC unroll 16
+      for (int k = 0; k < B; ++k) {
+        yl[k] = diag(row[k], i + std::size_t(k), t1[k]) + yl[k];
+#pragma GCC unroll 16
+        for (int j = k + 1; j < B; ++j) term(k, j);
+      }
+    } else {
+#pragma GCC unroll 16
+      for (int k = 0; k < B; ++k) {
+#pragma GCC unroll 16
+        for (int j = 0; j < k; ++j) term(k, j);
+        yl[k] = lower_value(row[k], i + std::size_t(k), t1[k], t2[k], yl[k]);
+      }
+    }
+#pragma GCC unroll 16
+    for (int k = 0; k < B; ++k) put<T>(y_at(i + std::size_t(k)), yl[k]);
+  };
+  const bool apart = [&] {
+    if (N == 0) return true;
+    const std::ptrdiff_t ex = std::ptrdiff_t(N - 1) * incx, ey = std::ptrdiff_t(N - 1) * incy;
+    const R *x0 = X + std::min<std::ptrdiff_t>(0, ex), *x1 = X + std::max<std::ptrdiff_t>(0, ex) + W;
+    const R *y0 = Y + std::min<std::ptrdiff_t>(0, ey), *y1 = Y + std::max<std::ptrdiff_t>(0, ey) + W;
+    return std::less<const R *>()(x1, y0 + 1) || std::less<const R *>()(y1, x0 + 1);
+  }();
+
   // The beta pass always runs and always multiplies.
   for (std::size_t i = 0; i < N; ++i) put<T>(y_at(i), get<T>(y_at(i)) * beta);
 
@@ -286,9 +330,13 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
         t2[k] = zero<T>();
       }
       prefetch_block(i + prefetch_ahead);
-      for (int k = 0; k < B; ++k) {  // the block's own triangle
-        add_diag(row[k], i + k, t1[k]);
-        for (std::size_t j = i + k + 1; j < i + B; ++j) off(row[k], j, t1[k], t2[k]);
+      if (apart) {
+        own_triangle(true, i, row, t1, t2);
+      } else {
+        for (int k = 0; k < B; ++k) {  // the block's own triangle
+          add_diag(row[k], i + k, t1[k]);
+          for (std::size_t j = i + k + 1; j < i + B; ++j) off(row[k], j, t1[k], t2[k]);
+        }
       }
       shared(i + B, end, t1, row, t2);  // columns every row of the block visits
       for (int k = 1; k < B; ++k) {     // tails of the longer band rows
@@ -323,9 +371,13 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
         for (std::size_t j = A.lo(i + k); j < begin; ++j) off(row[k], j, t1[k], t2[k]);
       }
       shared(begin, i, t1, row, t2);  // columns every row of the block visits
-      for (int k = 0; k < B; ++k) {   // the block's own triangle, row by row
-        for (std::size_t j = i; j < i + k; ++j) off(row[k], j, t1[k], t2[k]);
-        finish_lower(row[k], i + k, t1[k], t2[k]);
+      if (apart) {
+        own_triangle(false, i, row, t1, t2);
+      } else {
+        for (int k = 0; k < B; ++k) {  // the block's own triangle, row by row
+          for (std::size_t j = i; j < i + k; ++j) off(row[k], j, t1[k], t2[k]);
+          finish_lower(row[k], i + k, t1[k], t2[k]);
+        }
       }
       i += B;
     }

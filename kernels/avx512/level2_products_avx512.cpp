@@ -8,7 +8,7 @@ namespace tarn::l2 {
 
 template <>
 const product_ops<float> &product_ops_avx512() {
-  static constexpr product_ops<float> ops = make_product_ops<float, avx512_bodies, avx2_sym_bodies>();
+  static constexpr product_ops<float> ops = make_product_ops<float, avx512_bodies, avx512_sym_bodies>();
   return ops;
 }
 

@@ -180,7 +180,9 @@ struct avx512_sym_bodies : avx2_sym_bodies {
   using avx2_sym_bodies::stretch;
 
   template <class T>
-  static constexpr int rows = std::is_same_v<T, double> ? 8 : avx2_sym_bodies::rows<T>;
+  static constexpr int rows = std::is_same_v<T, double>  ? 8
+                              : std::is_same_v<T, float> ? 16
+                                                         : avx2_sym_bodies::rows<T>;
 
   static std::size_t stretch(std::size_t c0, std::size_t c1, const double *t1, const double *const *row,
                              const double *X, double *Y, double *t2) {
@@ -206,6 +208,78 @@ struct avx512_sym_bodies : avx2_sym_bodies {
     }
     __builtin_memcpy(t2, &acc, sizeof acc);
     return j;
+  }
+
+  // Single precision: blocks of sixteen rows, sixteen columns per step. Each y_j takes sixteen
+  // updates in a row and each running sum one addition per column, so both chains advance
+  // sixteen elements a step (eight rows by eight columns in 32-byte vectors did half of that).
+  static std::size_t stretch(std::size_t c0, std::size_t c1, const float *t1, const float *const *row,
+                             const float *X, float *Y, float *t2) {
+    v16f acc;
+    __builtin_memcpy(&acc, t2, sizeof acc);
+    std::size_t j = c0;
+    for (; j + 16 <= c1; j += 16) {
+      v16f xv, yv, p[16];
+      __builtin_memcpy(&xv, X + j, sizeof xv);
+      __builtin_memcpy(&yv, Y + j, sizeof yv);
+      // The sixteen factors are read from memory in every step (as broadcast operands of the
+      // multiplications): held in registers across the loop they crowd out the products.
+      const float *f = t1;
+      __asm__("" : "+r"(f));
+#pragma GCC unroll 16
+      for (int k = 0; k < 16; ++k) {
+        v16f a;
+        __builtin_memcpy(&a, row[k] + j, sizeof a);
+        yv = f[k] * a + yv;
+        p[k] = a * xv;
+      }
+      __builtin_memcpy(Y + j, &yv, sizeof yv);
+      v16f col[16];
+      transpose16(p, col);
+#pragma GCC unroll 16
+      for (int q = 0; q < 16; ++q) acc = acc + col[q];
+    }
+    __builtin_memcpy(t2, &acc, sizeof acc);
+    return j;
+  }
+
+  // c[q] := column q of the 16 x 16 block p (lane k = p[k] lane q). Pairs and then quadruples of
+  // rows inside each 16-byte quarter leave, for every group of four rows g, column 4L + c of
+  // rows 4g..4g+3 in quarter L of u[g][c]; a 4 x 4 transpose of quarters finishes.
+  static void transpose16(const v16f *p, v16f *c) {
+    v16f t[16], u[4][4];
+#pragma GCC unroll 8
+    for (int k = 0; k < 16; k += 2) {
+      t[k] =
+          __builtin_shufflevector(p[k], p[k + 1], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+      t[k + 1] =
+          __builtin_shufflevector(p[k], p[k + 1], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+    }
+#pragma GCC unroll 4
+    for (int g = 0; g < 4; ++g) {
+      const v16f *q = t + 4 * g;
+      u[g][0] = __builtin_shufflevector(q[0], q[2], 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+      u[g][1] =
+          __builtin_shufflevector(q[0], q[2], 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+      u[g][2] = __builtin_shufflevector(q[1], q[3], 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+      u[g][3] =
+          __builtin_shufflevector(q[1], q[3], 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      const v16f w0 =
+          __builtin_shufflevector(u[0][k], u[1][k], 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+      const v16f w1 = __builtin_shufflevector(u[0][k], u[1][k], 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27,
+                                              28, 29, 30, 31);
+      const v16f w2 =
+          __builtin_shufflevector(u[2][k], u[3][k], 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+      const v16f w3 = __builtin_shufflevector(u[2][k], u[3][k], 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27,
+                                              28, 29, 30, 31);
+      c[k] = __builtin_shufflevector(w0, w2, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
+      c[4 + k] = __builtin_shufflevector(w0, w2, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
+      c[8 + k] = __builtin_shufflevector(w1, w3, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
+      c[12 + k] = __builtin_shufflevector(w1, w3, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
+    }
   }
 };
 
