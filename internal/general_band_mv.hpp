@@ -140,6 +140,16 @@ struct generic_bodies {
   static std::size_t row_sums_at(std::size_t c0, std::size_t, const R *const *, const R *, S *) {
     return c0;
   }
+  // The same with differences, sum[k] := sum[k] - x_j*a_k[j] (the forward substitutions), at a
+  // constant distance and at any places; none here.
+  template <class R>
+  static std::size_t row_diffs(std::size_t c0, std::size_t, const R *, std::ptrdiff_t, const R *, R *) {
+    return c0;
+  }
+  template <class R>
+  static std::size_t row_diffs_at(std::size_t c0, std::size_t, const R *const *, const R *, R *) {
+    return c0;
+  }
 
   // Real row sums with unit x over [c0, c1) for the rows a + k*ld, k < rows<R>: sum[k] :=
   // sum[k] + x_j*a_k[j] in increasing j. Single precision takes four columns at a time, the

@@ -28,9 +28,11 @@ using idx = std::ptrdiff_t;
 // For the loops whose only parallelism is a few scalar running sums (the row-dot forms and the
 // element-by-element substitutions). Vectorised for AVX, GCC forms the products in vectors and
 // feeds the sums from lane extracts, which made these loops run at half speed; the column forms
-// keep the vectoriser for their contiguous updates.
+// keep the vectoriser for their contiguous updates. Their loops start on a 64-byte boundary:
+// the two-cycle subtraction chain of a back substitution ran a tenth slower when an unrelated
+// change moved its five-instruction loop across one.
 #if defined(__GNUC__) && !defined(__clang__)
-#define TARN_SCALAR_SUMS __attribute__((optimize("no-tree-vectorize")))
+#define TARN_SCALAR_SUMS __attribute__((optimize("no-tree-vectorize", "align-loops=64")))
 #else
 #define TARN_SCALAR_SUMS
 #endif
@@ -99,9 +101,10 @@ inline constexpr size_t kBlock = 1024;
 
 // S[r] op= op(A)(row r, j) x_j for j in [s[r], e[r]) in increasing j, for n <= kDotRows rows
 // whose elements (r, j) lie at offset row[r] + j. The columns that all rows share are walked
-// once, with the rows' sums advancing side by side; each row keeps its own order. Sums (not
-// differences) with a contiguous x go through the vector body of the build (Bodies: the row
-// sums of the general products, the same bits), which may also take rows at any places.
+// once, with the rows' sums advancing side by side; each row keeps its own order. Sums, and
+// differences of real data, with a contiguous x go through the vector body of the build
+// (Bodies: the row sums of the general products, the same bits), which may also take rows at
+// any places.
 template <bool Sub, bool Conj, class Bodies, class T>
 TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx *row, const size_t *s,
                                       const size_t *e, T *S) {
@@ -125,16 +128,26 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
 #pragma GCC unroll 8
   for (size_t r = 0; r < kDotRows; ++r) acc[r] = S[r];
   size_t j = cs;
-  if constexpr (!Sub && !Conj && Bodies::template rows<T> == int(kDotRows)) {
+  if constexpr (!Conj && (!Sub || !is_complex_v<T>)&&Bodies::template rows<T> == int(kDotRows)) {
     const idx d = row[1] - row[0];
     bool even = op.incx == width_v<T>;
     for (size_t r = 2; r < kDotRows; ++r) even = even && row[r] - row[0] == idx(r) * d;
     if (even) {
-      j = Bodies::row_sums(cs, ce, op.ap(row[0]), d * width_v<T>, op.X, acc);
+      const real_t<T> *a = op.ap(row[0]);
+      const idx ld = d * width_v<T>;
+      if constexpr (Sub) {
+        j = Bodies::row_diffs(cs, ce, a, ld, op.X, acc);
+      } else {
+        j = Bodies::row_sums(cs, ce, a, ld, op.X, acc);
+      }
     } else if (op.incx == width_v<T>) {
       const real_t<T> *at[kDotRows];
       for (size_t r = 0; r < kDotRows; ++r) at[r] = op.ap(row[r]);
-      j = Bodies::row_sums_at(cs, ce, at, op.X, acc);
+      if constexpr (Sub) {
+        j = Bodies::row_diffs_at(cs, ce, at, op.X, acc);
+      } else {
+        j = Bodies::row_sums_at(cs, ce, at, op.X, acc);
+      }
     }
   }
   for (; j < ce; ++j) {

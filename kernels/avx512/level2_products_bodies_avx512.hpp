@@ -45,26 +45,44 @@ struct avx512_bodies : avx2_bodies {
   static constexpr int rows = std::is_same_v<T, double> ? 8 : avx2_bodies::rows<T>;
   static_assert(avx2_bodies::rows<float> == 16, "sixteen single rows");
 
+  // The places of columns j..j+3 of rows k and k + 4 (k < 4): rows ld apart, or at row[k].
+  static auto spaced(const double *a, std::ptrdiff_t ld) {
+    return [=](int k, std::size_t j) {
+      const double *p = a + k * ld + std::ptrdiff_t(j);
+      return std::pair<const double *, const double *>(p, p + 4 * ld);
+    };
+  }
+  static auto placed(const double *const *row) {
+    return [=](int k, std::size_t j) {
+      return std::pair<const double *, const double *>(row[k] + j, row[k + 4] + j);
+    };
+  }
+
   // Double row sums, four columns per step, transposed by columns() and added in increasing j,
   // so each row still sums in the order of the one-element loop.
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
                               const double *X, double *sum) {
-    const std::ptrdiff_t ld4 = 4 * ld;
-    return double_sums(c0, c1, X, sum, [&](int k, std::size_t j) {
-      const double *p = a + k * ld + std::ptrdiff_t(j);
-      return std::pair<const double *, const double *>(p, p + ld4);
-    });
+    return double_sums<false>(c0, c1, X, sum, spaced(a, ld));
   }
   // The same for rows at any places (row[k] + j): the packed triangles.
   using avx2_bodies::row_sums_at;
   static std::size_t row_sums_at(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
                                  double *sum) {
-    return double_sums(c0, c1, X, sum, [&](int k, std::size_t j) {
-      return std::pair<const double *, const double *>(row[k] + j, row[k + 4] + j);
-    });
+    return double_sums<false>(c0, c1, X, sum, placed(row));
   }
-  // at(k, j): columns j..j+3 of rows k and k + 4 (k < 4).
-  template <class At>
+  // Differences sum[k] - x_j*a_k[j] for the forward substitutions.
+  using avx2_bodies::row_diffs;
+  static std::size_t row_diffs(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                               const double *X, double *sum) {
+    return double_sums<true>(c0, c1, X, sum, spaced(a, ld));
+  }
+  using avx2_bodies::row_diffs_at;
+  static std::size_t row_diffs_at(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
+                                  double *sum) {
+    return double_sums<true>(c0, c1, X, sum, placed(row));
+  }
+  // at(k, j): columns j..j+3 of rows k and k + 4 (k < 4). Sub: subtract the products.
+  template <bool Sub, class At>
   static std::size_t double_sums(std::size_t c0, std::size_t c1, const double *X, double *sum, At at) {
     v8d acc;
     __builtin_memcpy(&acc, sum, sizeof acc);
@@ -83,7 +101,13 @@ struct avx512_bodies : avx2_bodies {
       v8d col[4];
       columns(v, col);
 #pragma GCC unroll 4
-      for (int q = 0; q < 4; ++q) acc = acc + X[j + q] * col[q];
+      for (int q = 0; q < 4; ++q) {
+        if constexpr (Sub) {
+          acc = acc - col[q] * X[j + q];
+        } else {
+          acc = acc + X[j + q] * col[q];
+        }
+      }
     }
     acc = in_lane_order(acc);
     __builtin_memcpy(sum, &acc, sizeof acc);
