@@ -112,18 +112,23 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
     const T t = maybe_conj<Conj>(op.a(off)) * op.x(j);
     return Sub ? acc - t : acc + t;
   };
+  // Row r over [from, to), its running value in a register: written back to S[r] through
+  // every step, the value made a store and reload part of the chain.
+  auto run = [&](size_t r, size_t from, size_t to) {
+    T v = S[r];
+    for (size_t j = from; j < to; ++j) v = step(v, row[r] + idx(j), j);
+    S[r] = v;
+  };
   size_t cs = 0, ce = ~size_t(0);
   for (size_t r = 0; r < n; ++r) {
     cs = std::max(cs, s[r]);
     ce = std::min(ce, e[r]);
   }
   if (n != kDotRows || cs >= ce) {
-    for (size_t r = 0; r < n; ++r)
-      for (size_t j = s[r]; j < e[r]; ++j) S[r] = step(S[r], row[r] + idx(j), j);
+    for (size_t r = 0; r < n; ++r) run(r, s[r], e[r]);
     return;
   }
-  for (size_t r = 0; r < kDotRows; ++r)
-    for (size_t j = s[r]; j < cs; ++j) S[r] = step(S[r], row[r] + idx(j), j);
+  for (size_t r = 0; r < kDotRows; ++r) run(r, s[r], cs);
   T acc[kDotRows];
 #pragma GCC unroll 8
   for (size_t r = 0; r < kDotRows; ++r) acc[r] = S[r];
@@ -160,8 +165,7 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
   }
 #pragma GCC unroll 8
   for (size_t r = 0; r < kDotRows; ++r) S[r] = acc[r];
-  for (size_t r = 0; r < kDotRows; ++r)
-    for (size_t j = ce; j < e[r]; ++j) S[r] = step(S[r], row[r] + idx(j), j);
+  for (size_t r = 0; r < kDotRows; ++r) run(r, ce, e[r]);
 }
 
 // v[i] op= op(a_i) * xj for i in [0, n), a contiguous run of A and of the running values.
