@@ -140,13 +140,17 @@ template <class T>
 void rank2_row(std::size_t n, T t1, const real_t<T> *u, T t2, const real_t<T> *v, real_t<T> *a) {
   one_row(n, rank2_op<T>(t1, t2), u, v, a);
 }
+// Complex rank-2 rows at least this long are updated four at a time (see rank2_rows4).
+inline constexpr std::size_t complex_rows_together = 1024;
+
 template <class T>
 void rank2_rows4(std::size_t n, const T *t1, const real_t<T> *u, const T *t2, const real_t<T> *v,
                  real_t<T> *const *a) {
   using op = rank2_op<T>;
-  if constexpr (is_complex_v<T>) {
+  if (is_complex_v<T> && n < complex_rows_together) {
     // Four interleaved complex rows fed from two sources are more streams than the vectoriser
-    // handles well; row by row is faster.
+    // handles well in cache; row by row is faster there. Rows from memory go four at a time:
+    // one row's stream alone left the loop waiting on its loads at half the bandwidth.
     for (int r = 0; r < 4; ++r) one_row(n, op(t1[r], t2[r]), u, v, a[r]);
   } else {
     four_rows(n, op(t1[0], t2[0]), op(t1[1], t2[1]), op(t1[2], t2[2]), op(t1[3], t2[3]), u, v, a[0], a[1],
@@ -163,7 +167,9 @@ void rank2_packed_rows4(std::size_t n, T alpha, const T *xi, const T *yi, const 
                         const real_t<T> *y, real_t<T> *const *a) {
   using op = rank2_packed_op<T>;
   if constexpr (is_complex_v<T>) {
-    for (int r = 0; r < 4; ++r) one_row(n, op(alpha, xi[r], yi[r]), x, y, a[r]);  // as in rank2_rows4
+    // As in rank2_rows4, but at any length: the rows of a packed triangle follow each other in
+    // memory, so row by row is already one stream.
+    for (int r = 0; r < 4; ++r) one_row(n, op(alpha, xi[r], yi[r]), x, y, a[r]);
   } else {
     four_rows(n, op(alpha, xi[0], yi[0]), op(alpha, xi[1], yi[1]), op(alpha, xi[2], yi[2]),
               op(alpha, xi[3], yi[3]), x, y, a[0], a[1], a[2], a[3]);

@@ -39,7 +39,7 @@ TYPED_TEST(RowOps, EveryInstructionSetGivesThePortableBits) {
     if (which > tarn::detected_isa()) continue;
     SCOPED_TRACE(tarn::isa_name(which));
     const auto &ops = tarn::update::row_ops_for<T>(which);
-    for (std::size_t n : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100, 257}) {
+    for (std::size_t n : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100, 257, 1030}) {
       guarded<R> u(n * w), v(n * w), a(4 * n * w);
       u.fill_random();
       v.fill_random();
