@@ -116,6 +116,14 @@ void one_row(std::size_t n, const Op op, const R *__restrict u, const R *__restr
   for (std::size_t j = 0; j < n; ++j) op(u, v, a, j);
 }
 template <class R, class Op>
+void two_rows(std::size_t n, const Op o0, const Op o1, const R *__restrict u, const R *__restrict v,
+              R *__restrict a0, R *__restrict a1) {
+  for (std::size_t j = 0; j < n; ++j) {
+    o0(u, v, a0, j);
+    o1(u, v, a1, j);
+  }
+}
+template <class R, class Op>
 void four_rows(std::size_t n, const Op o0, const Op o1, const Op o2, const Op o3, const R *__restrict u,
                const R *__restrict v, R *__restrict a0, R *__restrict a1, R *__restrict a2,
                R *__restrict a3) {
@@ -167,8 +175,14 @@ void rank2_packed_rows4(std::size_t n, T alpha, const T *xi, const T *yi, const 
                         const real_t<T> *y, real_t<T> *const *a) {
   using op = rank2_packed_op<T>;
   if constexpr (is_complex_v<T>) {
-    // As in rank2_rows4, but at any length: the rows of a packed triangle follow each other in
-    // memory, so row by row is already one stream.
+    // As in rank2_rows4, but long rows two at a time: the rows of a packed triangle follow each
+    // other in memory, so one row after another is one stream and runs at half the bandwidth,
+    // while four at a time were slower still (zhpr2 4096: 0.62, two 0.71, four 0.50x OpenBLAS).
+    if (n >= complex_rows_together) {
+      two_rows(n, op(alpha, xi[0], yi[0]), op(alpha, xi[1], yi[1]), x, y, a[0], a[1]);
+      two_rows(n, op(alpha, xi[2], yi[2]), op(alpha, xi[3], yi[3]), x, y, a[2], a[3]);
+      return;
+    }
     for (int r = 0; r < 4; ++r) one_row(n, op(alpha, xi[r], yi[r]), x, y, a[r]);
   } else {
     four_rows(n, op(alpha, xi[0], yi[0]), op(alpha, xi[1], yi[1]), op(alpha, xi[2], yi[2]),
