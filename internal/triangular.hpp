@@ -28,11 +28,11 @@ using idx = std::ptrdiff_t;
 // For the loops whose only parallelism is a few scalar running sums (the row-dot forms and the
 // element-by-element substitutions). Vectorised for AVX, GCC forms the products in vectors and
 // feeds the sums from lane extracts, which made these loops run at half speed; the column forms
-// keep the vectoriser for their contiguous updates. Their loops start on a 64-byte boundary:
-// the two-cycle subtraction chain of a back substitution ran a tenth slower when an unrelated
-// change moved its five-instruction loop across one.
+// keep the vectoriser for their contiguous updates. (Any further option here, such as a loop
+// alignment, makes GCC stop inlining the element helpers into these functions: the complex
+// back substitution then called a function for every product and ran five times slower.)
 #if defined(__GNUC__) && !defined(__clang__)
-#define TARN_SCALAR_SUMS __attribute__((optimize("no-tree-vectorize", "align-loops=64")))
+#define TARN_SCALAR_SUMS __attribute__((optimize("no-tree-vectorize")))
 #else
 #define TARN_SCALAR_SUMS
 #endif
@@ -382,6 +382,9 @@ TARN_SCALAR_SUMS void solve_in_order(bool upper, bool trans, bool unit, size_t N
       const size_t s = upper ? i + 1 : lay.lower_begin(i), e = upper ? lay.upper_end(i) : i;
       if (op.incx == width_v<T>) {  // contiguous x: both operands walk by pointer
         const real_t<T> *a = op.ap(drow + idx(s)), *x = op.xp(s);
+        // Unrolled (the terms still one after another): the five-instruction loop ran a fifth
+        // slower whenever the code around it moved it across a 64-byte boundary.
+#pragma GCC unroll 4
         for (size_t j = s; j < e; ++j, a += width_v<T>, x += width_v<T>)
           S = S - maybe_conj<Conj>(get<T>(a)) * get<T>(x);
       } else {
