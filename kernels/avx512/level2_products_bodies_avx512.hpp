@@ -1,6 +1,6 @@
 // level2_products_bodies_avx512.hpp: the AVX-512 loop bodies of the matrix-vector products
 // (double row sums of eight rows and single row sums of sixteen rows in 64-byte vectors, the
-// double symmetric stretch of eight rows by eight columns), extending the AVX2 bodies, with
+// symmetric stretches of eight double or sixteen single rows), extending the AVX2 bodies, with
 // the bits of the one-element loops. Included by the AVX-512 product and triangular sources,
 // each compiling its own copy (internal linkage).
 #pragma once
@@ -196,8 +196,8 @@ inline void transpose8(const v8d *p, v8d *c) {
   }
 }
 
-// The shared stretches of the symmetric products in double precision: blocks of eight rows,
-// eight columns per step. y_j := t1_k*a_k[j] + y_j for k = 0..7 in order on a vector of
+// The shared stretches of the symmetric products: blocks of L rows (eight double, sixteen
+// single), L columns per step. y_j := t1_k*a_k[j] + y_j for k = 0..L-1 in order on a vector of
 // consecutive y; the products a_k[j]*x_j, transposed so that lane k of the running-sum vector
 // belongs to row k, added column by column.
 struct avx512_sym_bodies : avx2_sym_bodies {
@@ -210,58 +210,43 @@ struct avx512_sym_bodies : avx2_sym_bodies {
 
   static std::size_t stretch(std::size_t c0, std::size_t c1, const double *t1, const double *const *row,
                              const double *X, double *Y, double *t2) {
-    v8d acc;
-    __builtin_memcpy(&acc, t2, sizeof acc);
-    std::size_t j = c0;
-    for (; j + 8 <= c1; j += 8) {
-      v8d xv, yv, p[8];
-      __builtin_memcpy(&xv, X + j, sizeof xv);
-      __builtin_memcpy(&yv, Y + j, sizeof yv);
-#pragma GCC unroll 8
-      for (int k = 0; k < 8; ++k) {
-        v8d a;
-        __builtin_memcpy(&a, row[k] + j, sizeof a);
-        yv = t1[k] * a + yv;
-        p[k] = a * xv;
-      }
-      __builtin_memcpy(Y + j, &yv, sizeof yv);
-      v8d col[8];
-      transpose8(p, col);
-#pragma GCC unroll 8
-      for (int q = 0; q < 8; ++q) acc = acc + col[q];
-    }
-    __builtin_memcpy(t2, &acc, sizeof acc);
-    return j;
+    return square_stretch<8, v8d>(c0, c1, t1, row, X, Y, t2, transpose8);
   }
-
   // Single precision: blocks of sixteen rows, sixteen columns per step. Each y_j takes sixteen
   // updates in a row and each running sum one addition per column, so both chains advance
   // sixteen elements a step (eight rows by eight columns in 32-byte vectors did half of that).
   static std::size_t stretch(std::size_t c0, std::size_t c1, const float *t1, const float *const *row,
                              const float *X, float *Y, float *t2) {
-    v16f acc;
+    return square_stretch<16, v16f>(c0, c1, t1, row, X, Y, t2, transpose16);
+  }
+
+  // L rows by L columns per step in L-lane vectors V, as described above the struct.
+  template <int L, class V, class R, class Transpose>
+  static std::size_t square_stretch(std::size_t c0, std::size_t c1, const R *t1, const R *const *row,
+                                    const R *X, R *Y, R *t2, Transpose transpose) {
+    V acc;
     __builtin_memcpy(&acc, t2, sizeof acc);
     std::size_t j = c0;
-    for (; j + 16 <= c1; j += 16) {
-      v16f xv, yv, p[16];
+    for (; j + L <= c1; j += L) {
+      V xv, yv, p[L];
       __builtin_memcpy(&xv, X + j, sizeof xv);
       __builtin_memcpy(&yv, Y + j, sizeof yv);
-      // The sixteen factors are read from memory in every step (as broadcast operands of the
+      // Sixteen factors are read from memory in every step (as broadcast operands of the
       // multiplications): held in registers across the loop they crowd out the products.
-      const float *f = t1;
-      __asm__("" : "+r"(f));
+      const R *f = t1;
+      if constexpr (L == 16) __asm__("" : "+r"(f));
 #pragma GCC unroll 16
-      for (int k = 0; k < 16; ++k) {
-        v16f a;
+      for (int k = 0; k < L; ++k) {
+        V a;
         __builtin_memcpy(&a, row[k] + j, sizeof a);
         yv = f[k] * a + yv;
         p[k] = a * xv;
       }
       __builtin_memcpy(Y + j, &yv, sizeof yv);
-      v16f col[16];
-      transpose16(p, col);
+      V col[L];
+      transpose(p, col);
 #pragma GCC unroll 16
-      for (int q = 0; q < 16; ++q) acc = acc + col[q];
+      for (int q = 0; q < L; ++q) acc = acc + col[q];
     }
     __builtin_memcpy(t2, &acc, sizeof acc);
     return j;
