@@ -263,8 +263,8 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
     }
   };
 
-  // The triangle of a block's own B x B diagonal block, on copies of its B elements of x and y
-  // held in registers: the same operations in the same order as off() and the diagonal steps,
+  // The triangle of a block's own B x B diagonal block, on a copy of its B elements of y held
+  // in registers: the same operations in the same order as off() and the diagonal steps,
   // without a store and reload of y_j between the updates of consecutive rows. Taken only when
   // x and y do not share memory (then every x_j read is the entry value either way).
   auto own_triangle = [&](bool up, std::size_t i, const R *const *row, const T *t1, T *t2) {

@@ -28,9 +28,9 @@ using idx = std::ptrdiff_t;
 // For the loops whose only parallelism is a few scalar running sums (the row-dot forms and the
 // element-by-element substitutions). Vectorised for AVX, GCC forms the products in vectors and
 // feeds the sums from lane extracts, which made these loops run at half speed; the column forms
-// keep the vectoriser for their contiguous updates. (Any further option here, such as a loop
-// alignment, makes GCC stop inlining the element helpers into these functions: the complex
-// back substitution then called a function for every product and ran five times slower.)
+// keep the vectoriser for their contiguous updates. (With a loop alignment added to this
+// attribute, GCC stopped inlining the element helpers into these functions: the complex back
+// substitution then called a function for every product and ran five times slower.)
 #if defined(__GNUC__) && !defined(__clang__)
 #define TARN_SCALAR_SUMS __attribute__((optimize("no-tree-vectorize")))
 #else
@@ -112,8 +112,7 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
     const T t = maybe_conj<Conj>(op.a(off)) * op.x(j);
     return Sub ? acc - t : acc + t;
   };
-  // Row r over [from, to), its running value in a register: written back to S[r] through
-  // every step, the value made a store and reload part of the chain.
+  // Row r over [from, to), its running value in a local (S[r] is written once, at the end).
   auto run = [&](size_t r, size_t from, size_t to) {
     T v = S[r];
     for (size_t j = from; j < to; ++j) v = step(v, row[r] + idx(j), j);
@@ -133,7 +132,10 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
 #pragma GCC unroll 8
   for (size_t r = 0; r < kDotRows; ++r) acc[r] = S[r];
   size_t j = cs;
-  if constexpr (!Conj && (!Sub || !is_complex_v<T>)&&Bodies::template rows<T> == int(kDotRows)) {
+  // The vector bodies add (any data) or subtract (real data) without conjugation.
+  constexpr bool real_or_sum = !Sub || !is_complex_v<T>;
+  constexpr bool vector_body = real_or_sum && !Conj && Bodies::template rows<T> == int(kDotRows);
+  if constexpr (vector_body) {
     const idx d = row[1] - row[0];
     bool even = op.incx == width_v<T>;
     for (size_t r = 2; r < kDotRows; ++r) even = even && row[r] - row[0] == idx(r) * d;
