@@ -5,15 +5,13 @@
 
 namespace tarn::tri {
 
-template <>
-const triangular_ops<float> &triangular_ops_avx512() {
-  static constexpr triangular_ops<float> ops = make_triangular_ops<float, l2::avx512_bodies>();
+template <class T>
+const triangular_ops<T> &triangular_ops_avx512() {
+  static constexpr triangular_ops<T> ops = make_triangular_ops<T, l2::avx512_bodies>();
   return ops;
 }
-template <>
-const triangular_ops<double> &triangular_ops_avx512() {
-  static constexpr triangular_ops<double> ops = make_triangular_ops<double, l2::avx512_bodies>();
-  return ops;
-}
+
+template const triangular_ops<float> &triangular_ops_avx512<float>();
+template const triangular_ops<double> &triangular_ops_avx512<double>();
 
 }  // namespace tarn::tri
