@@ -98,9 +98,17 @@ void pack_rows(std::size_t rows, std::size_t len, const real_t<T> *src, std::ptr
   using R = real_t<T>;
   constexpr std::size_t w = std::size_t(width<T>);
   const std::size_t full = rows / P;
+  // Each depth step is a short run in another row (often another page) of the source, too
+  // short for the hardware to pick up the stream: ask for the run a few steps on.
+  constexpr std::size_t ahead = 4;
+  const std::size_t run_bytes = rows * w * sizeof(R);
   for (std::size_t p = 0; p < len; ++p) {
     const R *q = src + std::ptrdiff_t(p) * sp * std::ptrdiff_t(w);
     R *o = dst + p * P * w;
+    if (p + ahead < len) {
+      const char *f = reinterpret_cast<const char *>(q + std::ptrdiff_t(ahead) * sp * std::ptrdiff_t(w));
+      for (std::size_t x = 0; x < run_bytes; x += 64) __builtin_prefetch(f + x);
+    }
     for (std::size_t panel = 0; panel < full; ++panel) {
       for (std::size_t x = 0; x < P * w; ++x) o[x] = q[x];
       q += P * w;

@@ -11,12 +11,23 @@
 
 namespace {
 
+// Each of the P rows is a short run (one block's depth), a stream the hardware is slow to
+// find: ask for every row's line a few lines on whenever the copy enters a new line.
+template <int P, class R>
+inline void prefetch_rows(const R *src, std::ptrdiff_t si, std::size_t p, std::size_t len) {
+  constexpr std::size_t per_line = 64 / sizeof(R), ahead = 4 * per_line;
+  if (p % per_line != 0 || p + ahead >= len) return;
+#pragma GCC unroll 48
+  for (int i = 0; i < P; ++i) __builtin_prefetch(src + std::ptrdiff_t(i) * si + std::ptrdiff_t(p + ahead));
+}
+
 // dst[p*P + i] = src[i*si + p] for i < P, p < len (P a multiple of 4).
 template <int P>
 void pack_transposed(std::size_t len, const double *src, std::ptrdiff_t si, double *dst) {
   static_assert(P % 4 == 0, "whole 4x4 blocks");
   std::size_t p = 0;
   for (; p + 4 <= len; p += 4) {
+    prefetch_rows<P>(src, si, p, len);
 #pragma GCC unroll 12
     for (int g = 0; g < P; g += 4) {
       const double *r = src + std::ptrdiff_t(g) * si + std::ptrdiff_t(p);
@@ -41,6 +52,7 @@ void pack_transposed(std::size_t len, const float *src, std::ptrdiff_t si, float
   static_assert(P % 8 == 0, "whole 8x8 blocks");
   std::size_t p = 0;
   for (; p + 8 <= len; p += 8) {
+    prefetch_rows<P>(src, si, p, len);
 #pragma GCC unroll 6
     for (int g = 0; g < P; g += 8) {
       const float *r = src + std::ptrdiff_t(g) * si + std::ptrdiff_t(p);
