@@ -100,6 +100,14 @@ inline std::size_t band_end(std::size_t i, std::size_t K, std::size_t N) {
 // Lower row i covers columns [band_begin(i, K), i].
 inline std::size_t band_begin(std::size_t i, std::size_t K) { return K >= i ? 0 : i - K; }
 
+// Whether rows' column ranges [s[k], e[k]) have one length and each starts one column after
+// the one before (consecutive band rows clear of the matrix edges).
+inline bool one_apart(const std::size_t *s, const std::size_t *e, std::size_t n) {
+  bool yes = s[0] <= e[0];
+  for (std::size_t k = 1; k < n; ++k) yes = yes && s[k] == s[0] + k && e[k] == e[0] + k;
+  return yes;
+}
+
 // Packed triangles, stored by rows. Offsets count elements.
 // Upper: row i holds (i, i) .. (i, N-1) and starts at i*(2N - i + 1)/2.
 inline std::size_t packed_upper_row(std::size_t i, std::size_t N) { return i * (2 * N - i + 1) / 2; }

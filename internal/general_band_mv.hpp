@@ -150,6 +150,14 @@ struct generic_bodies {
   static std::size_t row_diffs_at(std::size_t c0, std::size_t, const R *const *, const R *, R *) {
     return c0;
   }
+  // Rows whose visited columns have one length and start one column apart (band rows away
+  // from the edges of the matrix): sum[k] := sum[k] + X[k + t]*a[k*ld + t] for t < len in
+  // increasing t, a and X at the first visited column of row 0, ld the distance between the
+  // first elements of consecutive rows. Returns the count of t done; none here.
+  template <class R, class S>
+  static std::size_t row_sums_skewed(std::size_t, const R *, std::ptrdiff_t, const R *, S *) {
+    return 0;
+  }
 
   // Real row sums with unit x over [c0, c1) for the rows a + k*ld, k < rows<R>: sum[k] :=
   // sum[k] + x_j*a_k[j] in increasing j. Single precision takes four columns at a time, the

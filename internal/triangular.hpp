@@ -118,6 +118,17 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
     for (size_t j = from; j < to; ++j) v = step(v, row[r] + idx(j), j);
     S[r] = v;
   };
+  // Band rows one column apart, away from the matrix edges, go whole through the skewed body
+  // where the build has one.
+  if constexpr (!Sub && !Conj) {
+    if (n == kDotRows && op.incx == width_v<T> && one_apart(s, e, kDotRows)) {
+      const size_t len = e[0] - s[0];
+      const idx ld = (row[1] - row[0] + 1) * width_v<T>;
+      bool even = true;
+      for (size_t r = 2; r < kDotRows; ++r) even = even && row[r] - row[0] == idx(r) * (row[1] - row[0]);
+      if (even && Bodies::row_sums_skewed(len, op.ap(row[0] + idx(s[0])), ld, op.xp(s[0]), S) == len) return;
+    }
+  }
   size_t cs = 0, ce = ~size_t(0);
   for (size_t r = 0; r < n; ++r) {
     cs = std::max(cs, s[r]);
@@ -295,13 +306,15 @@ void product(bool upper, bool trans, bool unit, size_t N, const L &lay, const op
       size_t s[kDotRows], e[kDotRows], at[kDotRows];
       T S[kDotRows];
       for (size_t r = 0; r < n; ++r) {
-        const size_t i = upper ? done + r : N - 1 - done - r;
+        // Rows in increasing order within the block (the lower blocks too): the outputs are
+        // stored only after the whole block is summed.
+        const size_t i = upper ? done + r : N - done - n + r;
         at[r] = i;
         row[r] = upper ? lay.upper_row(i) : lay.lower_row(i);
         s[r] = upper ? i + 1 : lay.lower_begin(i);
         e[r] = upper ? lay.upper_end(i) : i;
         S[r] = DiagFirst ? diag_term(i, row[r]) : zero<T>();
-        if (done + r + 2 * kDotRows < N) {  // the rows two groups on
+        if (upper ? i + 2 * kDotRows < N : i >= 2 * kDotRows) {  // the rows two groups on
           const size_t k = upper ? i + 2 * kDotRows : i - 2 * kDotRows;
           const size_t ks = upper ? k + 1 : lay.lower_begin(k), ke = upper ? lay.upper_end(k) : k;
           if (ks < ke)

@@ -81,6 +81,55 @@ struct avx512_bodies : avx2_bodies {
                                   double *sum) {
     return double_sums<true>(c0, c1, X, sum, placed(row));
   }
+  // Band rows one column apart, as generic_bodies::row_sums_skewed: the loads start each row at
+  // its own first column, so after the transpose lane k holds column t of row k's range and
+  // x_(k + t) comes as one vector; every row runs its whole range in vector steps (the last one
+  // masked), with no head or tail of its own. The rows are loaded in the order that columns()
+  // undoes (its lane order is its own inverse), so the lanes come out in row order.
+  template <class R, class S>
+  static std::size_t row_sums_skewed(std::size_t len, const R *a, std::ptrdiff_t ld, const R *X, S *sum) {
+    if constexpr (std::is_same_v<R, double> && std::is_same_v<S, double>) {
+      constexpr int first[4] = {0, 1, 4, 5}, second[4] = {2, 3, 6, 7};
+      v8d acc;
+      __builtin_memcpy(&acc, sum, sizeof acc);
+      // Columns t..t+3 of every row (only the first `count` of them when count < 4), added.
+      auto step = [&](std::size_t t, std::size_t count) {
+        const __mmask8 in = __mmask8((1u << count) - 1u);
+        v8d v[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+          const double *p = a + first[k] * ld + std::ptrdiff_t(t),
+                       *q = a + second[k] * ld + std::ptrdiff_t(t);
+          v4d lo, hi;
+          if (count == 4) {
+            __builtin_memcpy(&lo, p, sizeof lo);
+            __builtin_memcpy(&hi, q, sizeof hi);
+          } else {
+            lo = v4d(_mm256_maskz_loadu_pd(in, p));
+            hi = v4d(_mm256_maskz_loadu_pd(in, q));
+          }
+          v[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+        }
+        v8d col[4];
+        columns(v, col);
+#pragma GCC unroll 4
+        for (std::size_t c = 0; c < 4; ++c) {
+          if (c == count) break;
+          v8d xc;
+          __builtin_memcpy(&xc, X + t + c, sizeof xc);
+          acc = acc + xc * col[c];
+        }
+      };
+      std::size_t t = 0;
+      for (; t + 4 <= len; t += 4) step(t, 4);
+      if (t < len) step(t, len - t);  // the last one to three columns, the same for every row
+      __builtin_memcpy(sum, &acc, sizeof acc);
+      return len;
+    } else {
+      return generic_bodies::row_sums_skewed(len, a, ld, X, sum);
+    }
+  }
+
   // at(k, j): columns j..j+3 of rows k and k + 4 (k < 4). Sub: subtract the products.
   template <bool Sub, class At>
   static std::size_t double_sums(std::size_t c0, std::size_t c1, const double *X, double *sum, At at) {
