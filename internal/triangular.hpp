@@ -222,13 +222,15 @@ TARN_SCALAR_SUMS void product_in_order(bool upper, bool trans, bool unit, size_t
   }
 }
 
-// Asks for the first lines of a run of A that the traversal reaches soon. Band rows are short
-// and lda apart, too far for the hardware to guess; a few lines are enough for it to take over
-// on long rows.
+// Asks for the first lines of a long run of A that the traversal reaches soon, so that the
+// hardware's stream is running when the walk gets there. Short runs (band rows, the rows of a
+// small triangle) are left alone: asking for them ran the band products a third slower and
+// the small triangles a fifth slower on Zen 5, in cache and from memory alike.
 template <class T>
 inline void prefetch_run(const real_t<T> *p, size_t n) {
-  const size_t bytes = std::min<size_t>(n * sizeof(T), 512);
-  for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(reinterpret_cast<const char *>(p) + b);
+  const size_t bytes = n * sizeof(T);
+  if (bytes < 2048) return;
+  for (size_t b = 0; b < 512; b += 64) __builtin_prefetch(reinterpret_cast<const char *>(p) + b);
 }
 
 // v[i] += op(a_r[i]) * x_r (or -=) for the rows r = 0..3 in that order: four consecutive rows of A added
