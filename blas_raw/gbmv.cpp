@@ -10,11 +10,12 @@ template <class T>
 void gbmv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T alpha,
           const tarn::real_t<T> *A, int lda, const tarn::real_t<T> *X, int incX, T beta, tarn::real_t<T> *Y,
           int incY) {
-  // Without transposition a narrow band leaves the vector row sums only short shared stretches
-  // per block of rows; there the portable build's row-by-row heads and tails measure faster
-  // (same bits either way).
-  const bool narrow = trans == CblasNoTrans && KL < 64 && KU < 64;
-  const auto &ops = narrow ? tarn::l2::product_ops_portable<T>() : tarn::l2::products<T>();
+  // Without transposition a narrow band leaves the common-stretch row sums only short shared
+  // stretches per block of rows; unless the build sums band rows whole, the portable build's
+  // row-by-row heads and tails measure faster there (same bits either way).
+  const auto &active = tarn::l2::products<T>();
+  const bool narrow = trans == CblasNoTrans && KL < 64 && KU < 64 && !active.whole_band_rows;
+  const auto &ops = narrow ? tarn::l2::product_ops_portable<T>() : active;
   ops.general_special(trans, M, N, KL, KU, alpha, A, lda, X, incX, beta, Y, incY);
 }
 

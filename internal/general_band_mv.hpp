@@ -158,6 +158,9 @@ struct generic_bodies {
   static std::size_t row_sums_skewed(std::size_t, const R *, std::ptrdiff_t, const R *, S *) {
     return 0;
   }
+  // Whether row_sums_skewed does the rows of element type T.
+  template <class T>
+  static constexpr bool skews = false;
 
   // Real row sums with unit x over [c0, c1) for the rows a + k*ld, k < rows<R>: sum[k] :=
   // sum[k] + x_j*a_k[j] in increasing j. Single precision takes four columns at a time, the
@@ -288,6 +291,23 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
   std::size_t i = 0;
   for (; i + B <= M; i += B) {
     const std::size_t c0 = lo(i + B - 1), c1 = hi(i);
+    if (s.incx == W) {  // band rows away from the matrix edges go whole where the build can
+      std::size_t from[B], to[B];
+      for (int k = 0; k < B; ++k) {
+        from[k] = lo(i + k);
+        to[k] = hi(i + k);
+      }
+      if (one_apart(from, to, B)) {
+        T sum[B];
+        for (int k = 0; k < B; ++k) sum[k] = zero<T>();
+        const std::size_t len = to[0] - from[0];
+        const std::ptrdiff_t at = std::ptrdiff_t(from[0]) * W;
+        if (Bodies::row_sums_skewed(len, a_row(i) + at, s.lda + W, X + at, sum) == len) {
+          for (int k = 0; k < B; ++k) finish(i + k, sum[k]);
+          continue;
+        }
+      }
+    }
     if (c0 >= c1) {  // no column shared by all rows of the block
       for (int k = 0; k < B; ++k) finish(i + k, add_range(zero<T>(), a_row(i + k), lo(i + k), hi(i + k)));
       continue;

@@ -26,6 +26,9 @@ struct product_ops {
                    int incX, T beta, R *Y, int incY);
   void (*sym_packed)(bool upper, std::size_t N, T alpha, const R *Ap, const R *X, int incX, T beta, R *Y,
                      int incY);
+  // Whether the general product sums band rows clear of the matrix edges whole, in vector steps
+  // (without it, a narrow band without transposition runs faster row by row).
+  bool whole_band_rows;
 };
 
 // The same operations compiled for each instruction set (kernels/<isa>/level2_products_<isa>.cpp).

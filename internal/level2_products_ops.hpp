@@ -38,7 +38,7 @@ void sym_packed(bool upper, std::size_t N, T alpha, const real_t<T> *Ap, const r
 template <class T, class Bodies = generic_bodies, class SymBodies = generic_sym_bodies>
 constexpr product_ops<T> make_product_ops() {
   return {&general_band_mv<T, true, Bodies>, &general_band_mv<T, false, Bodies>, &sym_band<T, SymBodies>,
-          &sym_packed<T, SymBodies>};
+          &sym_packed<T, SymBodies>, Bodies::template skews<T>};
 }
 
 }  // namespace

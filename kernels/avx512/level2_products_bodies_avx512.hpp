@@ -86,6 +86,8 @@ struct avx512_bodies : avx2_bodies {
   // x_(k + t) comes as one vector; every row runs its whole range in vector steps (the last one
   // masked), with no head or tail of its own. The rows are loaded in the order that columns()
   // undoes (its lane order is its own inverse), so the lanes come out in row order.
+  template <class T>
+  static constexpr bool skews = std::is_same_v<T, double>;
   template <class R, class S>
   static std::size_t row_sums_skewed(std::size_t len, const R *a, std::ptrdiff_t ld, const R *X, S *sum) {
     if constexpr (std::is_same_v<R, double> && std::is_same_v<S, double>) {
