@@ -357,13 +357,24 @@ void region_tile(region which, std::size_t i, std::size_t m, std::size_t j, std:
     compute(c, rsc, csc, beta);
     return;
   }
+  // The kernel reads (and writes) only the m x n part of the scratch tile.
   alignas(64) R t[max_tile_reals];
-  for (auto &v : t) v = R(0);
+  for (std::size_t x = 0; x < m; ++x) {
+    for (std::size_t y = 0; y < n * std::size_t(width<T>); ++y) t[x * nr * std::size_t(width<T>) + y] = R(0);
+  }
   compute(t, std::ptrdiff_t(nr), std::ptrdiff_t(1), zero<T>());
   const bool beta_one = beta == one<T>();
   for (std::size_t x = 0; x < m; ++x) {
-    for (std::size_t y = 0; y < n; ++y) {
-      if (!in_region(which, i + x, j + y)) continue;
+    // Row i + x lies in the region from tile column lo to hi - 1 (upper: column >= row,
+    // lower: column <= row).
+    const std::size_t r = i + x;
+    std::size_t lo = 0, hi = n;
+    if (which == region::upper) {
+      lo = r > j ? min_size(n, r - j) : 0;
+    } else {
+      hi = r >= j ? min_size(n, r - j + 1) : 0;
+    }
+    for (std::size_t y = lo; y < hi; ++y) {
       const std::ptrdiff_t o = std::ptrdiff_t(x) * rsc + std::ptrdiff_t(y) * csc;
       const T old = load<T>(c, o, false);
       store<T>(c, o, load<T>(t, std::ptrdiff_t(x * nr + y), false) + (beta_one ? old : beta * old));
