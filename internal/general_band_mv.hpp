@@ -243,6 +243,13 @@ struct generic_bodies {
     return j;
   }
 
+  // The same with differences, y_i := (((y_i - t0*op(a0_i)) - t1*op(a1_i)) - ...), for the
+  // triangular solves; none here.
+  template <bool Conj, class R>
+  static std::size_t update4_diff(std::size_t from, std::size_t, const cplx<R> *, const R *const *, R *) {
+    return from;
+  }
+
   // The contiguous complex y update of four rows over [from, to): y_i := t3*op(a3_i) +
   // (t2*op(a2_i) + (t1*op(a1_i) + (t0*op(a0_i) + y_i))), op conjugating when Conj.
   template <bool Conj, class R>

@@ -238,10 +238,14 @@ inline void prefetch_run(const real_t<T> *p, size_t n) {
 template <bool Sub, bool Conj, class Bodies, class T>
 inline void run_update4(real_t<T> *v, const real_t<T> *const *a, size_t n, const T *x) {
   if constexpr (is_complex_v<T>) {
-    // Sums take the complex update body of the build; differences stay here (a - t is not
-    // a + (-t) for every signed zero).
+    // The complex update bodies of the build: sums, or differences (y - t itself, since
+    // y + (-t) differs for some signed zeros).
     size_t i = 0;
-    if constexpr (!Sub) i = Bodies::template update4<Conj>(0, n, x, a, v);
+    if constexpr (Sub) {
+      i = Bodies::template update4_diff<Conj>(0, n, x, a, v);
+    } else {
+      i = Bodies::template update4<Conj>(0, n, x, a, v);
+    }
     for (; i < n; ++i) {
       T s{v[2 * i], v[2 * i + 1]};
       for (int r = 0; r < 4; ++r) {

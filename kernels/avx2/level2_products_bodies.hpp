@@ -225,6 +225,23 @@ struct avx2_bodies : generic_bodies {
   template <bool Conj>
   static std::size_t update4(std::size_t from, std::size_t to, const cplx<double> *t,
                              const double *const *rows4, double *Y) {
+    return update4_body<Conj, false>(from, to, t, rows4, Y);
+  }
+  template <bool Conj>
+  static std::size_t update4(std::size_t from, std::size_t to, const cplx<float> *t,
+                             const float *const *rows4, float *Y) {
+    return update4_body<Conj, false>(from, to, t, rows4, Y);
+  }
+  // The same with differences, y := y - (u_k*a + w_k*s(a)) for k = 0..3 in order (the
+  // triangular solves): the product of the one-element formula, then one subtraction.
+  template <bool Conj, class R>
+  static std::size_t update4_diff(std::size_t from, std::size_t to, const cplx<R> *t, const R *const *rows4,
+                                  R *Y) {
+    return update4_body<Conj, true>(from, to, t, rows4, Y);
+  }
+  template <bool Conj, bool Sub>
+  static std::size_t update4_body(std::size_t from, std::size_t to, const cplx<double> *t,
+                                  const double *const *rows4, double *Y) {
     __m256d u[4], w[4];
 #pragma GCC unroll 16
     for (int k = 0; k < 4; ++k) {
@@ -240,16 +257,16 @@ struct avx2_bodies : generic_bodies {
 #pragma GCC unroll 16
       for (int k = 0; k < 4; ++k) {
         const __m256d v = _mm256_loadu_pd(rows4[k] + o);
-        y = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(u[k], v), _mm256_mul_pd(w[k], _mm256_permute_pd(v, 5))),
-                          y);
+        const __m256d p = _mm256_add_pd(_mm256_mul_pd(u[k], v), _mm256_mul_pd(w[k], _mm256_permute_pd(v, 5)));
+        y = Sub ? _mm256_sub_pd(y, p) : _mm256_add_pd(p, y);
       }
       _mm256_storeu_pd(Y + o, y);
     }
     return i;
   }
-  template <bool Conj>
-  static std::size_t update4(std::size_t from, std::size_t to, const cplx<float> *t,
-                             const float *const *rows4, float *Y) {
+  template <bool Conj, bool Sub>
+  static std::size_t update4_body(std::size_t from, std::size_t to, const cplx<float> *t,
+                                  const float *const *rows4, float *Y) {
     __m256 u[4], w[4];
 #pragma GCC unroll 16
     for (int k = 0; k < 4; ++k) {
@@ -265,8 +282,9 @@ struct avx2_bodies : generic_bodies {
 #pragma GCC unroll 16
       for (int k = 0; k < 4; ++k) {
         const __m256 v = _mm256_loadu_ps(rows4[k] + o);
-        y = _mm256_add_ps(
-            _mm256_add_ps(_mm256_mul_ps(u[k], v), _mm256_mul_ps(w[k], _mm256_permute_ps(v, 0xb1))), y);
+        const __m256 p =
+            _mm256_add_ps(_mm256_mul_ps(u[k], v), _mm256_mul_ps(w[k], _mm256_permute_ps(v, 0xb1)));
+        y = Sub ? _mm256_sub_ps(y, p) : _mm256_add_ps(p, y);
       }
       _mm256_storeu_ps(Y + o, y);
     }
