@@ -142,12 +142,12 @@ struct generic_bodies {
   }
   // The same with differences, sum[k] := sum[k] - x_j*a_k[j] (the forward substitutions), at a
   // constant distance and at any places; none here.
-  template <class R>
-  static std::size_t row_diffs(std::size_t c0, std::size_t, const R *, std::ptrdiff_t, const R *, R *) {
+  template <class R, class S>
+  static std::size_t row_diffs(std::size_t c0, std::size_t, const R *, std::ptrdiff_t, const R *, S *) {
     return c0;
   }
-  template <class R>
-  static std::size_t row_diffs_at(std::size_t c0, std::size_t, const R *const *, const R *, R *) {
+  template <class R, class S>
+  static std::size_t row_diffs_at(std::size_t c0, std::size_t, const R *const *, const R *, S *) {
     return c0;
   }
   // Rows whose visited columns have one length and start one column apart (band rows away

@@ -143,9 +143,8 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
 #pragma GCC unroll 8
   for (size_t r = 0; r < kDotRows; ++r) acc[r] = S[r];
   size_t j = cs;
-  // The vector bodies add (any data) or subtract (real data) without conjugation.
-  constexpr bool real_or_sum = !Sub || !is_complex_v<T>;
-  constexpr bool vector_body = real_or_sum && !Conj && Bodies::template rows<T> == int(kDotRows);
+  // The vector bodies add or subtract without conjugation (those a build lacks do nothing).
+  constexpr bool vector_body = !Conj && Bodies::template rows<T> == int(kDotRows);
   if constexpr (vector_body) {
     const idx d = row[1] - row[0];
     bool even = op.incx == width_v<T>;

@@ -145,6 +145,18 @@ struct avx2_bodies : generic_bodies {
   // products of the one-element formula added once (p - q being p + (-q)).
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
                               const double *X, cplx<double> *sum) {
+    return complex_sums<false>(c0, c1, a, ld, X, sum);
+  }
+  // The same with differences, sum[k] - a*x_j (the forward substitutions): the product as
+  // above, then subtracted.
+  using generic_bodies::row_diffs;
+  static std::size_t row_diffs(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                               const double *X, cplx<double> *sum) {
+    return complex_sums<true>(c0, c1, a, ld, X, sum);
+  }
+  template <bool Sub>
+  static std::size_t complex_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                                  const double *X, cplx<double> *sum) {
     constexpr int G = rows<cdouble> / 2;
     __m256d acc[G];
     const double *base[G];
@@ -163,7 +175,7 @@ struct avx2_bodies : generic_bodies {
         const double *p = base[g] + o;
         const __m256d v = halves(p, p + ld);
         const __m256d prod = _mm256_add_pd(_mm256_mul_pd(v, xr), _mm256_mul_pd(_mm256_permute_pd(v, 5), xi));
-        acc[g] = _mm256_add_pd(acc[g], prod);
+        acc[g] = Sub ? _mm256_sub_pd(acc[g], prod) : _mm256_add_pd(acc[g], prod);
       }
     }
 #pragma GCC unroll 16
