@@ -295,10 +295,13 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
   auto lo = [&](std::size_t i) { return band_begin(i, KL); };
   auto hi = [&](std::size_t i) { return band_end(i, KU, N); };
 
+  // Band rows away from the matrix edges go whole where the build can (rows as wide as the
+  // matrix never qualify, and skip the test).
+  const bool whole_rows = Bodies::template skews<T> && s.incx == W && KL < N && KU < N;
   std::size_t i = 0;
   for (; i + B <= M; i += B) {
     const std::size_t c0 = lo(i + B - 1), c1 = hi(i);
-    if (s.incx == W) {  // band rows away from the matrix edges go whole where the build can
+    if (whole_rows) {
       std::size_t from[B], to[B];
       for (int k = 0; k < B; ++k) {
         from[k] = lo(i + k);
