@@ -99,10 +99,17 @@ inline constexpr size_t kColumnAhead = 32;
 // long rows ran a fifth slower than 8 KiB pieces (the hardware streams longer runs).
 inline constexpr size_t kBlock = 1024;
 
+// Whether kDotRows rows lie at one distance from each other.
+inline bool even_rows(const idx *row) {
+  bool even = true;
+  for (size_t r = 2; r < kDotRows; ++r) even = even && row[r] - row[0] == idx(r) * (row[1] - row[0]);
+  return even;
+}
+
 // S[r] op= op(A)(row r, j) x_j for j in [s[r], e[r]) in increasing j, for n <= kDotRows rows
 // whose elements (r, j) lie at offset row[r] + j. The columns that all rows share are walked
-// once, with the rows' sums advancing side by side; each row keeps its own order. Sums, and
-// differences of real data, with a contiguous x go through the vector body of the build
+// once, with the rows' sums advancing side by side; each row keeps its own order. Sums and
+// differences with a contiguous x go through the vector bodies of the build where it has them
 // (Bodies: the row sums of the general products, the same bits), which may also take rows at
 // any places.
 template <bool Sub, bool Conj, class Bodies, class T>
@@ -124,9 +131,9 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
     if (n == kDotRows && op.incx == width_v<T> && one_apart(s, e, kDotRows)) {
       const size_t len = e[0] - s[0];
       const idx ld = (row[1] - row[0] + 1) * width_v<T>;
-      bool even = true;
-      for (size_t r = 2; r < kDotRows; ++r) even = even && row[r] - row[0] == idx(r) * (row[1] - row[0]);
-      if (even && Bodies::row_sums_skewed(len, op.ap(row[0] + idx(s[0])), ld, op.xp(s[0]), S) == len) return;
+      if (even_rows(row) &&
+          Bodies::row_sums_skewed(len, op.ap(row[0] + idx(s[0])), ld, op.xp(s[0]), S) == len)
+        return;
     }
   }
   size_t cs = 0, ce = ~size_t(0);
@@ -147,9 +154,7 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
   constexpr bool vector_body = !Conj && Bodies::template rows<T> == int(kDotRows);
   if constexpr (vector_body) {
     const idx d = row[1] - row[0];
-    bool even = op.incx == width_v<T>;
-    for (size_t r = 2; r < kDotRows; ++r) even = even && row[r] - row[0] == idx(r) * d;
-    if (even) {
+    if (op.incx == width_v<T> && even_rows(row)) {
       const real_t<T> *a = op.ap(row[0]);
       const idx ld = d * width_v<T>;
       if constexpr (Sub) {
