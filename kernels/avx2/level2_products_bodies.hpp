@@ -38,6 +38,17 @@ struct avx2_bodies : generic_bodies {
                            _mm256_broadcast_ps(reinterpret_cast<const __m128 *>(q)), 0xf0);
   }
 
+  // Rows read side by side are as many streams from memory, more than the hardware prefetcher
+  // keeps ahead of: long runs (rows too long to stay in cache) ask for each row's data this
+  // many bytes ahead themselves, once per cache line. (Short runs gain nothing from it and pay
+  // for the instructions.)
+  static constexpr std::size_t long_run_bytes = 8192;
+  static constexpr std::ptrdiff_t stream_ahead_bytes = 256;
+  template <class R>
+  static void ask_ahead(const R *p) {
+    __builtin_prefetch(reinterpret_cast<const char *>(p) + stream_ahead_bytes);
+  }
+
   // Real row sums, lane k of a vector belonging to row k of its group: each step adds one
   // column's products x_j*a_k[j] to every lane, so each row still sums in increasing j. Double:
   // groups of four rows; the pieces (r0, r2) and (r1, r3) of columns j, j + 1 unpack into (r0..r3
@@ -104,12 +115,13 @@ struct avx2_bodies : generic_bodies {
     if (c1 - c0 >= long_float_row) {
       std::size_t j = c0;
 #pragma GCC unroll 1
-      for (int g = 0; g < G; ++g) j = float_sums<1>(c0, c1, a + 8 * g * ld, ld, X, sum + 8 * g);
+      for (int g = 0; g < G; ++g) j = float_sums<1, true>(c0, c1, a + 8 * g * ld, ld, X, sum + 8 * g);
       return j;
     }
-    return float_sums<G>(c0, c1, a, ld, X, sum);
+    return float_sums<G, false>(c0, c1, a, ld, X, sum);
   }
-  template <int G>
+  static_assert(long_float_row * sizeof(float) >= long_run_bytes, "long single rows are long runs");
+  template <int G, bool Ahead>
   static std::size_t float_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                                 const float *X, float *sum) {
     __m256 acc[G];
@@ -117,6 +129,9 @@ struct avx2_bodies : generic_bodies {
     for (int g = 0; g < G; ++g) acc[g] = _mm256_loadu_ps(sum + 8 * g);
     std::size_t j = c0;
     for (; j + 8 <= c1; j += 8) {
+      if (Ahead && ((j - c0) & 8) == 0)  // a step reads half a line of each row
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) ask_ahead(a + k * ld + std::ptrdiff_t(j));
 #pragma GCC unroll 4
       for (int g = 0; g < G; ++g) {
 #pragma GCC unroll 2

@@ -135,11 +135,23 @@ struct avx512_bodies : avx2_bodies {
   // at(k, j): columns j..j+3 of rows k and k + 4 (k < 4). Sub: subtract the products.
   template <bool Sub, class At>
   static std::size_t double_sums(std::size_t c0, std::size_t c1, const double *X, double *sum, At at) {
+    if ((c1 - c0) * sizeof(double) >= long_run_bytes) return double_sums<Sub, true>(c0, c1, X, sum, at);
+    return double_sums<Sub, false>(c0, c1, X, sum, at);
+  }
+  template <bool Sub, bool Ahead, class At>
+  static std::size_t double_sums(std::size_t c0, std::size_t c1, const double *X, double *sum, At at) {
     v8d acc;
     __builtin_memcpy(&acc, sum, sizeof acc);
     acc = in_lane_order(acc);
     std::size_t j = c0;
     for (; j + 4 <= c1; j += 4) {
+      if (Ahead && ((j - c0) & 4) == 0)  // a step reads half a line of each row
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+          const auto p = at(k, j);
+          ask_ahead(p.first);
+          ask_ahead(p.second);
+        }
       v8d v[4];
 #pragma GCC unroll 4
       for (int k = 0; k < 4; ++k) {
