@@ -1,10 +1,12 @@
 // rank_update_rows.hpp: the bodies of the row operations of rank_update.hpp, written as plain
 // loops that the compiler vectorises for whichever instruction set the including file is built
-// for. Included only by kernels/<isa>/rank_update_rows_<isa>.cpp; everything here has internal
-// linkage, so the copies compiled for different instruction sets can never be mixed up.
+// for, and the complex ones also in explicit vectors for the AVX2 and AVX-512 builds. Included only by
+// kernels/<isa>/rank_update_rows_<isa>.cpp; everything here has internal linkage, so the copies compiled for
+// different instruction sets can never be mixed up.
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 #include "rank_update.hpp"
 
@@ -156,9 +158,10 @@ void rank2_rows4(std::size_t n, const T *t1, const real_t<T> *u, const T *t2, co
                  real_t<T> *const *a) {
   using op = rank2_op<T>;
   if (is_complex_v<T> && n < complex_rows_together) {
-    // Four interleaved complex rows fed from two sources are more streams than the vectoriser
-    // handles well in cache; row by row is faster there. Rows from memory go four at a time:
-    // one row's stream alone left the loop waiting on its loads at half the bandwidth.
+    // (The portable build's form; the vector builds use complex_rows below.) Four interleaved
+    // complex rows fed from two sources are more streams than the vectoriser handles well in
+    // cache; row by row is faster there. Rows from memory go four at a time: one row's stream
+    // alone left the loop waiting on its loads at half the bandwidth.
     for (int r = 0; r < 4; ++r) one_row(n, op(t1[r], t2[r]), u, v, a[r]);
   } else {
     four_rows(n, op(t1[0], t2[0]), op(t1[1], t2[1]), op(t1[2], t2[2]), op(t1[3], t2[3]), u, v, a[0], a[1],
@@ -175,9 +178,9 @@ void rank2_packed_rows4(std::size_t n, T alpha, const T *xi, const T *yi, const 
                         const real_t<T> *y, real_t<T> *const *a) {
   using op = rank2_packed_op<T>;
   if constexpr (is_complex_v<T>) {
-    // As in rank2_rows4, but long rows two at a time: the rows of a packed triangle follow each
-    // other in memory, so one row after another is one stream and runs at half the bandwidth,
-    // while four at a time were slower still (zhpr2 4096: 0.62, two 0.71, four 0.50x OpenBLAS).
+    // As in rank2_rows4 (the portable build's form), but long rows two at a time: the rows of a packed
+    // triangle follow each other in memory, so one row after another is one stream and runs at half the
+    // bandwidth, while four at a time were slower still (zhpr2 4096: 0.62, two 0.71, four 0.50x OpenBLAS).
     if (n >= complex_rows_together) {
       two_rows(n, op(alpha, xi[0], yi[0]), op(alpha, xi[1], yi[1]), x, y, a[0], a[1]);
       two_rows(n, op(alpha, xi[2], yi[2]), op(alpha, xi[3], yi[3]), x, y, a[2], a[3]);
@@ -190,10 +193,182 @@ void rank2_packed_rows4(std::size_t n, T alpha, const T *xi, const T *yi, const 
   }
 }
 
-template <class T>
+// Vectors of VB bytes of R, spelled out per type: GCC drops the vector attribute of a typedef
+// that depends on a template parameter in some uses.
+template <class R, int VB>
+struct vec_of;
+template <>
+struct vec_of<float, 32> {
+  typedef float type __attribute__((vector_size(32)));
+};
+template <>
+struct vec_of<float, 64> {
+  typedef float type __attribute__((vector_size(64)));
+};
+template <>
+struct vec_of<double, 32> {
+  typedef double type __attribute__((vector_size(32)));
+};
+template <>
+struct vec_of<double, 64> {
+  typedef double type __attribute__((vector_size(64)));
+};
+
+// The complex operations in explicit vectors of VB bytes, (re, im) pairs kept interleaved. Left
+// to itself the compiler separates the parts with permutes and merges them back, which made
+// these rows a third slower than their memory traffic. Here s() swaps the parts of every
+// element, and each formula becomes whole-vector products with per-lane factors: t*y is
+// (tr, tr)*y + (-ti, ti)*s(y), t*conj(y) is (tr, -tr)*y + (ti, ti)*s(y), which in every lane are
+// the two rounded products and the one addition of rank1_op (at most the operands of a product
+// or of a sum swapped, which gives the same value). The other formulas follow the same way.
+template <class R, int VB>
+struct lanes {
+  using V = typename vec_of<R, VB>::type;
+  static constexpr int L = VB / sizeof(R);  // reals per vector
+
+  static V pairs(R re, R im) {
+    R l[L];
+    for (int k = 0; k < L; k += 2) l[k] = re, l[k + 1] = im;
+    V v;
+    __builtin_memcpy(&v, l, sizeof v);
+    return v;
+  }
+  static V swapped(const V &v) {
+    V r;
+    for (int k = 0; k < L; k += 2) r[k] = v[k + 1], r[k + 1] = v[k];
+    return r;
+  }
+  // Factors of t*y (Conj false) or t*conj(y) (true): f.first*y + f.second*s(y).
+  template <bool Conj>
+  static std::pair<V, V> factor(cplx<R> t) {
+    return Conj ? std::pair<V, V>{pairs(t.re, -t.re), pairs(t.im, t.im)}
+                : std::pair<V, V>{pairs(t.re, t.re), pairs(-t.im, t.im)};
+  }
+};
+
+template <class R, int VB, bool Conj>
+struct rank1_lanes {  // (t*u or t*conj(u)) + a
+  using S = lanes<R, VB>;
+  using V = typename S::V;
+  using scalar_op = rank1_op<cplx<R>, Conj>;
+  std::pair<V, V> f;
+  scalar_op op;
+  explicit rank1_lanes(cplx<R> t) : f(S::template factor<Conj>(t)), op(t) {}
+  V operator()(const V &u, const V &us, const V &, const V &, const V &a) const {
+    return (f.first * u + f.second * us) + a;
+  }
+};
+
+template <class R, int VB>
+struct rank2_lanes {  // (t1*conj(u) + a) + t2*conj(v)
+  using S = lanes<R, VB>;
+  using V = typename S::V;
+  using scalar_op = rank2_op<cplx<R>>;
+  std::pair<V, V> f1, f2;
+  scalar_op op;
+  rank2_lanes(cplx<R> t1, cplx<R> t2)
+      : f1(S::template factor<true>(t1)), f2(S::template factor<true>(t2)), op(t1, t2) {}
+  V operator()(const V &u, const V &us, const V &v, const V &vs, const V &a) const {
+    return ((f1.first * u + f1.second * us) + a) + (f2.first * v + f2.second * vs);
+  }
+};
+
+template <class R, int VB>
+struct rank2_packed_lanes {  // P = xi*conj(y), Q = yi*conj(x): ((((ar, ar)*P + (-ai, ai)*s(P)) + ar*Q) + (ai,
+                             // -ai)*s(Q)) + a
+  using S = lanes<R, VB>;
+  using V = typename S::V;
+  using scalar_op = rank2_packed_op<cplx<R>>;
+  std::pair<V, V> p, q;  // P = p.first*y + p.second*s(y); Q = x*q.first + s(x)*q.second
+  V ar, ai, aj;
+  scalar_op op;
+  rank2_packed_lanes(cplx<R> alpha, cplx<R> xi, cplx<R> yi)
+      : p(S::template factor<true>(xi)),
+        q{S::pairs(yi.re, -yi.re), S::pairs(yi.im, yi.im)},
+        ar(S::pairs(alpha.re, alpha.re)),
+        ai(S::pairs(-alpha.im, alpha.im)),
+        aj(S::pairs(alpha.im, -alpha.im)),
+        op(alpha, xi, yi) {}
+  V operator()(const V &x, const V &xs, const V &y, const V &ys, const V &a) const {
+    const V P = p.first * y + p.second * ys, Q = x * q.first + xs * q.second;
+    return (((ar * P + ai * S::swapped(P)) + ar * Q) + aj * S::swapped(Q)) + a;
+  }
+};
+
+// Rows runs of n complex elements, each updated by its own lane operation from the sources u
+// and v (loaded once for all rows); the last elements that fill no vector by the scalar form.
+template <int Rows, class Op, class R>
+void complex_rows(std::size_t n, const Op *op, const R *__restrict u, const R *__restrict v, R *const *a) {
+  using V = typename Op::V;
+  using S = typename Op::S;
+  constexpr std::size_t step = S::L / 2;  // complex elements per vector
+  std::size_t j = 0;
+  for (; j + step <= n; j += step) {
+    V uv, vv;
+    __builtin_memcpy(&uv, u + 2 * j, sizeof uv);
+    __builtin_memcpy(&vv, v + 2 * j, sizeof vv);
+    const V us = S::swapped(uv), vs = S::swapped(vv);
+#pragma GCC unroll 4
+    for (int r = 0; r < Rows; ++r) {
+      V av;
+      __builtin_memcpy(&av, a[r] + 2 * j, sizeof av);
+      av = op[r](uv, us, vv, vs, av);
+      __builtin_memcpy(a[r] + 2 * j, &av, sizeof av);
+    }
+  }
+  for (int r = 0; r < Rows; ++r) one_row(n - j, op[r].op, u + 2 * j, v + 2 * j, a[r] + 2 * j);
+}
+
+template <int VB, class T, bool Conj>
+void rank1_row_lanes(std::size_t n, T t, const real_t<T> *y, real_t<T> *a) {
+  const rank1_lanes<real_t<T>, VB, Conj> op(t);
+  complex_rows<1>(n, &op, y, y, &a);
+}
+template <int VB, class T, bool Conj>
+void rank1_rows4_lanes(std::size_t n, const T *t, const real_t<T> *y, real_t<T> *const *a) {
+  using op = rank1_lanes<real_t<T>, VB, Conj>;
+  const op ops[4] = {op(t[0]), op(t[1]), op(t[2]), op(t[3])};
+  complex_rows<4>(n, ops, y, y, a);
+}
+template <int VB, class T>
+void rank2_row_lanes(std::size_t n, T t1, const real_t<T> *u, T t2, const real_t<T> *v, real_t<T> *a) {
+  const rank2_lanes<real_t<T>, VB> op(t1, t2);
+  complex_rows<1>(n, &op, u, v, &a);
+}
+template <int VB, class T>
+void rank2_rows4_lanes(std::size_t n, const T *t1, const real_t<T> *u, const T *t2, const real_t<T> *v,
+                       real_t<T> *const *a) {
+  using op = rank2_lanes<real_t<T>, VB>;
+  const op ops[4] = {op(t1[0], t2[0]), op(t1[1], t2[1]), op(t1[2], t2[2]), op(t1[3], t2[3])};
+  complex_rows<4>(n, ops, u, v, a);
+}
+template <int VB, class T>
+void rank2_packed_row_lanes(std::size_t n, T alpha, T xi, T yi, const real_t<T> *x, const real_t<T> *y,
+                            real_t<T> *a) {
+  const rank2_packed_lanes<real_t<T>, VB> op(alpha, xi, yi);
+  complex_rows<1>(n, &op, x, y, &a);
+}
+template <int VB, class T>
+void rank2_packed_rows4_lanes(std::size_t n, T alpha, const T *xi, const T *yi, const real_t<T> *x,
+                              const real_t<T> *y, real_t<T> *const *a) {
+  using op = rank2_packed_lanes<real_t<T>, VB>;
+  const op ops[4] = {op(alpha, xi[0], yi[0]), op(alpha, xi[1], yi[1]), op(alpha, xi[2], yi[2]),
+                     op(alpha, xi[3], yi[3])};
+  complex_rows<4>(n, ops, x, y, a);
+}
+
+// VB: the vector width in bytes of the explicit complex bodies; 0 for the plain loops only (the
+// portable build, against which the others are tested).
+template <class T, int VB = 0>
 constexpr row_ops<T> make_row_ops() {
-  return {&rank1_row<T, false>,   &rank1_row<T, true>,   &rank2_row<T>,   &rank2_packed_row<T>,
-          &rank1_rows4<T, false>, &rank1_rows4<T, true>, &rank2_rows4<T>, &rank2_packed_rows4<T>};
+  if constexpr (is_complex_v<T> && VB > 0) {
+    return {&rank1_row_lanes<VB, T, false>, &rank1_row_lanes<VB, T, true>,    &rank2_row_lanes<VB, T>,
+            &rank2_packed_row_lanes<VB, T>, &rank1_rows4_lanes<VB, T, false>, &rank1_rows4_lanes<VB, T, true>,
+            &rank2_rows4_lanes<VB, T>,      &rank2_packed_rows4_lanes<VB, T>};
+  } else {
+    return {&rank1_row<T, false>,   &rank1_row<T, true>,   &rank2_row<T>,   &rank2_packed_row<T>,
+            &rank1_rows4<T, false>, &rank1_rows4<T, true>, &rank2_rows4<T>, &rank2_packed_rows4<T>};
+  }
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // rank_update_rows_avx512.cpp: the row operations of the rank-1 and rank-2 updates, compiled for
-// AVX-512 (the loops of rank_update_rows.hpp, vectorised by the compiler).
+// AVX-512 (the loops of rank_update_rows.hpp, vectorised by the compiler; the complex ones in
+// explicit 64-byte vectors).
 #include "rank_update_rows.hpp"
 
 namespace tarn::update {
 
 template <class T>
 const row_ops<T> &row_ops_avx512() {
-  static constexpr row_ops<T> ops = make_row_ops<T>();
+  static constexpr row_ops<T> ops = make_row_ops<T, 64>();
   return ops;
 }
 
