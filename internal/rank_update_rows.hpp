@@ -319,6 +319,44 @@ void complex_rows(std::size_t n, const Op *op, const R *__restrict u, const R *_
   for (int r = 0; r < Rows; ++r) one_row(n - j, op[r].op, u + 2 * j, v + 2 * j, a[r] + 2 * j);
 }
 
+// Real rank-1 updates of four long rows at once (the ones that stream from memory), in explicit
+// vectors that ask for each row's data a little ahead: four rows read and written side by side
+// are more streams than the hardware prefetcher keeps ahead of (sger n = 4096 ran at 0.85x the
+// bandwidth of a peer without this). Shorter rows, which stay in cache, keep the plain loop:
+// prefetching them cost time.
+inline constexpr std::size_t long_row_bytes = 8192;
+inline constexpr std::size_t row_ahead_bytes = 1024;
+
+template <int VB, class T, bool Conj>
+void rank1_rows4_real(std::size_t n, const T *t, const T *y, T *const *a) {
+  using op = rank1_op<T, Conj>;
+  if (n * sizeof(T) < long_row_bytes) {
+    four_rows(n, op(t[0]), op(t[1]), op(t[2]), op(t[3]), y, y, a[0], a[1], a[2], a[3]);
+    return;
+  }
+  using S = lanes<T, VB>;
+  using V = typename S::V;
+  constexpr std::size_t L = S::L, line = 64 / sizeof(T), ahead = row_ahead_bytes / sizeof(T);
+  V f[4];
+  for (int r = 0; r < 4; ++r) f[r] = S::pairs(t[r], t[r]);
+  T *__restrict row[4] = {a[0], a[1], a[2], a[3]};
+  std::size_t j = 0;
+  for (; j + L <= n; j += L) {
+    V yv;
+    __builtin_memcpy(&yv, y + j, sizeof yv);
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r) {
+      if (L == line || j % line == 0) __builtin_prefetch(row[r] + j + ahead, 1);
+      V av;
+      __builtin_memcpy(&av, row[r] + j, sizeof av);
+      av = f[r] * yv + av;  // t*y + a, as rank1_op
+      __builtin_memcpy(row[r] + j, &av, sizeof av);
+    }
+  }
+  four_rows(n - j, op(t[0]), op(t[1]), op(t[2]), op(t[3]), y + j, y + j, row[0] + j, row[1] + j, row[2] + j,
+            row[3] + j);
+}
+
 template <int VB, class T, bool Conj>
 void rank1_row_lanes(std::size_t n, T t, const real_t<T> *y, real_t<T> *a) {
   const rank1_lanes<real_t<T>, VB, Conj> op(t);
@@ -365,6 +403,15 @@ constexpr row_ops<T> make_row_ops() {
     return {&rank1_row_lanes<VB, T, false>, &rank1_row_lanes<VB, T, true>,    &rank2_row_lanes<VB, T>,
             &rank2_packed_row_lanes<VB, T>, &rank1_rows4_lanes<VB, T, false>, &rank1_rows4_lanes<VB, T, true>,
             &rank2_rows4_lanes<VB, T>,      &rank2_packed_rows4_lanes<VB, T>};
+  } else if constexpr (VB > 0) {
+    return {&rank1_row<T, false>,
+            &rank1_row<T, true>,
+            &rank2_row<T>,
+            &rank2_packed_row<T>,
+            &rank1_rows4_real<VB, T, false>,
+            &rank1_rows4_real<VB, T, true>,
+            &rank2_rows4<T>,
+            &rank2_packed_rows4<T>};
   } else {
     return {&rank1_row<T, false>,   &rank1_row<T, true>,   &rank2_row<T>,   &rank2_packed_row<T>,
             &rank1_rows4<T, false>, &rank1_rows4<T, true>, &rank2_rows4<T>, &rank2_packed_rows4<T>};

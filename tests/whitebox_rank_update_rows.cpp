@@ -1,7 +1,7 @@
 // whitebox_rank_update_rows.cpp: the row operations of the rank-1 and rank-2 updates give the
 // same bits under every instruction set this machine can run as the portable build (no fused
-// multiply-adds, no reordering), for every length around the vector widths, and touch only the
-// n elements they are given.
+// multiply-adds, no reordering), for every length around the vector widths and rows long enough
+// for the streaming bodies, and touch only the n elements they are given.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -39,7 +39,7 @@ TYPED_TEST(RowOps, EveryInstructionSetGivesThePortableBits) {
     if (which > tarn::detected_isa()) continue;
     SCOPED_TRACE(tarn::isa_name(which));
     const auto &ops = tarn::update::row_ops_for<T>(which);
-    for (std::size_t n : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100, 257, 1030}) {
+    for (std::size_t n : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100, 257, 1030, 2100}) {
       guarded<R> u(n * w), v(n * w), a(4 * n * w);
       u.fill_random();
       v.fill_random();
