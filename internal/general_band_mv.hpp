@@ -161,6 +161,15 @@ struct generic_bodies {
   // Whether row_sums_skewed does the rows of element type T.
   template <class T>
   static constexpr bool skews = false;
+  // Whether row_sums_pair does the rows of element type T: the double row sums of row_sums
+  // below for twice rows<T> rows at once (two sets of running sums, for twice the independent
+  // additions); none here.
+  template <class T>
+  static constexpr bool pairs = false;
+  template <class R, class S>
+  static std::size_t row_sums_pair(std::size_t c0, std::size_t, const R *, std::ptrdiff_t, const R *, S *) {
+    return c0;
+  }
 
   // Real row sums with unit x over [c0, c1) for the rows a + k*ld, k < rows<R>: sum[k] :=
   // sum[k] + x_j*a_k[j] in increasing j. Single precision takes four columns at a time, the
@@ -272,6 +281,9 @@ struct generic_bodies {
   }
 };
 
+// Matrices up to this size count as staying in cache (the second-level cache).
+inline constexpr std::size_t paired_bytes = 1024 * 1024;
+
 // No transposition: y_i := alpha*sum + y_i with sum the running sum of x_j*A(i, j) over the
 // visited columns of row i, in increasing j, started at zero. Several rows are summed side by
 // side over the columns all of them visit; each row's own head and tail columns are added
@@ -298,9 +310,29 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
   // Band rows away from the matrix edges go whole where the build can (rows as wide as the
   // matrix never qualify, and skip the test).
   const bool whole_rows = Bodies::template skews<T> && s.incx == W && KL < N && KU < N;
+  // Twice the rows at once where a build can and the matrix stays in cache: there one set of
+  // running sums is bound by the add latency, while from memory twice the streams are slower.
+  // (Rows a multiple of 4 KiB apart would all fall into one set of the first-level cache.)
+  const bool paired = Bodies::template pairs<T> && s.incx == W && M * N * sizeof(T) <= paired_bytes &&
+                      (s.lda * std::ptrdiff_t(sizeof(R))) % 4096 != 0;
   std::size_t i = 0;
   for (; i + B <= M; i += B) {
     const std::size_t c0 = lo(i + B - 1), c1 = hi(i);
+    if constexpr (Bodies::template pairs<T>) {
+      if (paired && i + 2 * B <= M && c0 == 0 && c1 == N && lo(i + 2 * B - 1) == 0) {  // whole rows
+        T sum[2 * B];
+        for (int k = 0; k < 2 * B; ++k) sum[k] = zero<T>();
+        std::size_t j = Bodies::row_sums_pair(0, N, a_row(i), s.lda, X, sum);
+        for (; j < N; ++j) {
+          const T xj = x(j);
+          const std::ptrdiff_t o = std::ptrdiff_t(j) * W;
+          for (int k = 0; k < 2 * B; ++k) sum[k] = sum[k] + xj * get<T>(a_row(i + k) + o);
+        }
+        for (int k = 0; k < 2 * B; ++k) finish(i + k, sum[k]);
+        i += B;
+        continue;
+      }
+    }
     if (whole_rows) {
       std::size_t from[B], to[B];
       for (int k = 0; k < B; ++k) {

@@ -39,8 +39,9 @@ inline v8d in_lane_order(const v8d &s) { return __builtin_shufflevector(s, s, 0,
 struct avx512_bodies : avx2_bodies {
   using avx2_bodies::row_sums;
 
-  // Double rows go eight at a time, one vector of running sums (sixteen, in two vectors, were
-  // no faster in cache and slower once the matrix streams from memory); single rows sixteen.
+  // Double rows go eight at a time, one vector of running sums (sixteen, in two vectors, are
+  // slower once the matrix streams from memory; the general product takes two groups together
+  // in cache, row_sums_pair); single rows sixteen.
   template <class T>
   static constexpr int rows = std::is_same_v<T, double> ? 8 : avx2_bodies::rows<T>;
   static_assert(avx2_bodies::rows<float> == 16, "sixteen single rows");
@@ -132,17 +133,34 @@ struct avx512_bodies : avx2_bodies {
     }
   }
 
-  // at(k, j): columns j..j+3 of rows k and k + 4 (k < 4). Sub: subtract the products.
+  // Sixteen double rows at a constant distance as two groups of eight side by side: two add
+  // chains instead of one, for the general product when the whole matrix stays in cache, where
+  // the chain is what limits the loop (from memory, sixteen streams are slower than eight; see
+  // rows_dot). Each row still sums in increasing j.
+  template <class T>
+  static constexpr bool pairs = std::is_same_v<T, double>;
+  using avx2_bodies::row_sums_pair;
+  static std::size_t row_sums_pair(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                                   const double *X, double *sum) {
+    return double_sums<false, false, 2>(c0, c1, X, sum, spaced(a, ld), 8 * ld);
+  }
+
+  // at(k, j): columns j..j+3 of rows k and k + 4 (k < 4) of the first group, the other groups
+  // `apart` further each. Sub: subtract the products.
   template <bool Sub, class At>
   static std::size_t double_sums(std::size_t c0, std::size_t c1, const double *X, double *sum, At at) {
-    if ((c1 - c0) * sizeof(double) >= long_run_bytes) return double_sums<Sub, true>(c0, c1, X, sum, at);
-    return double_sums<Sub, false>(c0, c1, X, sum, at);
+    if ((c1 - c0) * sizeof(double) >= long_run_bytes) return double_sums<Sub, true, 1>(c0, c1, X, sum, at);
+    return double_sums<Sub, false, 1>(c0, c1, X, sum, at);
   }
-  template <bool Sub, bool Ahead, class At>
-  static std::size_t double_sums(std::size_t c0, std::size_t c1, const double *X, double *sum, At at) {
-    v8d acc;
-    __builtin_memcpy(&acc, sum, sizeof acc);
-    acc = in_lane_order(acc);
+  template <bool Sub, bool Ahead, int G, class At>
+  static std::size_t double_sums(std::size_t c0, std::size_t c1, const double *X, double *sum, At at,
+                                 std::ptrdiff_t apart = 0) {
+    v8d acc[G];
+#pragma GCC unroll 2
+    for (int g = 0; g < G; ++g) {
+      __builtin_memcpy(&acc[g], sum + 8 * g, sizeof acc[g]);
+      acc[g] = in_lane_order(acc[g]);
+    }
     std::size_t j = c0;
     for (; j + 4 <= c1; j += 4) {
       if (Ahead && ((j - c0) & 4) == 0)  // a step reads half a line of each row
@@ -152,28 +170,34 @@ struct avx512_bodies : avx2_bodies {
           ask_ahead(p.first);
           ask_ahead(p.second);
         }
-      v8d v[4];
+#pragma GCC unroll 2
+      for (int g = 0; g < G; ++g) {
+        v8d v[4];
 #pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k) {
-        const auto p = at(k, j);
-        v4d lo, hi;
-        __builtin_memcpy(&lo, p.first, sizeof lo);
-        __builtin_memcpy(&hi, p.second, sizeof hi);
-        v[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
-      }
-      v8d col[4];
-      columns(v, col);
+        for (int k = 0; k < 4; ++k) {
+          const auto p = at(k, j);
+          v4d lo, hi;
+          __builtin_memcpy(&lo, p.first + g * apart, sizeof lo);
+          __builtin_memcpy(&hi, p.second + g * apart, sizeof hi);
+          v[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+        }
+        v8d col[4];
+        columns(v, col);
 #pragma GCC unroll 4
-      for (int q = 0; q < 4; ++q) {
-        if constexpr (Sub) {
-          acc = acc - col[q] * X[j + q];
-        } else {
-          acc = acc + X[j + q] * col[q];
+        for (int q = 0; q < 4; ++q) {
+          if constexpr (Sub) {
+            acc[g] = acc[g] - col[q] * X[j + q];
+          } else {
+            acc[g] = acc[g] + X[j + q] * col[q];
+          }
         }
       }
     }
-    acc = in_lane_order(acc);
-    __builtin_memcpy(sum, &acc, sizeof acc);
+#pragma GCC unroll 2
+    for (int g = 0; g < G; ++g) {
+      acc[g] = in_lane_order(acc[g]);
+      __builtin_memcpy(sum + 8 * g, &acc[g], sizeof acc[g]);
+    }
     return j;
   }
 
