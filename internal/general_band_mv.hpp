@@ -161,7 +161,7 @@ struct generic_bodies {
   // Whether row_sums_skewed does the rows of element type T.
   template <class T>
   static constexpr bool skews = false;
-  // Whether row_sums_pair does the rows of element type T: the double row sums of row_sums
+  // Whether row_sums_pair does the rows of element type T: the real row sums of row_sums
   // below for twice rows<T> rows at once (two sets of running sums, for twice the independent
   // additions); none here.
   template <class T>
@@ -284,6 +284,19 @@ struct generic_bodies {
 // Matrices up to this size count as staying in cache (the second-level cache).
 inline constexpr std::size_t paired_bytes = 1024 * 1024;
 
+// The most of `rows` rows `row_bytes` apart that share one set of a first-level cache with 64
+// sets of 64-byte lines: rows that reuse a line one step later must not evict each other.
+inline std::size_t rows_per_set(std::size_t rows, std::size_t row_bytes) {
+  unsigned char count[64] = {};
+  std::size_t most = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::size_t n = ++count[(r * row_bytes / 64) % 64];
+    most = n > most ? n : most;
+  }
+  return most;
+}
+inline constexpr std::size_t rows_per_set_max = 8;  // of 12 ways
+
 // No transposition: y_i := alpha*sum + y_i with sum the running sum of x_j*A(i, j) over the
 // visited columns of row i, in increasing j, started at zero. Several rows are summed side by
 // side over the columns all of them visit; each row's own head and tail columns are added
@@ -312,9 +325,10 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
   const bool whole_rows = Bodies::template skews<T> && s.incx == W && KL < N && KU < N;
   // Twice the rows at once where a build can and the matrix stays in cache: there one set of
   // running sums is bound by the add latency, while from memory twice the streams are slower.
-  // (Rows a multiple of 4 KiB apart would all fall into one set of the first-level cache.)
+  // Each step reads part of a line of every row and the rest one step later, so the rows must
+  // not crowd into a few sets of the first-level cache.
   const bool paired = Bodies::template pairs<T> && s.incx == W && M * N * sizeof(T) <= paired_bytes &&
-                      (s.lda * std::ptrdiff_t(sizeof(R))) % 4096 != 0;
+                      rows_per_set(2 * B, std::size_t(s.lda) * sizeof(R)) <= rows_per_set_max;
   std::size_t i = 0;
   for (; i + B <= M; i += B) {
     const std::size_t c0 = lo(i + B - 1), c1 = hi(i);

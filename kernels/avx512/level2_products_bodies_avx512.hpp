@@ -138,7 +138,7 @@ struct avx512_bodies : avx2_bodies {
   // the chain is what limits the loop (from memory, sixteen streams are slower than eight; see
   // rows_dot). Each row still sums in increasing j.
   template <class T>
-  static constexpr bool pairs = std::is_same_v<T, double>;
+  static constexpr bool pairs = std::is_same_v<T, double> || std::is_same_v<T, float>;
   using avx2_bodies::row_sums_pair;
   static std::size_t row_sums_pair(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
                                    const double *X, double *sum) {
@@ -226,31 +226,45 @@ struct avx512_bodies : avx2_bodies {
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                               const float *X, float *sum) {
     if (c1 - c0 >= long_float_row) return avx2_bodies::row_sums(c0, c1, a, ld, X, sum);
-    v16f acc;
+    return float_sums<1>(c0, c1, a, ld, X, sum);
+  }
+  // Thirty-two single rows as two groups of sixteen side by side (see the double row_sums_pair).
+  static std::size_t row_sums_pair(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                                   const float *X, float *sum) {
+    return float_sums<2>(c0, c1, a, ld, X, sum);
+  }
+  // G groups of sixteen rows, 16 * ld apart.
+  template <int G>
+  static std::size_t float_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                                const float *X, float *sum) {
+    v16f acc[G];
     __builtin_memcpy(&acc, sum, sizeof acc);
     const std::ptrdiff_t ld8 = 8 * ld;
     std::size_t j = c0;
     for (; j + 8 <= c1; j += 8) {
-      const float *p = a + std::ptrdiff_t(j);
-      v16f w[8];
+#pragma GCC unroll 2
+      for (int g = 0; g < G; ++g) {
+        const float *p = a + 16 * g * ld + std::ptrdiff_t(j);
+        v16f w[8];
 #pragma GCC unroll 8
-      for (int k = 0; k < 8; ++k, p += ld) {
-        v8f lo, hi;
-        __builtin_memcpy(&lo, p, sizeof lo);
-        __builtin_memcpy(&hi, p + ld8, sizeof hi);
-        w[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        for (int k = 0; k < 8; ++k, p += ld) {
+          v8f lo, hi;
+          __builtin_memcpy(&lo, p, sizeof lo);
+          __builtin_memcpy(&hi, p + ld8, sizeof hi);
+          w[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        }
+        v16f c[4], d[4];
+        quarters(w, c);
+        quarters(w + 4, d);
+#pragma GCC unroll 4
+        for (int q = 0; q < 4; ++q)
+          acc[g] = acc[g] + X[j + q] * __builtin_shufflevector(c[q], d[q], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9,
+                                                               10, 11, 24, 25, 26, 27);
+#pragma GCC unroll 4
+        for (int q = 0; q < 4; ++q)
+          acc[g] = acc[g] + X[j + 4 + q] * __builtin_shufflevector(c[q], d[q], 4, 5, 6, 7, 20, 21, 22, 23, 12,
+                                                                   13, 14, 15, 28, 29, 30, 31);
       }
-      v16f c[4], d[4];
-      quarters(w, c);
-      quarters(w + 4, d);
-#pragma GCC unroll 4
-      for (int q = 0; q < 4; ++q)
-        acc = acc + X[j + q] * __builtin_shufflevector(c[q], d[q], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11,
-                                                       24, 25, 26, 27);
-#pragma GCC unroll 4
-      for (int q = 0; q < 4; ++q)
-        acc = acc + X[j + 4 + q] * __builtin_shufflevector(c[q], d[q], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14,
-                                                           15, 28, 29, 30, 31);
     }
     __builtin_memcpy(sum, &acc, sizeof acc);
     return j;
