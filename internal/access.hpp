@@ -108,6 +108,24 @@ inline bool one_apart(const std::size_t *s, const std::size_t *e, std::size_t n)
   return yes;
 }
 
+// The row-dot forms take twice their rows at once (two sets of running sums, twice the
+// independent additions) only where the matrix stays in cache: up to this size (the
+// second-level cache). From memory, twice the rows are twice the streams, which run slower.
+inline constexpr std::size_t paired_bytes = 1024 * 1024;
+
+// The most of `rows` rows `row_bytes` apart that share one set of a first-level cache with 64
+// sets of 64-byte lines: rows that reuse a line one step later must not evict each other.
+inline std::size_t rows_per_set(std::size_t rows, std::size_t row_bytes) {
+  unsigned char count[64] = {};
+  std::size_t most = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::size_t n = ++count[(r * row_bytes / 64) % 64];
+    most = n > most ? n : most;
+  }
+  return most;
+}
+inline constexpr std::size_t rows_per_set_max = 8;  // of 12 ways
+
 // Packed triangles, stored by rows. Offsets count elements.
 // Upper: row i holds (i, i) .. (i, N-1) and starts at i*(2N - i + 1)/2.
 inline std::size_t packed_upper_row(std::size_t i, std::size_t N) { return i * (2 * N - i + 1) / 2; }

@@ -170,6 +170,11 @@ struct generic_bodies {
   static std::size_t row_sums_pair(std::size_t c0, std::size_t, const R *, std::ptrdiff_t, const R *, S *) {
     return c0;
   }
+  // The same with differences (the forward substitutions).
+  template <class R, class S>
+  static std::size_t row_diffs_pair(std::size_t c0, std::size_t, const R *, std::ptrdiff_t, const R *, S *) {
+    return c0;
+  }
 
   // Real row sums with unit x over [c0, c1) for the rows a + k*ld, k < rows<R>: sum[k] :=
   // sum[k] + x_j*a_k[j] in increasing j. Single precision takes four columns at a time, the
@@ -280,22 +285,6 @@ struct generic_bodies {
     return i;
   }
 };
-
-// Matrices up to this size count as staying in cache (the second-level cache).
-inline constexpr std::size_t paired_bytes = 1024 * 1024;
-
-// The most of `rows` rows `row_bytes` apart that share one set of a first-level cache with 64
-// sets of 64-byte lines: rows that reuse a line one step later must not evict each other.
-inline std::size_t rows_per_set(std::size_t rows, std::size_t row_bytes) {
-  unsigned char count[64] = {};
-  std::size_t most = 0;
-  for (std::size_t r = 0; r < rows; ++r) {
-    const std::size_t n = ++count[(r * row_bytes / 64) % 64];
-    most = n > most ? n : most;
-  }
-  return most;
-}
-inline constexpr std::size_t rows_per_set_max = 8;  // of 12 ways
 
 // No transposition: y_i := alpha*sum + y_i with sum the running sum of x_j*A(i, j) over the
 // visited columns of row i, in increasing j, started at zero. Several rows are summed side by

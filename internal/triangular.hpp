@@ -493,7 +493,54 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
   // Lower, not transposed: row i holds columns lo(i) .. i-1, the oldest first. kDotRows rows
   // advance together over the columns solved before the group, then finish one by one.
   if (!unit) finish(0, lay.lower_row(0), op.x(0));
+  // The triangle of a full group i0 .. i0+kDotRows-1 whose rows all reach back to column i0:
+  // each row subtracts the terms of the group's columns and is divided in turn. Unrolled, the
+  // solved elements stay in registers for the rows after them (read back from x, each term
+  // waited for its store).
+  auto solve_group = [&](size_t i0, const idx *row, const T *S) {
+    T solved[kDotRows];
+#pragma GCC unroll 8
+    for (size_t r = 0; r < kDotRows; ++r) {
+      T v = S[r];
+#pragma GCC unroll 8
+      for (size_t c = 0; c < r; ++c) v = v - maybe_conj<Conj>(op.a(row[r] + idx(i0 + c))) * solved[c];
+      solved[r] = unit ? v : divide(v, maybe_conj<Conj>(op.a(row[r] + idx(i0 + r))));
+      op.set(i0 + r, solved[r]);
+    }
+  };
+  // Where the build can and the triangle stays in cache, two groups share that walk (twice the
+  // independent differences); the second group then takes the first one's columns and
+  // finishes. Rows are whole (no band edge) and evenly spaced.
+  constexpr bool can_pair = Bodies::template pairs<T> && Bodies::template rows<T> == int(kDotRows) && !Conj;
+  const idx pair_ld = lay.lower_row(1) - lay.lower_row(0);
+  const bool paired = can_pair && op.incx == width_v<T> && N * N / 2 * sizeof(T) <= paired_bytes &&
+                      rows_per_set(2 * kDotRows, size_t(pair_ld) * sizeof(T)) <= rows_per_set_max;
   for (size_t i = 1; i < N;) {
+    if constexpr (can_pair) {
+      constexpr size_t P = 2 * kDotRows;
+      if (paired && i + P <= N && lay.lower_begin(i + P - 1) == 0 &&
+          lay.lower_row(i + P - 1) - lay.lower_row(i) == idx(P - 1) * pair_ld) {
+        idx row[P];
+        T S[P];
+        for (size_t r = 0; r < P; ++r) {
+          row[r] = lay.lower_row(i) + idx(r) * pair_ld;
+          S[r] = op.x(i + r);
+        }
+        size_t j = Bodies::row_diffs_pair(0, i, op.ap(row[0]), pair_ld * width_v<T>, op.X, S);
+        for (; j < i; ++j)
+          for (size_t r = 0; r < P; ++r) S[r] = S[r] - op.a(row[r] + idx(j)) * op.x(j);
+        for (size_t g = 0; g < P; g += kDotRows) {
+          if (g > 0) {  // the columns of the groups before, solved by now
+            size_t s[kDotRows], e[kDotRows];
+            for (size_t r = 0; r < kDotRows; ++r) s[r] = i, e[r] = i + g;
+            rows_dot<true, Conj, Bodies>(op, kDotRows, row + g, s, e, S + g);
+          }
+          solve_group(i + g, row + g, S + g);
+        }
+        i += P;
+        continue;
+      }
+    }
     const size_t n = std::min(kDotRows, N - i);
     idx row[kDotRows];
     size_t s[kDotRows], e[kDotRows];
@@ -508,6 +555,11 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
         prefetch_run<T>(op.ap(lay.lower_row(k) + idx(lay.lower_begin(k))), k - lay.lower_begin(k));
     }
     rows_dot<true, Conj, Bodies>(op, n, row, s, e, S);
+    if (n == kDotRows && lay.lower_begin(i + n - 1) <= i) {
+      solve_group(i, row, S);
+      i += n;
+      continue;
+    }
     for (size_t r = 0; r < n; ++r) {
       const size_t k = i + r;
       for (size_t j = std::max(i, lay.lower_begin(k)); j < k; ++j)

@@ -144,6 +144,11 @@ struct avx512_bodies : avx2_bodies {
                                    const double *X, double *sum) {
     return double_sums<false, false, 2>(c0, c1, X, sum, spaced(a, ld), 8 * ld);
   }
+  using avx2_bodies::row_diffs_pair;
+  static std::size_t row_diffs_pair(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                                    const double *X, double *sum) {
+    return double_sums<true, false, 2>(c0, c1, X, sum, spaced(a, ld), 8 * ld);
+  }
 
   // at(k, j): columns j..j+3 of rows k and k + 4 (k < 4) of the first group, the other groups
   // `apart` further each. Sub: subtract the products.
