@@ -27,8 +27,7 @@ struct triangular_ops {
 };
 
 // The same operations compiled for each instruction set (kernels/<isa>/triangular_<isa>.cpp).
-// The real types have an AVX-512 build (its row-dot forms use the 64-byte row sums); the
-// complex ones run the AVX2 build on AVX-512 machines, their explicit bodies being 32-byte code.
+// Every type has an AVX-512 build (its row-dot forms use the 64-byte row sums).
 template <class T>
 const triangular_ops<T> &triangular_ops_portable();
 template <class T>
@@ -39,9 +38,7 @@ const triangular_ops<T> &triangular_ops_avx512();
 
 template <class T>
 inline const triangular_ops<T> &triangular_ops_for(isa which) {
-  if constexpr (!is_complex_v<T>) {
-    if (which == isa::avx512) return triangular_ops_avx512<T>();
-  }
+  if (which == isa::avx512) return triangular_ops_avx512<T>();
   return which >= isa::avx2 ? triangular_ops_avx2<T>() : triangular_ops_portable<T>();
 }
 

@@ -1,0 +1,132 @@
+// level2_products_complex_bodies_avx512.hpp: the AVX-512 loop bodies of the complex
+// matrix-vector products (double row sums and differences of four rows per vector, the
+// contiguous row updates), extending the AVX2 bodies with the bits of the one-element loops.
+// Included by the AVX-512 complex product and triangular sources, each compiling its own copy
+// (internal linkage); both keep the vectoriser off (see there).
+#pragma once
+
+#include <immintrin.h>
+
+#include "../avx2/level2_products_bodies.hpp"
+
+namespace tarn::l2 {
+namespace {
+
+// 64-byte vectors where they pay: four complex doubles or eight complex floats per register.
+// Each body handles what fills whole vectors and leaves the rest to the AVX2 bodies.
+struct avx512_complex_bodies : avx2_bodies {
+  using avx2_bodies::row_sums;
+  using avx2_bodies::update4;
+
+  // Double complex row sums, four columns per step: the products of row k, p_k = x*a as
+  // a*(xr, xr) + s(a)*(-xi, xi) over four columns, are transposed by 16-byte lanes so that c_q
+  // holds column q of rows 0..3, and c_0 .. c_3 are added (or subtracted) in that order.
+  static std::size_t row_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                              const double *X, cplx<double> *sum) {
+    return complex_sums<false>(c0, c1, a, ld, X, sum);
+  }
+  // The same with differences, sum[k] - x_j*a_k[j] (the forward substitutions).
+  using avx2_bodies::row_diffs;
+  static std::size_t row_diffs(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                               const double *X, cplx<double> *sum) {
+    return complex_sums<true>(c0, c1, a, ld, X, sum);
+  }
+  template <bool Sub>
+  static std::size_t complex_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                                  const double *X, cplx<double> *sum) {
+    constexpr int G = rows<cdouble> / 4;
+    __m512d acc[G];
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) acc[g] = _mm512_loadu_pd(&sum[4 * g].re);
+    const __m512d flip = _mm512_setr_pd(-0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0);
+    // Lane pairs: the low or high two 16-byte lanes of both sources, and the even or odd
+    // lanes of both.
+    const __m512i lo2 = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11),
+                  hi2 = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15),
+                  even = _mm512_setr_epi64(0, 1, 4, 5, 8, 9, 12, 13),
+                  odd = _mm512_setr_epi64(2, 3, 6, 7, 10, 11, 14, 15);
+    std::size_t j = c0;
+    for (; j + 4 <= c1; j += 4) {
+      const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+      const __m512d xv = _mm512_loadu_pd(X + o);
+      const __m512d xr = _mm512_shuffle_pd(xv, xv, 0x00),
+                    xi = _mm512_xor_pd(_mm512_shuffle_pd(xv, xv, 0xff), flip);
+#pragma GCC unroll 4
+      for (int g = 0; g < G; ++g) {
+        __m512d p[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+          const __m512d v = _mm512_loadu_pd(a + (4 * g + k) * ld + o);
+          p[k] = _mm512_add_pd(_mm512_mul_pd(v, xr), _mm512_mul_pd(_mm512_shuffle_pd(v, v, 0x55), xi));
+        }
+        const __m512d t0 = _mm512_permutex2var_pd(p[0], lo2, p[1]),
+                      t1 = _mm512_permutex2var_pd(p[0], hi2, p[1]),
+                      t2 = _mm512_permutex2var_pd(p[2], lo2, p[3]),
+                      t3 = _mm512_permutex2var_pd(p[2], hi2, p[3]);
+        const __m512d col[4] = {_mm512_permutex2var_pd(t0, even, t2), _mm512_permutex2var_pd(t0, odd, t2),
+                                _mm512_permutex2var_pd(t1, even, t3), _mm512_permutex2var_pd(t1, odd, t3)};
+#pragma GCC unroll 4
+        for (int q = 0; q < 4; ++q)
+          acc[g] = Sub ? _mm512_sub_pd(acc[g], col[q]) : _mm512_add_pd(acc[g], col[q]);
+      }
+    }
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) _mm512_storeu_pd(&sum[4 * g].re, acc[g]);
+    return Sub ? avx2_bodies::row_diffs(j, c1, a, ld, X, sum) : avx2_bodies::row_sums(j, c1, a, ld, X, sum);
+  }
+
+  // The contiguous complex y update of four rows, as in the AVX2 body with twice the width.
+  template <bool Conj>
+  static std::size_t update4(std::size_t from, std::size_t to, const cplx<double> *t,
+                             const double *const *rows4, double *Y) {
+    __m512d u[4], w[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      const double ur = t[k].re, ui = Conj ? -t[k].re : t[k].re;
+      const double wr = Conj ? t[k].im : -t[k].im, wi = t[k].im;
+      u[k] = _mm512_setr_pd(ur, ui, ur, ui, ur, ui, ur, ui);
+      w[k] = _mm512_setr_pd(wr, wi, wr, wi, wr, wi, wr, wi);
+    }
+    std::size_t i = from;
+    for (; i + 4 <= to; i += 4) {
+      const std::ptrdiff_t o = std::ptrdiff_t(i) * 2;
+      __m512d y = _mm512_loadu_pd(Y + o);
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) {
+        const __m512d v = _mm512_loadu_pd(rows4[k] + o);
+        y = _mm512_add_pd(
+            _mm512_add_pd(_mm512_mul_pd(u[k], v), _mm512_mul_pd(w[k], _mm512_shuffle_pd(v, v, 0x55))), y);
+      }
+      _mm512_storeu_pd(Y + o, y);
+    }
+    return avx2_bodies::update4<Conj>(i, to, t, rows4, Y);
+  }
+  template <bool Conj>
+  static std::size_t update4(std::size_t from, std::size_t to, const cplx<float> *t,
+                             const float *const *rows4, float *Y) {
+    __m512 u[4], w[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      const float ur = t[k].re, ui = Conj ? -t[k].re : t[k].re;
+      const float wr = Conj ? t[k].im : -t[k].im, wi = t[k].im;
+      u[k] = _mm512_setr_ps(ur, ui, ur, ui, ur, ui, ur, ui, ur, ui, ur, ui, ur, ui, ur, ui);
+      w[k] = _mm512_setr_ps(wr, wi, wr, wi, wr, wi, wr, wi, wr, wi, wr, wi, wr, wi, wr, wi);
+    }
+    std::size_t i = from;
+    for (; i + 8 <= to; i += 8) {
+      const std::ptrdiff_t o = std::ptrdiff_t(i) * 2;
+      __m512 y = _mm512_loadu_ps(Y + o);
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) {
+        const __m512 v = _mm512_loadu_ps(rows4[k] + o);
+        y = _mm512_add_ps(
+            _mm512_add_ps(_mm512_mul_ps(u[k], v), _mm512_mul_ps(w[k], _mm512_shuffle_ps(v, v, 0xb1))), y);
+      }
+      _mm512_storeu_ps(Y + o, y);
+    }
+    return avx2_bodies::update4<Conj>(i, to, t, rows4, Y);
+  }
+};
+
+}  // namespace
+}  // namespace tarn::l2

@@ -1,0 +1,29 @@
+// triangular_complex_avx512.cpp: the triangular products and solves in the complex precisions
+// compiled for AVX-512, with the 64-byte complex row sums of the general products in the
+// row-dot forms and the AVX2 bodies elsewhere.
+//
+// The vectoriser stays off in this file: given multiply-add instructions it turns the
+// one-element complex formulas into fused multiply-add-subtract instructions, which round once
+// where the formulas round twice. The hot loops are the explicit vector bodies.
+// (The intrinsics headers come first, outside the pragma.)
+#include <immintrin.h>
+
+#pragma GCC optimize("no-tree-vectorize")
+
+#include "level2_products_complex_bodies_avx512.hpp"
+#include "triangular_ops_make.hpp"
+
+namespace tarn::tri {
+
+template <>
+const triangular_ops<cfloat> &triangular_ops_avx512() {
+  static constexpr triangular_ops<cfloat> ops = make_triangular_ops<cfloat, l2::avx512_complex_bodies>();
+  return ops;
+}
+template <>
+const triangular_ops<cdouble> &triangular_ops_avx512() {
+  static constexpr triangular_ops<cdouble> ops = make_triangular_ops<cdouble, l2::avx512_complex_bodies>();
+  return ops;
+}
+
+}  // namespace tarn::tri
