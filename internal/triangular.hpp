@@ -88,8 +88,10 @@ struct operands {
 };
 
 // How many rows the row-dot forms walk at once: enough independent running sums to hide the
-// latency of the additions (four left them latency-bound at one element a cycle).
-inline constexpr size_t kDotRows = 8;
+// latency of the additions (four left them latency-bound at one element a cycle), and for the
+// real types as many as the build's row sums take (sixteen single rows fill a 64-byte vector).
+template <class T, class Bodies>
+inline constexpr size_t dot_rows = is_complex_v<T> ? 8 : size_t(Bodies::template rows<T>);
 // How many rows the column forms add into a run of running values in one pass.
 inline constexpr size_t kRows = 4;
 // How many rows ahead a walk down a column asks for its elements.
@@ -99,14 +101,14 @@ inline constexpr size_t kColumnAhead = 32;
 // long rows ran a fifth slower than 8 KiB pieces (the hardware streams longer runs).
 inline constexpr size_t kBlock = 1024;
 
-// Whether kDotRows rows lie at one distance from each other.
-inline bool even_rows(const idx *row) {
+// Whether n rows lie at one distance from each other.
+inline bool even_rows(const idx *row, size_t n) {
   bool even = true;
-  for (size_t r = 2; r < kDotRows; ++r) even = even && row[r] - row[0] == idx(r) * (row[1] - row[0]);
+  for (size_t r = 2; r < n; ++r) even = even && row[r] - row[0] == idx(r) * (row[1] - row[0]);
   return even;
 }
 
-// S[r] op= op(A)(row r, j) x_j for j in [s[r], e[r]) in increasing j, for n <= kDotRows rows
+// S[r] op= op(A)(row r, j) x_j for j in [s[r], e[r]) in increasing j, for n <= D rows
 // whose elements (r, j) lie at offset row[r] + j. The columns that all rows share are walked
 // once, with the rows' sums advancing side by side; each row keeps its own order. Sums and
 // differences with a contiguous x go through the vector bodies of the build where it has them
@@ -115,6 +117,7 @@ inline bool even_rows(const idx *row) {
 template <bool Sub, bool Conj, class Bodies, class T>
 TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx *row, const size_t *s,
                                       const size_t *e, T *S) {
+  constexpr size_t D = dot_rows<T, Bodies>;
   auto step = [&](T acc, idx off, size_t j) {
     const T t = maybe_conj<Conj>(op.a(off)) * op.x(j);
     return Sub ? acc - t : acc + t;
@@ -128,10 +131,10 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
   // Band rows one column apart, away from the matrix edges, go whole through the skewed body
   // where the build has one.
   if constexpr (!Sub && !Conj) {
-    if (n == kDotRows && op.incx == width_v<T> && one_apart(s, e, kDotRows)) {
+    if (n == D && op.incx == width_v<T> && one_apart(s, e, D)) {
       const size_t len = e[0] - s[0];
       const idx ld = (row[1] - row[0] + 1) * width_v<T>;
-      if (even_rows(row) &&
+      if (even_rows(row, D) &&
           Bodies::row_sums_skewed(len, op.ap(row[0] + idx(s[0])), ld, op.xp(s[0]), S) == len)
         return;
     }
@@ -141,20 +144,20 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
     cs = std::max(cs, s[r]);
     ce = std::min(ce, e[r]);
   }
-  if (n != kDotRows || cs >= ce) {
+  if (n != D || cs >= ce) {
     for (size_t r = 0; r < n; ++r) run(r, s[r], e[r]);
     return;
   }
-  for (size_t r = 0; r < kDotRows; ++r) run(r, s[r], cs);
-  T acc[kDotRows];
-#pragma GCC unroll 8
-  for (size_t r = 0; r < kDotRows; ++r) acc[r] = S[r];
+  for (size_t r = 0; r < D; ++r) run(r, s[r], cs);
+  T acc[D];
+#pragma GCC unroll 16
+  for (size_t r = 0; r < D; ++r) acc[r] = S[r];
   size_t j = cs;
   // The vector bodies add or subtract without conjugation (those a build lacks do nothing).
-  constexpr bool vector_body = !Conj && Bodies::template rows<T> == int(kDotRows);
+  constexpr bool vector_body = !Conj && Bodies::template rows<T> == int(D);
   if constexpr (vector_body) {
     const idx d = row[1] - row[0];
-    if (op.incx == width_v<T> && even_rows(row)) {
+    if (op.incx == width_v<T> && even_rows(row, D)) {
       const real_t<T> *a = op.ap(row[0]);
       const idx ld = d * width_v<T>;
       if constexpr (Sub) {
@@ -163,8 +166,8 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
         j = Bodies::row_sums(cs, ce, a, ld, op.X, acc);
       }
     } else if (op.incx == width_v<T>) {
-      const real_t<T> *at[kDotRows];
-      for (size_t r = 0; r < kDotRows; ++r) at[r] = op.ap(row[r]);
+      const real_t<T> *at[D];
+      for (size_t r = 0; r < D; ++r) at[r] = op.ap(row[r]);
       if constexpr (Sub) {
         j = Bodies::row_diffs_at(cs, ce, at, op.X, acc);
       } else {
@@ -174,15 +177,15 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
   }
   for (; j < ce; ++j) {
     const T xj = op.x(j);
-#pragma GCC unroll 8
-    for (size_t r = 0; r < kDotRows; ++r) {
+#pragma GCC unroll 16
+    for (size_t r = 0; r < D; ++r) {
       const T t = maybe_conj<Conj>(op.a(row[r] + idx(j))) * xj;
       acc[r] = Sub ? acc[r] - t : acc[r] + t;
     }
   }
-#pragma GCC unroll 8
-  for (size_t r = 0; r < kDotRows; ++r) S[r] = acc[r];
-  for (size_t r = 0; r < kDotRows; ++r) run(r, ce, e[r]);
+#pragma GCC unroll 16
+  for (size_t r = 0; r < D; ++r) S[r] = acc[r];
+  for (size_t r = 0; r < D; ++r) run(r, ce, e[r]);
 }
 
 // v[i] op= op(a_i) * xj for i in [0, n), a contiguous run of A and of the running values.
@@ -307,14 +310,15 @@ void product(bool upper, bool trans, bool unit, size_t N, const L &lay, const op
     return unit ? xi : maybe_conj<Conj>(op.a(row + idx(i))) * xi;
   };
   if (!trans) {
-    // Row-dot form: kDotRows output elements at a time. Upper rows use the columns to their
+    constexpr size_t D = dot_rows<T, Bodies>;
+    // Row-dot form: D output elements at a time. Upper rows use the columns to their
     // right and go top down; lower rows use those to their left and go bottom up, so the
     // x_j read are never ones already overwritten.
     for (size_t done = 0; done < N;) {
-      const size_t n = std::min(kDotRows, N - done);
-      idx row[kDotRows];
-      size_t s[kDotRows], e[kDotRows], at[kDotRows];
-      T S[kDotRows];
+      const size_t n = std::min(D, N - done);
+      idx row[D];
+      size_t s[D], e[D], at[D];
+      T S[D];
       for (size_t r = 0; r < n; ++r) {
         // Rows in increasing order within the block (the lower blocks too): the outputs are
         // stored only after the whole block is summed.
@@ -324,8 +328,8 @@ void product(bool upper, bool trans, bool unit, size_t N, const L &lay, const op
         s[r] = upper ? i + 1 : lay.lower_begin(i);
         e[r] = upper ? lay.upper_end(i) : i;
         S[r] = DiagFirst ? diag_term(i, row[r]) : zero<T>();
-        if (upper ? i + 2 * kDotRows < N : i >= 2 * kDotRows) {  // the rows two groups on
-          const size_t k = upper ? i + 2 * kDotRows : i - 2 * kDotRows;
+        if (upper ? i + 2 * D < N : i >= 2 * D) {  // the rows two groups on
+          const size_t k = upper ? i + 2 * D : i - 2 * D;
           const size_t ks = upper ? k + 1 : lay.lower_begin(k), ke = upper ? lay.upper_end(k) : k;
           if (ks < ke)
             prefetch_run<T>(op.ap((upper ? lay.upper_row(k) : lay.lower_row(k)) + idx(ks)), ke - ks);
@@ -490,19 +494,20 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
     }
     return;
   }
-  // Lower, not transposed: row i holds columns lo(i) .. i-1, the oldest first. kDotRows rows
+  // Lower, not transposed: row i holds columns lo(i) .. i-1, the oldest first. D rows
   // advance together over the columns solved before the group, then finish one by one.
   if (!unit) finish(0, lay.lower_row(0), op.x(0));
-  // The triangle of a full group i0 .. i0+kDotRows-1 whose rows all reach back to column i0:
+  constexpr size_t D = dot_rows<T, Bodies>;
+  // The triangle of a full group i0 .. i0+D-1 whose rows all reach back to column i0:
   // each row subtracts the terms of the group's columns and is divided in turn. Unrolled, the
   // solved elements stay in registers for the rows after them (read back from x, each term
   // waited for its store).
   auto solve_group = [&](size_t i0, const idx *row, const T *S) {
-    T solved[kDotRows];
-#pragma GCC unroll 8
-    for (size_t r = 0; r < kDotRows; ++r) {
+    T solved[D];
+#pragma GCC unroll 16
+    for (size_t r = 0; r < D; ++r) {
       T v = S[r];
-#pragma GCC unroll 8
+#pragma GCC unroll 16
       for (size_t c = 0; c < r; ++c) v = v - maybe_conj<Conj>(op.a(row[r] + idx(i0 + c))) * solved[c];
       solved[r] = unit ? v : divide(v, maybe_conj<Conj>(op.a(row[r] + idx(i0 + r))));
       op.set(i0 + r, solved[r]);
@@ -511,13 +516,13 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
   // Where the build can and the triangle stays in cache, two groups share that walk (twice the
   // independent differences); the second group then takes the first one's columns and
   // finishes. Rows are whole (no band edge) and evenly spaced.
-  constexpr bool can_pair = Bodies::template pairs<T> && Bodies::template rows<T> == int(kDotRows) && !Conj;
+  constexpr bool can_pair = Bodies::template pairs<T> && Bodies::template rows<T> == int(D) && !Conj;
   const idx pair_ld = lay.lower_row(1) - lay.lower_row(0);
   const bool paired = can_pair && op.incx == width_v<T> && N * N / 2 * sizeof(T) <= paired_bytes &&
-                      rows_per_set(2 * kDotRows, size_t(pair_ld) * sizeof(T)) <= rows_per_set_max;
+                      rows_per_set(2 * D, size_t(pair_ld) * sizeof(T)) <= rows_per_set_max;
   for (size_t i = 1; i < N;) {
     if constexpr (can_pair) {
-      constexpr size_t P = 2 * kDotRows;
+      constexpr size_t P = 2 * D;
       if (paired && i + P <= N && lay.lower_begin(i + P - 1) == 0 &&
           lay.lower_row(i + P - 1) - lay.lower_row(i) == idx(P - 1) * pair_ld) {
         idx row[P];
@@ -529,11 +534,11 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
         size_t j = Bodies::row_diffs_pair(0, i, op.ap(row[0]), pair_ld * width_v<T>, op.X, S);
         for (; j < i; ++j)
           for (size_t r = 0; r < P; ++r) S[r] = S[r] - op.a(row[r] + idx(j)) * op.x(j);
-        for (size_t g = 0; g < P; g += kDotRows) {
+        for (size_t g = 0; g < P; g += D) {
           if (g > 0) {  // the columns of the groups before, solved by now
-            size_t s[kDotRows], e[kDotRows];
-            for (size_t r = 0; r < kDotRows; ++r) s[r] = i, e[r] = i + g;
-            rows_dot<true, Conj, Bodies>(op, kDotRows, row + g, s, e, S + g);
+            size_t s[D], e[D];
+            for (size_t r = 0; r < D; ++r) s[r] = i, e[r] = i + g;
+            rows_dot<true, Conj, Bodies>(op, D, row + g, s, e, S + g);
           }
           solve_group(i + g, row + g, S + g);
         }
@@ -541,21 +546,21 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
         continue;
       }
     }
-    const size_t n = std::min(kDotRows, N - i);
-    idx row[kDotRows];
-    size_t s[kDotRows], e[kDotRows];
-    T S[kDotRows];
+    const size_t n = std::min(D, N - i);
+    idx row[D];
+    size_t s[D], e[D];
+    T S[D];
     for (size_t r = 0; r < n; ++r) {
       row[r] = lay.lower_row(i + r);
       s[r] = std::min(lay.lower_begin(i + r), i);
       e[r] = i;
       S[r] = op.x(i + r);
-      const size_t k = i + r + 2 * kDotRows;  // the rows two groups on
+      const size_t k = i + r + 2 * D;  // the rows two groups on
       if (k < N && lay.lower_begin(k) < k)
         prefetch_run<T>(op.ap(lay.lower_row(k) + idx(lay.lower_begin(k))), k - lay.lower_begin(k));
     }
     rows_dot<true, Conj, Bodies>(op, n, row, s, e, S);
-    if (n == kDotRows && lay.lower_begin(i + n - 1) <= i) {
+    if (n == D && lay.lower_begin(i + n - 1) <= i) {
       solve_group(i, row, S);
       i += n;
       continue;

@@ -111,17 +111,27 @@ struct avx2_bodies : generic_bodies {
   static constexpr std::size_t long_float_row = 2048;
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                               const float *X, float *sum) {
+    return float_rows<false>(c0, c1, a, ld, X, sum);
+  }
+  // The same with differences, sum[k] - x_j*a_k[j] (the forward substitutions).
+  static std::size_t row_diffs(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                               const float *X, float *sum) {
+    return float_rows<true>(c0, c1, a, ld, X, sum);
+  }
+  template <bool Sub>
+  static std::size_t float_rows(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                                const float *X, float *sum) {
     constexpr int G = rows<float> / 8;
     if (c1 - c0 >= long_float_row) {
       std::size_t j = c0;
 #pragma GCC unroll 1
-      for (int g = 0; g < G; ++g) j = float_sums<1, true>(c0, c1, a + 8 * g * ld, ld, X, sum + 8 * g);
+      for (int g = 0; g < G; ++g) j = float_sums<1, true, Sub>(c0, c1, a + 8 * g * ld, ld, X, sum + 8 * g);
       return j;
     }
-    return float_sums<G, false>(c0, c1, a, ld, X, sum);
+    return float_sums<G, false, Sub>(c0, c1, a, ld, X, sum);
   }
   static_assert(long_float_row * sizeof(float) >= long_run_bytes, "long single rows are long runs");
-  template <int G, bool Ahead>
+  template <int G, bool Ahead, bool Sub>
   static std::size_t float_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                                 const float *X, float *sum) {
     __m256 acc[G];
@@ -143,10 +153,11 @@ struct avx2_bodies : generic_bodies {
           for (int k = 0; k < 4; ++k) p[k] = _mm256_mul_ps(halves(r + k * ld, r + (k + 4) * ld), xh);
           const __m256 t0 = _mm256_unpacklo_ps(p[0], p[1]), t1 = _mm256_unpackhi_ps(p[0], p[1]),
                        t2 = _mm256_unpacklo_ps(p[2], p[3]), t3 = _mm256_unpackhi_ps(p[2], p[3]);
-          acc[g] = _mm256_add_ps(acc[g], _mm256_shuffle_ps(t0, t2, 0x44));
-          acc[g] = _mm256_add_ps(acc[g], _mm256_shuffle_ps(t0, t2, 0xee));
-          acc[g] = _mm256_add_ps(acc[g], _mm256_shuffle_ps(t1, t3, 0x44));
-          acc[g] = _mm256_add_ps(acc[g], _mm256_shuffle_ps(t1, t3, 0xee));
+          const __m256 col[4] = {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xee),
+                                 _mm256_shuffle_ps(t1, t3, 0x44), _mm256_shuffle_ps(t1, t3, 0xee)};
+#pragma GCC unroll 4
+          for (int q = 0; q < 4; ++q)
+            acc[g] = Sub ? _mm256_sub_ps(acc[g], col[q]) : _mm256_add_ps(acc[g], col[q]);
         }
       }
     }

@@ -231,15 +231,28 @@ struct avx512_bodies : avx2_bodies {
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                               const float *X, float *sum) {
     if (c1 - c0 >= long_float_row) return avx2_bodies::row_sums(c0, c1, a, ld, X, sum);
-    return float_sums<1>(c0, c1, a, ld, X, sum);
+    return float_sums<1, false>(c0, c1, a, ld, X, sum);
+  }
+  static std::size_t row_diffs(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                               const float *X, float *sum) {
+    if (c1 - c0 >= long_float_row) return avx2_bodies::row_diffs(c0, c1, a, ld, X, sum);
+    return float_sums<1, true>(c0, c1, a, ld, X, sum);
   }
   // Thirty-two single rows as two groups of sixteen side by side (see the double row_sums_pair).
   static std::size_t row_sums_pair(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                                    const float *X, float *sum) {
-    return float_sums<2>(c0, c1, a, ld, X, sum);
+    return float_sums<2, false>(c0, c1, a, ld, X, sum);
   }
-  // G groups of sixteen rows, 16 * ld apart.
-  template <int G>
+  static std::size_t row_diffs_pair(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                                    const float *X, float *sum) {
+    return float_sums<2, true>(c0, c1, a, ld, X, sum);
+  }
+  template <bool Sub>
+  static v16f step(const v16f &acc, const v16f &p) {
+    return Sub ? acc - p : acc + p;
+  }
+  // G groups of sixteen rows, 16 * ld apart. Sub: subtract the products.
+  template <int G, bool Sub>
   static std::size_t float_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                                 const float *X, float *sum) {
     v16f acc[G];
@@ -263,12 +276,13 @@ struct avx512_bodies : avx2_bodies {
         quarters(w + 4, d);
 #pragma GCC unroll 4
         for (int q = 0; q < 4; ++q)
-          acc[g] = acc[g] + X[j + q] * __builtin_shufflevector(c[q], d[q], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9,
-                                                               10, 11, 24, 25, 26, 27);
+          acc[g] = step<Sub>(acc[g], X[j + q] * __builtin_shufflevector(c[q], d[q], 0, 1, 2, 3, 16, 17, 18,
+                                                                        19, 8, 9, 10, 11, 24, 25, 26, 27));
 #pragma GCC unroll 4
         for (int q = 0; q < 4; ++q)
-          acc[g] = acc[g] + X[j + 4 + q] * __builtin_shufflevector(c[q], d[q], 4, 5, 6, 7, 20, 21, 22, 23, 12,
-                                                                   13, 14, 15, 28, 29, 30, 31);
+          acc[g] =
+              step<Sub>(acc[g], X[j + 4 + q] * __builtin_shufflevector(c[q], d[q], 4, 5, 6, 7, 20, 21, 22, 23,
+                                                                       12, 13, 14, 15, 28, 29, 30, 31));
       }
     }
     __builtin_memcpy(sum, &acc, sizeof acc);
