@@ -1,5 +1,5 @@
 // bench_level2_triangular.cpp: the triangular products and solves (trmv, trsv, tbmv, tbsv, tpmv,
-// tpsv in double, trmv and trsv in complex double) at an in-cache order (n = 256) and a
+// tpsv in double, trmv and trsv in complex double and single) at an in-cache order (n = 256) and a
 // memory-bound one (n = 4096), ours beside the peers' row-major cblas_ functions, on the same
 // triangle.
 #include <algorithm>
@@ -28,7 +28,8 @@ struct triangle_case {
   storage st;
   bool upper, trans;
   std::size_t n;
-  std::size_t width = 1;  // reals per element: 2 for the complex (double) cases
+  std::size_t width = 1;       // reals per element: 2 for the complex (double) cases
+  std::size_t real_bytes = 8;  // 4 for the single cases
   std::size_t k() const { return st == storage::band ? band_k : n - 1; }
   double diag() const { return 2.0 * double(k() + 1); }
   // Our array (dense n x n for full and band storage, row-wise packed) and the peers' (the same,
@@ -53,18 +54,18 @@ struct triangle_case {
 };
 
 // A body: sets the diagonal of the shared operand (seeded apart from every other family), then
-// per call restores x and runs `call(a, x)`.
-template <class Call>
+// per call restores x and runs `call(a, x)`. R: the real type of the elements.
+template <class R = double, class Call>
 body make(const triangle_case &c, bool peer, std::uint64_t seed, Call call) {
   return [c, peer, seed, call](benchmark::State &state) {
     const std::size_t w = c.width;
     const std::size_t count = (peer ? c.peer_count() : c.ours_count()) * w;
-    double *a = tarnbench::operand<double>(count, seed);
-    for (std::size_t i = 0; i < c.n; ++i) a[(peer ? c.peer_diag(i) : c.ours_diag(i)) * w] = c.diag();
-    const double *x0 = tarnbench::operand<double>(c.n * w, 3);
-    tarnbench::buffer<double> x(c.n * w);
+    R *a = tarnbench::operand<R>(count, seed);
+    for (std::size_t i = 0; i < c.n; ++i) a[(peer ? c.peer_diag(i) : c.ours_diag(i)) * w] = R(c.diag());
+    const R *x0 = tarnbench::operand<R>(c.n * w, 3);
+    tarnbench::buffer<R> x(c.n * w);
     for (auto _ : state) {
-      std::memcpy(x.data(), x0, c.n * w * sizeof(double));
+      std::memcpy(x.data(), x0, c.n * w * sizeof(R));
       call(a, x.data());
       benchmark::ClobberMemory();
     }
@@ -75,6 +76,7 @@ using full_t = void (*)(int, int, int, int, int, const double *, int, double *, 
 using band_t = void (*)(int, int, int, int, int, int, const double *, int, double *, int);
 using packed_t = void (*)(int, int, int, int, int, const double *, double *, int);
 using zfull_t = void (*)(int, int, int, int, int, const void *, int, void *, int);
+using sfull_t = void (*)(int, int, int, int, int, const float *, int, float *, int);
 
 // A case's description: A read once, x read and written; 2 flops per multiply-add, 8 complex.
 point case_point(const triangle_case &c, const char *family_op, const std::string &bw_limit) {
@@ -83,7 +85,7 @@ point case_point(const triangle_case &c, const char *family_op, const std::strin
   p.op = family_op;
   p.size = std::to_string(c.n);
   p.n = double(c.n);
-  const double elem = 8.0 * double(c.width), flops = c.width == 2 ? 8.0 : 2.0;
+  const double elem = double(c.real_bytes * c.width), flops = c.width == 2 ? 8.0 : 2.0;
   p.per_call = tarnbench::work{c.touched(), elem * (c.touched() + 2.0 * double(c.n)), flops * c.touched()};
   p.headline = tarnbench::unit::bytes;
   p.bw_limit = bw_limit;
@@ -111,6 +113,31 @@ void add_complex_case(const char *family_op, bool upper, bool trans, bool solve,
     const int pu = u, pt = t, pd = d;
     return make(c, true, seed + 10,
                 [=](double *a, double *x) { reinterpret_cast<zfull_t>(f)(RM, pu, pt, pd, ni, a, ni, x, 1); });
+  });
+}
+
+// The single products and solves on a full triangle.
+void add_single_case(const char *family_op, bool upper, bool trans, bool solve, std::size_t n,
+                     const std::string &bw_limit) {
+  triangle_case c{storage::full, upper, trans, n};
+  c.real_bytes = 4;
+  const point p = case_point(c, family_op, bw_limit);
+  const CBLAS_UPLO u = upper ? CblasUpper : CblasLower;
+  const CBLAS_TRANSPOSE t = trans ? CblasTrans : CblasNoTrans;
+  const CBLAS_DIAG d = CblasNonUnit;
+  const int ni = int(n);
+  const std::uint64_t seed = 60;
+  const body ours = make<float>(c, false, seed, [=](float *a, float *x) {
+    (solve ? tarn_blas_raw_strsv : tarn_blas_raw_strmv)(u, t, d, n, a, ni, x, 1);
+  });
+  const std::string name = solve ? "cblas_strsv" : "cblas_strmv";
+  tarnbench::add_all(p, ours, [&](const tarnbench::peer &peer) -> body {
+    void *f = peer.symbol(name.c_str());
+    if (!f) return body{};
+    const int pu = u, pt = t, pd = d;
+    return make<float>(c, true, seed + 10, [=](float *a, float *x) {
+      reinterpret_cast<sfull_t>(f)(RM, pu, pt, pd, ni, a, ni, x, 1);
+    });
   });
 }
 
@@ -197,5 +224,12 @@ TARNBENCH_FAMILY(level2_triangular) {
     add_complex_case("ztrmv_ut", true, true, false, n, ztri);
     add_complex_case("ztrsv_un", true, false, true, n, ztri);
     add_complex_case("ztrsv_ut", true, true, true, n, ztri);
+    add_complex_case("ztrsv_ln", false, false, true, n, ztri);
+    // Single, full triangle: the row-dot forms of the product and of the forward substitution.
+    const std::string stri =
+        tarnbench::add_read_limit("level2_triangular", "read_tri_s", size, double(n),
+                                  std::size_t(4.0 * triangle_case{storage::full, true, false, n}.touched()));
+    add_single_case("strmv_un", true, false, false, n, stri);
+    add_single_case("strsv_ln", false, false, true, n, stri);
   }
 }
