@@ -107,7 +107,7 @@ inline void each_group(std::size_t n, Load load, Store store, One one) {
   }
   // (Unneeded when the groups cover the vector exactly.)
   const bool ragged = n % V != 0;
-  Result last;
+  Result last{};  // (set when ragged; the initialiser only quiets a false warning)
   if (ragged) load(n - V, last);
   std::size_t i = 0;
   for (; i + 4 * V <= n; i += 4 * V) {
@@ -129,6 +129,30 @@ inline void each_group(std::size_t n, Load load, Store store, One one) {
   if (ragged) store(n - V, last);
 }
 
+// The same with the groups aligned to their width at `out` (the array they store to), where
+// its address allows whole groups of elements to be aligned and the other array the groups read,
+// if any, lies at the same offset from a group boundary (the usual case: arrays from malloc). A
+// group that straddles two cache lines costs two accesses: misaligned, saxpy/daxpy/drot/zaxpy
+// ran 15-40% slower, from memory and in cache alike. (With the other array at another offset,
+// aligning one of them gained nothing for axpy and cost zaxpy a fifth.) The reals before the
+// first aligned group go as one unaligned group, formed first from the original values and
+// written last, like the ragged end. Unit: reals per element (a group must start on an element).
+template <class R, class Result, std::size_t Unit = 1, class Load, class Store, class One>
+inline void each_group_aligned(std::size_t n, const R *out, const R *other, Load load, Store store, One one) {
+  constexpr std::size_t V = group<R>::lanes, bytes = V * sizeof(R);
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(out);
+  const std::size_t mis = std::size_t(at % bytes);
+  const bool together = other == nullptr || (reinterpret_cast<std::uintptr_t>(other) - at) % bytes == 0;
+  const std::size_t head = together && mis % (Unit * sizeof(R)) == 0 ? (bytes - mis) % bytes / sizeof(R) : 0;
+  if (head == 0 || n < head + V) return each_group<R, Result>(n, load, store, one);
+  Result first;
+  load(0, first);
+  each_group<R, Result>(
+      n - head, [&](std::size_t i, Result &r) { load(i + head, r); },
+      [&](std::size_t i, const Result &r) { store(i + head, r); }, [&](std::size_t i) { one(i + head); });
+  store(0, first);
+}
+
 template <class R>
 struct one_v {
   typename group<R>::real_v v;
@@ -143,8 +167,8 @@ void axpy_body(std::size_t n, R a, const R *__restrict x, R *__restrict y) {
   using G = group<R>;
   typename G::real_v va;
   G::splat(va, a);
-  each_group<R, one_v<R>>(
-      n,
+  each_group_aligned<R, one_v<R>>(
+      n, y, x,
       [&](std::size_t i, one_v<R> &r) {
         typename G::real_v vx, vy;
         G::load(vx, x + i);
@@ -164,8 +188,8 @@ void axpy_c_body(std::size_t n, R ar, R ai, const R *__restrict x, R *__restrict
   typename G::real_v vr, vi;
   G::splat(vr, ar);
   G::alternate(vi, nai, ai);
-  each_group<R, one_v<R>>(
-      2 * n,
+  each_group_aligned<R, one_v<R>, 2>(
+      2 * n, y, x,
       [&](std::size_t i, one_v<R> &r) {
         typename G::real_v vx, vs, vy;
         G::load(vx, x + i);
@@ -186,8 +210,8 @@ void scal_body(std::size_t n, R a, R *__restrict x) {
   using G = group<R>;
   typename G::real_v va;
   G::splat(va, a);
-  each_group<R, one_v<R>>(
-      n,
+  each_group_aligned<R, one_v<R>>(
+      n, x, nullptr,
       [&](std::size_t i, one_v<R> &r) {
         G::load(r.v, x + i);
         r.v = va * r.v;
@@ -213,8 +237,8 @@ void scal_c_body(std::size_t n, R ar, R ai, R *__restrict x) {
     }
     return;
   }
-  each_group<R, one_v<R>>(
-      2 * n,
+  each_group_aligned<R, one_v<R>, 2>(
+      2 * n, x, nullptr,
       [&](std::size_t i, one_v<R> &r) {
         typename G::real_v vx, vs;
         G::load(vx, x + i);
@@ -240,8 +264,8 @@ void rot_body(std::size_t n, R *__restrict x, R *__restrict y, R c, R s) {
   typename G::real_v vc, vs;
   G::splat(vc, c);
   G::splat(vs, s);
-  each_group<R, two_v<R>>(
-      n,
+  each_group_aligned<R, two_v<R>>(
+      n, y, x,
       [&](std::size_t i, two_v<R> &r) {
         typename G::real_v vx, vy;
         G::load(vx, x + i);

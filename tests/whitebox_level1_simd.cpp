@@ -298,6 +298,67 @@ TYPED_TEST(Level1Simd, ElementWiseKernelsGiveThePortableBits) {
       true);
 }
 
+// The element-wise kernels with unit increments starting at every position within a 64-byte
+// line, x and y at one position and apart (the bodies align their groups to the array they
+// store to when the other lies alike, and take the elements before as one extra group), every
+// instruction set against the portable templates, nothing else in the buffers touched.
+TYPED_TEST(Level1Simd, ElementWiseKernelsAtEveryAlignment) {
+  using T = TypeParam;
+  using R = tarn::real_t<T>;
+  constexpr std::size_t w = tarn::is_complex_v<T> ? 2 : 1, shifts = 64 / sizeof(R) / w;
+  for (tarn::isa which : {tarn::isa::avx2, tarn::isa::avx512}) {
+    if (which > tarn::detected_isa()) continue;
+    tarn::scoped_isa hold(which);
+    ASSERT_TRUE(hold.ok());
+    SCOPED_TRACE(tarn::isa_name(which));
+    for (std::size_t n : {std::size_t(17), std::size_t(40), std::size_t(100), std::size_t(1031)}) {
+      for (std::size_t sx = 0; sx < shifts; ++sx) {
+        guarded<R> x((n + shifts) * w), y((n + shifts) * w);
+        // The shift that puts y where x lies within a line (the buffers start 16-byte aligned).
+        const std::size_t unit = w * sizeof(R), line = 64;
+        const std::uintptr_t xa = reinterpret_cast<std::uintptr_t>(x.data()) + sx * unit,
+                             ya = reinterpret_cast<std::uintptr_t>(y.data());
+        const std::size_t alike = std::size_t((xa - ya) % line) / unit;
+        for (std::size_t sy : {alike, (alike + 3) % shifts}) {  // x and y alike, and apart
+          SCOPED_TRACE(::testing::Message() << "n " << n << " shifts " << sx << "," << sy);
+          fill(x, kind::specials);
+          fill(y, kind::plain);
+          const T alpha = element_scalar<T>(kind::plain);
+          auto check = [&](const char *what, auto ours, auto reference) {
+            guarded<R> gx = copy_of(x), gy = copy_of(y), wx = copy_of(x), wy = copy_of(y);
+            ours(gx.data() + sx * w, gy.data() + sy * w);
+            reference(wx.data() + sx * w, wy.data() + sy * w);
+            expect_same(gx, wx, what);
+            expect_same(gy, wy, what);
+          };
+          if constexpr (tarn::is_complex_v<T>) {
+            const auto *ap =
+                reinterpret_cast<const std::conditional_t<sizeof(R) == 4, tarn_cplx_c, tarn_cplx_z> *>(
+                    &alpha);
+            check(
+                "axpy", [&](R *gx, R *gy) { raw<T>::axpy(n, ap, gx, 1, gy, 1); },
+                [&](R *wx, R *wy) { tarn::level1::axpy<T>(n, alpha, wx, 1, wy, 1); });
+            check(
+                "scal", [&](R *gx, R *) { raw<T>::scal(n, ap, gx, 1); },
+                [&](R *wx, R *) { tarn::level1::scal<T>(n, alpha, wx, 1); });
+          } else {
+            check(
+                "axpy", [&](R *gx, R *gy) { raw<T>::axpy(n, alpha, gx, 1, gy, 1); },
+                [&](R *wx, R *wy) { tarn::level1::axpy<T>(n, alpha, wx, 1, wy, 1); });
+            check(
+                "scal", [&](R *gx, R *) { raw<T>::scal(n, alpha, gx, 1); },
+                [&](R *wx, R *) { tarn::level1::scal<T>(n, alpha, wx, 1); });
+            check(
+                "rot", [&](R *gx, R *gy) { raw<T>::rot(n, gx, 1, gy, 1, R(0.6), R(-0.8)); },
+                [&](R *wx, R *wy) { tarn::level1::rot<R>(n, wx, 1, wy, 1, R(0.6), R(-0.8)); });
+          }
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
 TYPED_TEST(Level1Simd, SumsAndIndexGiveThePortableBits) {
   using T = TypeParam;
   using R = tarn::real_t<T>;
