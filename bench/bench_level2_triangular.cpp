@@ -75,8 +75,7 @@ body make(const triangle_case &c, bool peer, std::uint64_t seed, Call call) {
 using full_t = void (*)(int, int, int, int, int, const double *, int, double *, int);
 using band_t = void (*)(int, int, int, int, int, int, const double *, int, double *, int);
 using packed_t = void (*)(int, int, int, int, int, const double *, double *, int);
-using zfull_t = void (*)(int, int, int, int, int, const void *, int, void *, int);
-using sfull_t = void (*)(int, int, int, int, int, const float *, int, float *, int);
+using vfull_t = void (*)(int, int, int, int, int, const void *, int, void *, int);
 
 // A case's description: A read once, x read and written; 2 flops per multiply-add, 8 complex.
 point case_point(const triangle_case &c, const char *family_op, const std::string &bw_limit) {
@@ -92,53 +91,40 @@ point case_point(const triangle_case &c, const char *family_op, const std::strin
   return p;
 }
 
-// The complex (double) products and solves on a full triangle.
-void add_complex_case(const char *family_op, bool upper, bool trans, bool solve, std::size_t n,
-                      const std::string &bw_limit) {
+// The complex (double) and single products and solves on a full triangle: R the real type,
+// width the reals per element, trmv / trsv our raw functions, prec the peers' precision letter.
+template <class R, class Raw>
+void add_full_case(const char *family_op, std::size_t width, char prec, Raw trmv, Raw trsv, bool upper,
+                   bool trans, bool solve, std::size_t n, const std::string &bw_limit) {
   triangle_case c{storage::full, upper, trans, n};
-  c.width = 2;
+  c.width = width;
+  c.real_bytes = sizeof(R);
   const point p = case_point(c, family_op, bw_limit);
   const CBLAS_UPLO u = upper ? CblasUpper : CblasLower;
   const CBLAS_TRANSPOSE t = trans ? CblasTrans : CblasNoTrans;
   const CBLAS_DIAG d = CblasNonUnit;
   const int ni = int(n);
-  const std::uint64_t seed = 50;
-  const body ours = make(c, false, seed, [=](double *a, double *x) {
-    (solve ? tarn_blas_raw_ztrsv : tarn_blas_raw_ztrmv)(u, t, d, n, a, ni, x, 1);
-  });
-  const std::string name = solve ? "cblas_ztrsv" : "cblas_ztrmv";
+  const std::uint64_t seed = sizeof(R) == 4 ? 60 : 50;
+  const Raw raw = solve ? trsv : trmv;
+  const body ours = make<R>(c, false, seed, [=](R *a, R *x) { raw(u, t, d, n, a, ni, x, 1); });
+  const std::string name = std::string("cblas_") + prec + (solve ? "trsv" : "trmv");
   tarnbench::add_all(p, ours, [&](const tarnbench::peer &peer) -> body {
     void *f = peer.symbol(name.c_str());
     if (!f) return body{};
     const int pu = u, pt = t, pd = d;
-    return make(c, true, seed + 10,
-                [=](double *a, double *x) { reinterpret_cast<zfull_t>(f)(RM, pu, pt, pd, ni, a, ni, x, 1); });
+    return make<R>(c, true, seed + 10,
+                   [=](R *a, R *x) { reinterpret_cast<vfull_t>(f)(RM, pu, pt, pd, ni, a, ni, x, 1); });
   });
 }
-
-// The single products and solves on a full triangle.
+void add_complex_case(const char *family_op, bool upper, bool trans, bool solve, std::size_t n,
+                      const std::string &bw_limit) {
+  add_full_case<double>(family_op, 2, 'z', tarn_blas_raw_ztrmv, tarn_blas_raw_ztrsv, upper, trans, solve, n,
+                        bw_limit);
+}
 void add_single_case(const char *family_op, bool upper, bool trans, bool solve, std::size_t n,
                      const std::string &bw_limit) {
-  triangle_case c{storage::full, upper, trans, n};
-  c.real_bytes = 4;
-  const point p = case_point(c, family_op, bw_limit);
-  const CBLAS_UPLO u = upper ? CblasUpper : CblasLower;
-  const CBLAS_TRANSPOSE t = trans ? CblasTrans : CblasNoTrans;
-  const CBLAS_DIAG d = CblasNonUnit;
-  const int ni = int(n);
-  const std::uint64_t seed = 60;
-  const body ours = make<float>(c, false, seed, [=](float *a, float *x) {
-    (solve ? tarn_blas_raw_strsv : tarn_blas_raw_strmv)(u, t, d, n, a, ni, x, 1);
-  });
-  const std::string name = solve ? "cblas_strsv" : "cblas_strmv";
-  tarnbench::add_all(p, ours, [&](const tarnbench::peer &peer) -> body {
-    void *f = peer.symbol(name.c_str());
-    if (!f) return body{};
-    const int pu = u, pt = t, pd = d;
-    return make<float>(c, true, seed + 10, [=](float *a, float *x) {
-      reinterpret_cast<sfull_t>(f)(RM, pu, pt, pd, ni, a, ni, x, 1);
-    });
-  });
+  add_full_case<float>(family_op, 1, 's', tarn_blas_raw_strmv, tarn_blas_raw_strsv, upper, trans, solve, n,
+                       bw_limit);
 }
 
 void add_case(const char *family_op, storage st, bool upper, bool trans, bool solve, std::size_t n,
