@@ -133,7 +133,7 @@ inline void each_group(std::size_t n, Load load, Store store, One one) {
 // its address allows whole groups of elements to be aligned and the other array the groups read,
 // if any, lies at the same offset from a group boundary (the usual case: arrays from malloc). A
 // group that straddles two cache lines costs two accesses: misaligned, saxpy/daxpy/drot/zaxpy
-// ran 15-40% slower, from memory and in cache alike. (With the other array at another offset,
+// took 1.2-1.75 times as long, from memory and in cache alike. (With the other array at another offset,
 // aligning one of them gained nothing for axpy and cost zaxpy a fifth.) The reals before the
 // first aligned group go as one unaligned group, formed first from the original values and
 // written last, like the ragged end. Unit: reals per element (a group must start on an element).

@@ -1,8 +1,9 @@
 // rank_update_rows.hpp: the bodies of the row operations of rank_update.hpp, written as plain
 // loops that the compiler vectorises for whichever instruction set the including file is built
-// for, and the complex ones also in explicit vectors for the AVX2 and AVX-512 builds. Included only by
-// kernels/<isa>/rank_update_rows_<isa>.cpp; everything here has internal linkage, so the copies compiled for
-// different instruction sets can never be mixed up.
+// for (the complex ones, and the long real rank-1 rows, also in explicit vectors for the AVX2
+// and AVX-512 builds). Included only by kernels/<isa>/rank_update_rows_<isa>.cpp; everything
+// here has internal linkage, so the copies compiled for different instruction sets can never be
+// mixed up.
 #pragma once
 
 #include <cstddef>
@@ -273,9 +274,10 @@ struct rank2_lanes {  // (t1*conj(u) + a) + t2*conj(v)
   }
 };
 
+// With P = xi*conj(y) and Q = yi*conj(x):
+// ((((ar, ar)*P + (-ai, ai)*s(P)) + ar*Q) + (ai, -ai)*s(Q)) + a.
 template <class R, int VB>
-struct rank2_packed_lanes {  // P = xi*conj(y), Q = yi*conj(x): ((((ar, ar)*P + (-ai, ai)*s(P)) + ar*Q) + (ai,
-                             // -ai)*s(Q)) + a
+struct rank2_packed_lanes {
   using S = lanes<R, VB>;
   using V = typename S::V;
   using scalar_op = rank2_packed_op<cplx<R>>;
@@ -295,8 +297,9 @@ struct rank2_packed_lanes {  // P = xi*conj(y), Q = yi*conj(x): ((((ar, ar)*P + 
   }
 };
 
-// Rows runs of n complex elements, each updated by its own lane operation from the sources u
-// and v (loaded once for all rows); the last elements that fill no vector by the scalar form.
+// Runs of n complex elements of Rows rows, each row updated by its own lane operation from the
+// sources u and v (loaded once for all rows); the last elements that fill no vector by the scalar
+// form.
 template <int Rows, class Op, class R>
 void complex_rows(std::size_t n, const Op *op, const R *__restrict u, const R *__restrict v, R *const *a) {
   using V = typename Op::V;
