@@ -58,6 +58,31 @@ struct avx512_bodies : avx2_bodies {
       return std::pair<const double *, const double *>(row[k] + j, row[k + 4] + j);
     };
   }
+  // The same for sixteen single rows: rows(j, off, f) calls f(k, p, q) for k < 8 with p, q at
+  // column j of rows k and k + 8, both moved by `off` reals. (Spaced rows step from one to the
+  // next: computing each place from k anew made sgemv a tenth slower.)
+  struct spaced_rows {
+    const float *a;
+    std::ptrdiff_t ld;
+    template <class F>
+    void rows(std::size_t j, std::ptrdiff_t off, F f) const {
+      const float *p = a + off + std::ptrdiff_t(j);
+      const std::ptrdiff_t ld8 = 8 * ld;
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k, p += ld) f(k, p, p + ld8);
+    }
+  };
+  struct placed_rows {
+    const float *const *row;
+    template <class F>
+    void rows(std::size_t j, std::ptrdiff_t off, F f) const {
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k)
+        f(k, row[k] + off + std::ptrdiff_t(j), row[k + 8] + off + std::ptrdiff_t(j));
+    }
+  };
+  static spaced_rows spaced(const float *a, std::ptrdiff_t ld) { return {a, ld}; }
+  static placed_rows placed(const float *const *row) { return {row}; }
 
   // Double row sums, four columns per step, transposed by columns() and added in increasing j,
   // so each row still sums in the order of the one-element loop.
@@ -231,46 +256,63 @@ struct avx512_bodies : avx2_bodies {
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                               const float *X, float *sum) {
     if (c1 - c0 >= long_float_row) return avx2_bodies::row_sums(c0, c1, a, ld, X, sum);
-    return float_sums<1, false>(c0, c1, a, ld, X, sum);
+    return float_sums<1, false, false>(c0, c1, X, sum, spaced(a, ld));
   }
   static std::size_t row_diffs(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                                const float *X, float *sum) {
     if (c1 - c0 >= long_float_row) return avx2_bodies::row_diffs(c0, c1, a, ld, X, sum);
-    return float_sums<1, true>(c0, c1, a, ld, X, sum);
+    return float_sums<1, true, false>(c0, c1, X, sum, spaced(a, ld));
   }
   // Thirty-two single rows as two groups of sixteen side by side (see the double row_sums_pair).
   static std::size_t row_sums_pair(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                                    const float *X, float *sum) {
-    return float_sums<2, false>(c0, c1, a, ld, X, sum);
+    return float_sums<2, false, false>(c0, c1, X, sum, spaced(a, ld), 16 * ld);
   }
   static std::size_t row_diffs_pair(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                                     const float *X, float *sum) {
-    return float_sums<2, true>(c0, c1, a, ld, X, sum);
+    return float_sums<2, true, false>(c0, c1, X, sum, spaced(a, ld), 16 * ld);
+  }
+  // Sixteen single rows at any places (the packed triangles); long runs ask for the rows ahead.
+  static std::size_t row_sums_at(std::size_t c0, std::size_t c1, const float *const *row, const float *X,
+                                 float *sum) {
+    if ((c1 - c0) * sizeof(float) >= long_run_bytes)
+      return float_sums<1, false, true>(c0, c1, X, sum, placed(row));
+    return float_sums<1, false, false>(c0, c1, X, sum, placed(row));
+  }
+  static std::size_t row_diffs_at(std::size_t c0, std::size_t c1, const float *const *row, const float *X,
+                                  float *sum) {
+    if ((c1 - c0) * sizeof(float) >= long_run_bytes)
+      return float_sums<1, true, true>(c0, c1, X, sum, placed(row));
+    return float_sums<1, true, false>(c0, c1, X, sum, placed(row));
   }
   template <bool Sub>
   static v16f step(const v16f &acc, const v16f &p) {
     return Sub ? acc - p : acc + p;
   }
-  // G groups of sixteen rows, 16 * ld apart. Sub: subtract the products.
-  template <int G, bool Sub>
-  static std::size_t float_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
-                                const float *X, float *sum) {
+  // G groups of sixteen rows (Rows: spaced_rows or placed_rows for the first group, the other
+  // groups `apart` further each). Sub: subtract the products. Ahead: ask for every row's data
+  // ahead, once per line.
+  template <int G, bool Sub, bool Ahead, class Rows>
+  static std::size_t float_sums(std::size_t c0, std::size_t c1, const float *X, float *sum, Rows at,
+                                std::ptrdiff_t apart = 0) {
     v16f acc[G];
     __builtin_memcpy(&acc, sum, sizeof acc);
-    const std::ptrdiff_t ld8 = 8 * ld;
     std::size_t j = c0;
     for (; j + 8 <= c1; j += 8) {
+      if (Ahead && ((j - c0) & 8) == 0)  // a step reads half a line of each row
+        at.rows(j, 0, [](int, const float *p, const float *q) {
+          ask_ahead(p);
+          ask_ahead(q);
+        });
 #pragma GCC unroll 2
       for (int g = 0; g < G; ++g) {
-        const float *p = a + 16 * g * ld + std::ptrdiff_t(j);
         v16f w[8];
-#pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k, p += ld) {
+        at.rows(j, g * apart, [&](int k, const float *p, const float *q) {
           v8f lo, hi;
           __builtin_memcpy(&lo, p, sizeof lo);
-          __builtin_memcpy(&hi, p + ld8, sizeof hi);
+          __builtin_memcpy(&hi, q, sizeof hi);
           w[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        }
+        });
         v16f c[4], d[4];
         quarters(w, c);
         quarters(w + 4, d);
