@@ -332,11 +332,8 @@ inline constexpr std::size_t row_ahead_bytes = 1024;
 
 template <int VB, class T, bool Conj>
 void rank1_rows4_real(std::size_t n, const T *t, const T *y, T *const *a) {
+  if (n * sizeof(T) < long_row_bytes) return rank1_rows4<T, Conj>(n, t, y, a);
   using op = rank1_op<T, Conj>;
-  if (n * sizeof(T) < long_row_bytes) {
-    four_rows(n, op(t[0]), op(t[1]), op(t[2]), op(t[3]), y, y, a[0], a[1], a[2], a[3]);
-    return;
-  }
   using S = lanes<T, VB>;
   using V = typename S::V;
   constexpr std::size_t L = S::L, line = 64 / sizeof(T), ahead = row_ahead_bytes / sizeof(T);
