@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 
 #include "access.hpp"
 #include "elements.hpp"
@@ -436,6 +437,82 @@ TARN_SCALAR_SUMS void solve_in_order(bool upper, bool trans, bool unit, size_t N
   }
 }
 
+// Lower, transposed, on band storage (back substitution down the columns): element i subtracts
+// A(j, i) x_j for the rows j below it, and its first term needs x_{i+1}, solved just before,
+// so the elements form one chain. Walked directly, every term of a column lies on its own line;
+// when the row length crowds those lines into a few cache sets (a power of two: 512 rows of
+// 4 KiB share one set), no line survives until the next column uses it and the walk ran at a
+// third of the row-walking back substitution. Then the elements go in blocks of one line of
+// columns: once the rows below a block are solved, their products with the block's columns are
+// formed a row at a time (one line each, read once per block instead of once per column) into a
+// stack buffer that holds one row per line, and each element's chain takes its in-block terms
+// directly, the buffered products next and any rows beyond the buffer directly again. The
+// products are the ones the direct walk forms, in the same order.
+inline constexpr size_t kBufferedRows = 512;  // 32 KiB of products on the stack
+
+// How many of the 64 sets of the first-level cache the lines of a column fall into (one for
+// rows of a multiple of 4 KiB). Only columns crowded into at most 16 sets go through the
+// buffer; columns spread wider did as well or better walked directly.
+inline size_t column_sets(size_t N, size_t row_bytes) {
+  bool seen[64] = {};
+  size_t sets = 0;
+  for (size_t r = 0; r < std::min<size_t>(N, 256); ++r) {
+    const size_t set = (r * row_bytes / 64) % 64;
+    sets += !seen[set];
+    seen[set] = true;
+  }
+  return sets;
+}
+inline constexpr size_t kCrowdedSets = 16;
+
+// The products of one row with the block's columns w = first .. count-1 into b[w]; a points at
+// the row's element in the block's first column.
+template <class T, bool Conj>
+inline void form_products(const real_t<T> *a, T xj, size_t first, size_t count, T *b) {
+  constexpr size_t W = 64 / sizeof(T);
+  if (first == 0 && count == W) {  // a whole line: one vector multiply where the build has one
+    for (size_t w = 0; w < W; ++w) b[w] = maybe_conj<Conj>(get<T>(a + w * width_v<T>)) * xj;
+  } else {
+    for (size_t w = first; w < count; ++w) b[w] = maybe_conj<Conj>(get<T>(a + w * width_v<T>)) * xj;
+  }
+}
+
+template <class T, bool Conj>
+TARN_SCALAR_SUMS void solve_lower_columns(bool unit, size_t N, const band_layout &lay, const operands<T> &op,
+                                          size_t sets) {
+  constexpr size_t W = 64 / sizeof(T);  // columns per block: one line
+  alignas(64) T buf[kBufferedRows * W];
+  auto diag = [&](size_t i) { return maybe_conj<Conj>(op.a(lay.lower_row(i) + idx(i))); };
+  auto direct = [&](T S, size_t i, size_t j, size_t e) {
+    for (; j < e; ++j) {
+      if (j + kColumnAhead < e) __builtin_prefetch(op.ap(lay.lower_row(j + kColumnAhead) + idx(i)));
+      S = S - maybe_conj<Conj>(op.a(lay.lower_row(j) + idx(i))) * op.x(j);
+    }
+    return S;
+  };
+  if (!unit) op.set(N - 1, divide(op.x(N - 1), diag(N - 1)));  // the first element is only divided
+  for (size_t c1 = N - 1; c1 > 0;) {                           // block [c0, c1); c1 on solved
+    const size_t c0 = c1 > W ? c1 - W : 0;
+    // Rows [c1, r1) through the buffer; the block's last column reaches furthest down.
+    const size_t below = lay.upper_end(c1 - 1) - c1;
+    // A block buffers when its column puts more than 8 lines (of 12 ways) into each set.
+    const size_t r1 = below > 8 * sets ? c1 + std::min(below, kBufferedRows) : c1;
+    for (size_t j = c1; j < r1; ++j)
+      form_products<T, Conj>(op.ap(lay.lower_row(j) + idx(c0)), op.x(j),
+                             std::max(c0, lay.lower_begin(j)) - c0, c1 - c0, buf + (j - c1) * W);
+    for (size_t i = c1; i-- > c0;) {
+      const size_t e = lay.upper_end(i);
+      T S = op.x(i);
+      size_t j = i + 1;
+      for (const size_t ej = std::min(c1, e); j < ej; ++j)  // the block's own rows
+        S = S - maybe_conj<Conj>(op.a(lay.lower_row(j) + idx(i))) * op.x(j);
+      for (const size_t ej = std::min(r1, e); j < ej; ++j) S = S - buf[(j - c1) * W + (i - c0)];
+      op.set(i, unit ? direct(S, i, j, e) : divide(direct(S, i, j, e), diag(i)));
+    }
+    c1 = c0;
+  }
+}
+
 // Solve op(A) x = b by substitution, in place. The first element is divided alone; every
 // other one starts from its entry value, subtracts its terms in increasing index and is then
 // divided (or stored as is for a unit diagonal).
@@ -448,6 +525,12 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
   // Back substitution: the first term of element i needs x_{i+1}, solved just before, so the
   // elements form one chain; only the products ahead of it overlap. Aliased x elements
   // (incX = 0) also take this element-by-element path.
+  if constexpr (std::is_same_v<L, band_layout>) {
+    if (!upper && trans && op.incx != 0) {
+      const size_t sets = column_sets(N, size_t(lay.ld) * sizeof(T));
+      if (sets <= kCrowdedSets) return solve_lower_columns<T, Conj>(unit, N, lay, op, sets);
+    }
+  }
   if (upper != trans || op.incx == 0) return solve_in_order<T, Conj>(upper, trans, unit, N, lay, op);
   if (trans) {
     // Upper, transposed: column i holds rows lo(i) .. i-1. Once x_j is solved its row j

@@ -572,11 +572,15 @@ struct shape {
   int lda_extra;
 };
 const std::size_t kmax = std::numeric_limits<std::size_t>::max();
+// The last two have rows of a multiple of 4 KiB, which put a column into one cache set and send
+// the lower transposed solve through its buffered blocks: band reach inside the buffer, and
+// (K = 560, full storage) beyond it.
 const shape shapes[] = {
-    {0, 0, 1, 0},   {1, 0, 1, 0},      {1, kmax, -1, 2}, {2, 1, 2, 0},     {3, 0, 1, 1},
-    {3, 1, -2, 0},  {4, 2, 0, 0},      {5, kmax, 1, 3},  {7, 3, -1, 0},    {8, 8, 3, 1},
-    {9, 1, 1, 0},   {17, 4, -3, 2},    {33, 32, 1, 0},   {33, 5, 0, 1},    {40, 39, -1, 0},
-    {45, 12, 2, 0}, {300, kmax, 1, 5}, {300, 17, -1, 0}, {1030, 40, 1, 0},
+    {0, 0, 1, 0},       {1, 0, 1, 0},      {1, kmax, -1, 2}, {2, 1, 2, 0},     {3, 0, 1, 1},
+    {3, 1, -2, 0},      {4, 2, 0, 0},      {5, kmax, 1, 3},  {7, 3, -1, 0},    {8, 8, 3, 1},
+    {9, 1, 1, 0},       {17, 4, -3, 2},    {33, 32, 1, 0},   {33, 5, 0, 1},    {40, 39, -1, 0},
+    {45, 12, 2, 0},     {300, kmax, 1, 5}, {300, 17, -1, 0}, {1030, 40, 1, 0}, {512, 77, -2, 0},
+    {600, 560, 1, 424},
 };
 
 TYPED_TEST(Triangular, RandomAgainstModelAndReference) {
