@@ -163,4 +163,55 @@ TYPED_TEST(TriangularSimd, ForwardSubstitutionRowGroupsGiveThePortableBits) {
   EXPECT_GT(cases, 0);
 }
 
+// The packed triangles' row groups (rows of different lengths, at any places) on every
+// order around a group: products without transposition and the forward substitutions, unit
+// increments, where the builds sum and subtract through their row bodies for placed rows.
+TYPED_TEST(TriangularSimd, PackedRowGroupsGiveThePortableBits) {
+  using T = TypeParam;
+  using R = tarn::real_t<T>;
+  constexpr int w = tarn::is_complex_v<T> ? 2 : 1;
+  struct kind {
+    bool solve;
+    CBLAS_UPLO up;
+    CBLAS_TRANSPOSE tr;
+  };
+  const kind kinds[] = {{false, CblasUpper, CblasNoTrans},
+                        {false, CblasLower, CblasNoTrans},
+                        {true, CblasLower, CblasNoTrans},
+                        {true, CblasUpper, CblasTrans}};
+  int cases = 0;
+  for (tarn::isa which : {tarn::isa::avx2, tarn::isa::avx512}) {
+    if (which > tarn::detected_isa()) continue;
+    SCOPED_TRACE(tarn::isa_name(which));
+    for (std::size_t N : {15, 16, 17, 33, 40, 100, 600}) {
+      for (const kind &k : kinds) {
+        const CBLAS_DIAG dg = N % 2 ? CblasUnit : CblasNonUnit;
+        guarded<R> A(N * (N + 1) / 2 * w), want(N * w), got(N * w);
+        for (std::size_t e = 0; e < A.size(); ++e) A[e] = tarntest::uniform<R>(R(-1), R(1));
+        for (std::size_t i = 0; i < N; ++i) {  // diagonal elements away from zero for the solves
+          const std::size_t d = k.up == CblasUpper ? i * (2 * N - i + 1) / 2 : i * (i + 1) / 2 + i;
+          A[d * w] = R(2) + R(i % 3);
+        }
+        for (std::size_t e = 0; e < want.size(); ++e) got[e] = want[e] = tarntest::uniform<R>(R(-1), R(1));
+        {
+          tarn::scoped_isa force(tarn::isa::portable);
+          call<T>(k.solve, form::packed, k.up, k.tr, dg, N, 0, A.data(), 1, want.data(), 1);
+        }
+        {
+          tarn::scoped_isa force(which);
+          call<T>(k.solve, form::packed, k.up, k.tr, dg, N, 0, A.data(), 1, got.data(), 1);
+        }
+        for (std::size_t e = 0; e < got.size(); ++e)
+          ASSERT_TRUE(same_value(got[e], want[e]))
+              << (k.solve ? "solve" : "product") << " uplo " << k.up << " trans " << k.tr << " N " << N
+              << " real " << e << " got " << got[e] << " want " << want[e];
+        ASSERT_TRUE(got.guards_intact());
+        ++cases;
+      }
+    }
+  }
+  if (tarn::detected_isa() == tarn::isa::portable) GTEST_SKIP() << "only the portable build runs here";
+  EXPECT_GT(cases, 0);
+}
+
 }  // namespace

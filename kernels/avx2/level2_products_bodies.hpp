@@ -80,6 +80,60 @@ struct avx2_bodies : generic_bodies {
     return j;
   }
 
+  // Where the bodies below find column j of row k of their group: rows ld apart from a, or at
+  // any places row[k] (the packed triangles, whose rows differ in length).
+  template <class R>
+  struct spaced_places {
+    const R *a;
+    std::ptrdiff_t ld;
+    const R *operator()(int k, std::size_t j) const { return a + k * ld + std::ptrdiff_t(j); }
+  };
+  template <class R>
+  struct placed_places {
+    const R *const *row;
+    const R *operator()(int k, std::size_t j) const { return row[k] + std::ptrdiff_t(j); }
+  };
+
+  // The double row sums above for rows at any places, and the differences sum[k] - x_j*a_k[j]
+  // of the forward substitutions: the same pairs of columns, products and order.
+  using generic_bodies::row_sums_at;
+  static std::size_t row_sums_at(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
+                                 double *sum) {
+    return double_rows<false>(c0, c1, X, sum, placed_places<double>{row});
+  }
+  static std::size_t row_diffs(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                               const double *X, double *sum) {
+    return double_rows<true>(c0, c1, X, sum, spaced_places<double>{a, ld});
+  }
+  using generic_bodies::row_diffs_at;
+  static std::size_t row_diffs_at(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
+                                  double *sum) {
+    return double_rows<true>(c0, c1, X, sum, placed_places<double>{row});
+  }
+  template <bool Sub, class At>
+  static std::size_t double_rows(std::size_t c0, std::size_t c1, const double *X, double *sum, At at) {
+    constexpr int G = rows<double> / 4;
+    __m256d acc[G];
+#pragma GCC unroll 16
+    for (int g = 0; g < G; ++g) acc[g] = _mm256_loadu_pd(sum + 4 * g);
+    std::size_t j = c0;
+    for (; j + 2 <= c1; j += 2) {
+      const __m256d x0 = _mm256_broadcast_sd(X + j), x1 = _mm256_broadcast_sd(X + j + 1);
+#pragma GCC unroll 16
+      for (int g = 0; g < G; ++g) {
+        const int k = 4 * g;
+        const __m256d lo = halves(at(k, j), at(k + 2, j)), hi = halves(at(k + 1, j), at(k + 3, j));
+        const __m256d p0 = _mm256_mul_pd(x0, _mm256_unpacklo_pd(lo, hi));
+        const __m256d p1 = _mm256_mul_pd(x1, _mm256_unpackhi_pd(lo, hi));
+        acc[g] =
+            Sub ? _mm256_sub_pd(_mm256_sub_pd(acc[g], p0), p1) : _mm256_add_pd(_mm256_add_pd(acc[g], p0), p1);
+      }
+    }
+#pragma GCC unroll 16
+    for (int g = 0; g < G; ++g) _mm256_storeu_pd(sum + 4 * g, acc[g]);
+    return j;
+  }
+
   // c := the columns of the 8 x 8 block p (c[q] lane k = p[k] lane q): pairs, then quadruples
   // inside each 16-byte half, then the halves.
   static void transpose8(const __m256 *p, __m256 *c) {
@@ -118,22 +172,38 @@ struct avx2_bodies : generic_bodies {
                                const float *X, float *sum) {
     return float_rows<true>(c0, c1, a, ld, X, sum);
   }
+  // The same for sixteen rows at any places (the packed triangles).
+  static std::size_t row_sums_at(std::size_t c0, std::size_t c1, const float *const *row, const float *X,
+                                 float *sum) {
+    return float_rows<false>(c0, c1, X, sum, [row](int g) { return placed_places<float>{row + 8 * g}; });
+  }
+  static std::size_t row_diffs_at(std::size_t c0, std::size_t c1, const float *const *row, const float *X,
+                                  float *sum) {
+    return float_rows<true>(c0, c1, X, sum, [row](int g) { return placed_places<float>{row + 8 * g}; });
+  }
   template <bool Sub>
   static std::size_t float_rows(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                                 const float *X, float *sum) {
+    return float_rows<Sub>(c0, c1, X, sum, [a, ld](int g) {
+      return spaced_places<float>{a + 8 * g * ld, ld};
+    });
+  }
+  // group(g): the places of the rows of group g, eight rows from 8g on.
+  template <bool Sub, class Group>
+  static std::size_t float_rows(std::size_t c0, std::size_t c1, const float *X, float *sum, Group group) {
     constexpr int G = rows<float> / 8;
     if (c1 - c0 >= long_float_row) {
       std::size_t j = c0;
 #pragma GCC unroll 1
-      for (int g = 0; g < G; ++g) j = float_sums<1, true, Sub>(c0, c1, a + 8 * g * ld, ld, X, sum + 8 * g);
+      for (int g = 0; g < G; ++g) j = float_sums<1, true, Sub>(c0, c1, X, sum + 8 * g, group(g));
       return j;
     }
-    return float_sums<G, false, Sub>(c0, c1, a, ld, X, sum);
+    return float_sums<G, false, Sub>(c0, c1, X, sum, group(0));
   }
   static_assert(long_float_row * sizeof(float) >= long_run_bytes, "long single rows are long runs");
-  template <int G, bool Ahead, bool Sub>
-  static std::size_t float_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
-                                const float *X, float *sum) {
+  // G groups of eight rows, row k at at(k, j) (k < 8G).
+  template <int G, bool Ahead, bool Sub, class At>
+  static std::size_t float_sums(std::size_t c0, std::size_t c1, const float *X, float *sum, At at) {
     __m256 acc[G];
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) acc[g] = _mm256_loadu_ps(sum + 8 * g);
@@ -141,16 +211,16 @@ struct avx2_bodies : generic_bodies {
     for (; j + 8 <= c1; j += 8) {
       if (Ahead && ((j - c0) & 8) == 0)  // a step reads half a line of each row
 #pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k) ask_ahead(a + k * ld + std::ptrdiff_t(j));
+        for (int k = 0; k < 8; ++k) ask_ahead(at(k, j));
 #pragma GCC unroll 4
       for (int g = 0; g < G; ++g) {
 #pragma GCC unroll 2
         for (int h = 0; h < 8; h += 4) {
-          const float *r = a + 8 * g * ld + std::ptrdiff_t(j + h);
           const __m256 xh = _mm256_broadcast_ps(reinterpret_cast<const __m128 *>(X + j + h));
           __m256 p[4];
 #pragma GCC unroll 4
-          for (int k = 0; k < 4; ++k) p[k] = _mm256_mul_ps(halves(r + k * ld, r + (k + 4) * ld), xh);
+          for (int k = 0; k < 4; ++k)
+            p[k] = _mm256_mul_ps(halves(at(8 * g + k, j + h), at(8 * g + k + 4, j + h)), xh);
           const __m256 t0 = _mm256_unpacklo_ps(p[0], p[1]), t1 = _mm256_unpackhi_ps(p[0], p[1]),
                        t2 = _mm256_unpacklo_ps(p[2], p[3]), t3 = _mm256_unpackhi_ps(p[2], p[3]);
           const __m256 col[4] = {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xee),
