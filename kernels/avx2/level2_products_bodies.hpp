@@ -86,12 +86,12 @@ struct avx2_bodies : generic_bodies {
   struct spaced_places {
     const R *a;
     std::ptrdiff_t ld;
-    const R *operator()(int k, std::size_t j) const { return a + k * ld + std::ptrdiff_t(j); }
+    const R *operator()(int k, std::ptrdiff_t j) const { return a + k * ld + j; }
   };
   template <class R>
   struct placed_places {
     const R *const *row;
-    const R *operator()(int k, std::size_t j) const { return row[k] + std::ptrdiff_t(j); }
+    const R *operator()(int k, std::ptrdiff_t j) const { return row[k] + j; }
   };
 
   // The double row sums above for rows at any places, and the differences sum[k] - x_j*a_k[j]
@@ -241,26 +241,30 @@ struct avx2_bodies : generic_bodies {
   // products of the one-element formula added once (p - q being p + (-q)).
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
                               const double *X, cplx<double> *sum) {
-    return complex_sums<false>(c0, c1, a, ld, X, sum);
+    return complex_sums<false>(c0, c1, X, sum, spaced_places<double>{a, ld});
   }
   // The same with differences, sum[k] - a*x_j (the forward substitutions): the product as
-  // above, then subtracted.
+  // above, then subtracted; and both for rows at any places (row[k], the packed triangles).
   using generic_bodies::row_diffs;
   static std::size_t row_diffs(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
                                const double *X, cplx<double> *sum) {
-    return complex_sums<true>(c0, c1, a, ld, X, sum);
+    return complex_sums<true>(c0, c1, X, sum, spaced_places<double>{a, ld});
   }
-  template <bool Sub>
-  static std::size_t complex_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
-                                  const double *X, cplx<double> *sum) {
+  static std::size_t row_sums_at(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
+                                 cplx<double> *sum) {
+    return complex_sums<false>(c0, c1, X, sum, placed_places<double>{row});
+  }
+  static std::size_t row_diffs_at(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
+                                  cplx<double> *sum) {
+    return complex_sums<true>(c0, c1, X, sum, placed_places<double>{row});
+  }
+  // Row k at real offset o: at(k, o).
+  template <bool Sub, class At>
+  static std::size_t complex_sums(std::size_t c0, std::size_t c1, const double *X, cplx<double> *sum, At at) {
     constexpr int G = rows<cdouble> / 2;
     __m256d acc[G];
-    const double *base[G];
 #pragma GCC unroll 16
-    for (int g = 0; g < G; ++g) {
-      acc[g] = _mm256_loadu_pd(&sum[2 * g].re);
-      base[g] = a + 2 * g * ld;
-    }
+    for (int g = 0; g < G; ++g) acc[g] = _mm256_loadu_pd(&sum[2 * g].re);
     const __m256d flip = _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0);
     std::size_t j = c0;
     for (; j < c1; ++j) {
@@ -268,8 +272,7 @@ struct avx2_bodies : generic_bodies {
       const __m256d xr = _mm256_broadcast_sd(X + o), xi = _mm256_xor_pd(_mm256_broadcast_sd(X + o + 1), flip);
 #pragma GCC unroll 16
       for (int g = 0; g < G; ++g) {
-        const double *p = base[g] + o;
-        const __m256d v = halves(p, p + ld);
+        const __m256d v = halves(at(2 * g, o), at(2 * g + 1, o));
         const __m256d prod = _mm256_add_pd(_mm256_mul_pd(v, xr), _mm256_mul_pd(_mm256_permute_pd(v, 5), xi));
         acc[g] = Sub ? _mm256_sub_pd(acc[g], prod) : _mm256_add_pd(acc[g], prod);
       }
@@ -285,16 +288,30 @@ struct avx2_bodies : generic_bodies {
   // k + 3), which add to the running sums in that order.
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                               const float *X, cplx<float> *sum) {
+    return complex_float_sums<false>(c0, c1, X, sum, spaced_places<float>{a, ld});
+  }
+  static std::size_t row_diffs(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                               const float *X, cplx<float> *sum) {
+    return complex_float_sums<true>(c0, c1, X, sum, spaced_places<float>{a, ld});
+  }
+  static std::size_t row_sums_at(std::size_t c0, std::size_t c1, const float *const *row, const float *X,
+                                 cplx<float> *sum) {
+    return complex_float_sums<false>(c0, c1, X, sum, placed_places<float>{row});
+  }
+  static std::size_t row_diffs_at(std::size_t c0, std::size_t c1, const float *const *row, const float *X,
+                                  cplx<float> *sum) {
+    return complex_float_sums<true>(c0, c1, X, sum, placed_places<float>{row});
+  }
+  template <bool Sub, class At>
+  static std::size_t complex_float_sums(std::size_t c0, std::size_t c1, const float *X, cplx<float> *sum,
+                                        At at) {
     constexpr int G = rows<cfloat> / 4;
     __m256 acc[G];
-    const float *base[G];
 #pragma GCC unroll 16
     for (int g = 0; g < G; ++g) {
       const cplx<float> *s = sum + 4 * g;
       acc[g] = _mm256_setr_ps(s[0].re, s[0].im, s[2].re, s[2].im, s[1].re, s[1].im, s[3].re, s[3].im);
-      base[g] = a + 4 * g * ld;
     }
-    const std::ptrdiff_t ld2 = 2 * ld, ld3 = 3 * ld;
     const __m256 flip = _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
     std::size_t j = c0;
     for (; j + 2 <= c1; j += 2) {
@@ -303,15 +320,17 @@ struct avx2_bodies : generic_bodies {
       const __m256 xr = _mm256_moveldup_ps(xv), xi = _mm256_xor_ps(_mm256_movehdup_ps(xv), flip);
 #pragma GCC unroll 16
       for (int g = 0; g < G; ++g) {
-        const float *p = base[g] + o;
-        const __m256 v0 = halves(p, p + ld), v1 = halves(p + ld2, p + ld3);
+        const int k = 4 * g;
+        const __m256 v0 = halves(at(k, o), at(k + 1, o)), v1 = halves(at(k + 2, o), at(k + 3, o));
         const __m256 p0 =
             _mm256_add_ps(_mm256_mul_ps(v0, xr), _mm256_mul_ps(_mm256_permute_ps(v0, 0xb1), xi));
         const __m256 p1 =
             _mm256_add_ps(_mm256_mul_ps(v1, xr), _mm256_mul_ps(_mm256_permute_ps(v1, 0xb1), xi));
         const __m256d d0 = _mm256_castps_pd(p0), d1 = _mm256_castps_pd(p1);
-        acc[g] = _mm256_add_ps(acc[g], _mm256_castpd_ps(_mm256_unpacklo_pd(d0, d1)));
-        acc[g] = _mm256_add_ps(acc[g], _mm256_castpd_ps(_mm256_unpackhi_pd(d0, d1)));
+        const __m256 col0 = _mm256_castpd_ps(_mm256_unpacklo_pd(d0, d1)),
+                     col1 = _mm256_castpd_ps(_mm256_unpackhi_pd(d0, d1));
+        acc[g] = Sub ? _mm256_sub_ps(_mm256_sub_ps(acc[g], col0), col1)
+                     : _mm256_add_ps(_mm256_add_ps(acc[g], col0), col1);
       }
     }
 #pragma GCC unroll 16

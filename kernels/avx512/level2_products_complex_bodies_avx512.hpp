@@ -23,17 +23,28 @@ struct avx512_complex_bodies : avx2_bodies {
   // holds column q of rows 0..3, and c_0 .. c_3 are added (or subtracted) in that order.
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
                               const double *X, cplx<double> *sum) {
-    return complex_sums<false>(c0, c1, a, ld, X, sum);
+    return complex_sums<false>(c0, c1, X, sum, spaced_places<double>{a, ld});
   }
   // The same with differences, sum[k] - x_j*a_k[j] (the forward substitutions).
   using avx2_bodies::row_diffs;
   static std::size_t row_diffs(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
                                const double *X, cplx<double> *sum) {
-    return complex_sums<true>(c0, c1, a, ld, X, sum);
+    return complex_sums<true>(c0, c1, X, sum, spaced_places<double>{a, ld});
   }
-  template <bool Sub>
-  static std::size_t complex_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
-                                  const double *X, cplx<double> *sum) {
+  // Both for rows at any places (the packed triangles).
+  using avx2_bodies::row_sums_at;
+  static std::size_t row_sums_at(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
+                                 cplx<double> *sum) {
+    return complex_sums<false>(c0, c1, X, sum, placed_places<double>{row});
+  }
+  using avx2_bodies::row_diffs_at;
+  static std::size_t row_diffs_at(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
+                                  cplx<double> *sum) {
+    return complex_sums<true>(c0, c1, X, sum, placed_places<double>{row});
+  }
+  // Row k at real offset o: at(k, o); the columns left over go to the AVX2 body.
+  template <bool Sub, class At>
+  static std::size_t complex_sums(std::size_t c0, std::size_t c1, const double *X, cplx<double> *sum, At at) {
     constexpr int G = rows<cdouble> / 4;
     __m512d acc[G];
 #pragma GCC unroll 4
@@ -56,7 +67,7 @@ struct avx512_complex_bodies : avx2_bodies {
         __m512d p[4];
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
-          const __m512d v = _mm512_loadu_pd(a + (4 * g + k) * ld + o);
+          const __m512d v = _mm512_loadu_pd(at(4 * g + k, o));
           p[k] = _mm512_add_pd(_mm512_mul_pd(v, xr), _mm512_mul_pd(_mm512_shuffle_pd(v, v, 0x55), xi));
         }
         const __m512d t0 = _mm512_permutex2var_pd(p[0], lo2, p[1]),
@@ -72,7 +83,7 @@ struct avx512_complex_bodies : avx2_bodies {
     }
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) _mm512_storeu_pd(&sum[4 * g].re, acc[g]);
-    return Sub ? avx2_bodies::row_diffs(j, c1, a, ld, X, sum) : avx2_bodies::row_sums(j, c1, a, ld, X, sum);
+    return avx2_bodies::complex_sums<Sub>(j, c1, X, sum, at);
   }
 
   // The contiguous complex y update of four rows, as in the AVX2 body with twice the width.
