@@ -258,13 +258,22 @@ struct avx2_bodies : generic_bodies {
                                   cplx<double> *sum) {
     return complex_sums<true>(c0, c1, X, sum, placed_places<double>{row});
   }
-  // Row k at real offset o: at(k, o).
+  // Row k at real offset o: at(k, o). Each group's rows are found from its first row and the
+  // distances to the others, taken once before the loop: for rows ld apart these fold to ld,
+  // and the loop is the one the spaced rows always had (forming both places anew each step
+  // kept a pointer fewer in registers and ran the complex products a tenth slower).
   template <bool Sub, class At>
   static std::size_t complex_sums(std::size_t c0, std::size_t c1, const double *X, cplx<double> *sum, At at) {
     constexpr int G = rows<cdouble> / 2;
     __m256d acc[G];
+    const double *base[G];
+    std::ptrdiff_t next[G];
 #pragma GCC unroll 16
-    for (int g = 0; g < G; ++g) acc[g] = _mm256_loadu_pd(&sum[2 * g].re);
+    for (int g = 0; g < G; ++g) {
+      acc[g] = _mm256_loadu_pd(&sum[2 * g].re);
+      base[g] = at(2 * g, 0);
+      next[g] = at(2 * g + 1, 0) - base[g];
+    }
     const __m256d flip = _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0);
     std::size_t j = c0;
     for (; j < c1; ++j) {
@@ -272,7 +281,8 @@ struct avx2_bodies : generic_bodies {
       const __m256d xr = _mm256_broadcast_sd(X + o), xi = _mm256_xor_pd(_mm256_broadcast_sd(X + o + 1), flip);
 #pragma GCC unroll 16
       for (int g = 0; g < G; ++g) {
-        const __m256d v = halves(at(2 * g, o), at(2 * g + 1, o));
+        const double *p = base[g] + o;
+        const __m256d v = halves(p, p + next[g]);
         const __m256d prod = _mm256_add_pd(_mm256_mul_pd(v, xr), _mm256_mul_pd(_mm256_permute_pd(v, 5), xi));
         acc[g] = Sub ? _mm256_sub_pd(acc[g], prod) : _mm256_add_pd(acc[g], prod);
       }
@@ -312,6 +322,16 @@ struct avx2_bodies : generic_bodies {
       const cplx<float> *s = sum + 4 * g;
       acc[g] = _mm256_setr_ps(s[0].re, s[0].im, s[2].re, s[2].im, s[1].re, s[1].im, s[3].re, s[3].im);
     }
+    // Each group's rows from its first one, as in the double sums.
+    const float *base[G];
+    std::ptrdiff_t d1[G], d2[G], d3[G];
+#pragma GCC unroll 16
+    for (int g = 0; g < G; ++g) {
+      base[g] = at(4 * g, 0);
+      d1[g] = at(4 * g + 1, 0) - base[g];
+      d2[g] = at(4 * g + 2, 0) - base[g];
+      d3[g] = at(4 * g + 3, 0) - base[g];
+    }
     const __m256 flip = _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
     std::size_t j = c0;
     for (; j + 2 <= c1; j += 2) {
@@ -320,8 +340,8 @@ struct avx2_bodies : generic_bodies {
       const __m256 xr = _mm256_moveldup_ps(xv), xi = _mm256_xor_ps(_mm256_movehdup_ps(xv), flip);
 #pragma GCC unroll 16
       for (int g = 0; g < G; ++g) {
-        const int k = 4 * g;
-        const __m256 v0 = halves(at(k, o), at(k + 1, o)), v1 = halves(at(k + 2, o), at(k + 3, o));
+        const float *p = base[g] + o;
+        const __m256 v0 = halves(p, p + d1[g]), v1 = halves(p + d2[g], p + d3[g]);
         const __m256 p0 =
             _mm256_add_ps(_mm256_mul_ps(v0, xr), _mm256_mul_ps(_mm256_permute_ps(v0, 0xb1), xi));
         const __m256 p1 =
