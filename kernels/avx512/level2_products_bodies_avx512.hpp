@@ -153,6 +153,55 @@ struct avx512_bodies : avx2_bodies {
       if (t < len) step(t, len - t);  // the last one to three columns, the same for every row
       __builtin_memcpy(sum, &acc, sizeof acc);
       return len;
+    } else if constexpr (std::is_same_v<R, float> && std::is_same_v<S, float>) {
+      // Sixteen single rows: eight columns per step, rows k and k + 8 in one vector and turned
+      // into columns as in float_sums; column c of the step takes x_(k + t + c) in lane k. (The
+      // banded triangular products had no body here: sixteen rows share only K + 1 - 15 of their
+      // columns, and the heads and tails outside them went one row at a time.)
+      v16f acc;
+      __builtin_memcpy(&acc, sum, sizeof acc);
+      auto step = [&](std::size_t t, std::size_t count) {
+        const __mmask8 in = __mmask8((1u << count) - 1u);
+        v16f w[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+          const float *p = a + k * ld + std::ptrdiff_t(t), *q = p + 8 * ld;
+          v8f lo, hi;
+          if (count == 8) {
+            __builtin_memcpy(&lo, p, sizeof lo);
+            __builtin_memcpy(&hi, q, sizeof hi);
+          } else {
+            lo = v8f(_mm256_maskz_loadu_ps(in, p));
+            hi = v8f(_mm256_maskz_loadu_ps(in, q));
+          }
+          w[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        }
+        v16f c[4], d[4];
+        quarters(w, c);
+        quarters(w + 4, d);
+        auto add = [&](std::size_t col, const v16f &v) {
+          v16f xc;
+          __builtin_memcpy(&xc, X + t + col, sizeof xc);
+          acc = acc + xc * v;
+        };
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < 4; ++q) {
+          if (q == count) break;
+          add(q,
+              __builtin_shufflevector(c[q], d[q], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27));
+        }
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < 4; ++q) {
+          if (q + 4 >= count) break;
+          add(q + 4, __builtin_shufflevector(c[q], d[q], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29,
+                                             30, 31));
+        }
+      };
+      std::size_t t = 0;
+      for (; t + 8 <= len; t += 8) step(t, 8);
+      if (t < len) step(t, len - t);  // the last one to seven columns, the same for every row
+      __builtin_memcpy(sum, &acc, sizeof acc);
+      return len;
     } else {
       return generic_bodies::row_sums_skewed(len, a, ld, X, sum);
     }
