@@ -114,6 +114,25 @@ struct avx512_bodies : avx2_bodies {
   // undoes (its lane order is its own inverse), so the lanes come out in row order.
   template <class T>
   static constexpr bool skews = std::is_same_v<T, double>;
+  // The 32 bytes at p, or only the elements `in` selects (the rest zero, not read).
+  static v4d head(const double *p, __mmask8 in, bool whole) {
+    v4d v;
+    if (whole) {
+      __builtin_memcpy(&v, p, sizeof v);
+    } else {
+      v = v4d(_mm256_maskz_loadu_pd(in, p));
+    }
+    return v;
+  }
+  static v8f head(const float *p, __mmask8 in, bool whole) {
+    v8f v;
+    if (whole) {
+      __builtin_memcpy(&v, p, sizeof v);
+    } else {
+      v = v8f(_mm256_maskz_loadu_ps(in, p));
+    }
+    return v;
+  }
   template <class R, class S>
   static std::size_t row_sums_skewed(std::size_t len, const R *a, std::ptrdiff_t ld, const R *X, S *sum) {
     if constexpr (std::is_same_v<R, double> && std::is_same_v<S, double>) {
@@ -128,14 +147,7 @@ struct avx512_bodies : avx2_bodies {
         for (int k = 0; k < 4; ++k) {
           const double *p = a + first[k] * ld + std::ptrdiff_t(t),
                        *q = a + second[k] * ld + std::ptrdiff_t(t);
-          v4d lo, hi;
-          if (count == 4) {
-            __builtin_memcpy(&lo, p, sizeof lo);
-            __builtin_memcpy(&hi, q, sizeof hi);
-          } else {
-            lo = v4d(_mm256_maskz_loadu_pd(in, p));
-            hi = v4d(_mm256_maskz_loadu_pd(in, q));
-          }
+          const v4d lo = head(p, in, count == 4), hi = head(q, in, count == 4);
           v[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
         }
         v8d col[4];
@@ -166,14 +178,7 @@ struct avx512_bodies : avx2_bodies {
 #pragma GCC unroll 8
         for (int k = 0; k < 8; ++k) {
           const float *p = a + k * ld + std::ptrdiff_t(t), *q = p + 8 * ld;
-          v8f lo, hi;
-          if (count == 8) {
-            __builtin_memcpy(&lo, p, sizeof lo);
-            __builtin_memcpy(&hi, q, sizeof hi);
-          } else {
-            lo = v8f(_mm256_maskz_loadu_ps(in, p));
-            hi = v8f(_mm256_maskz_loadu_ps(in, q));
-          }
+          const v8f lo = head(p, in, count == 8), hi = head(q, in, count == 8);
           w[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         }
         v16f c[4], d[4];
