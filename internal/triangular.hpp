@@ -470,7 +470,7 @@ inline constexpr size_t kCrowdedSets = 16;
 template <class T, bool Conj>
 inline void form_products(const real_t<T> *a, T xj, size_t first, size_t count, T *b) {
   constexpr size_t W = 64 / sizeof(T);
-  if (first == 0 && count == W) {  // a whole line: one vector multiply where the build has one
+  if (first == 0 && count == W) {  // a whole line: a loop of constant length, unrolled
     for (size_t w = 0; w < W; ++w) b[w] = maybe_conj<Conj>(get<T>(a + w * width_v<T>)) * xj;
   } else {
     for (size_t w = first; w < count; ++w) b[w] = maybe_conj<Conj>(get<T>(a + w * width_v<T>)) * xj;
@@ -522,15 +522,16 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
   auto finish = [&](size_t i, idx row, T S) {
     op.set(i, unit ? S : divide(S, maybe_conj<Conj>(op.a(row + idx(i)))));
   };
-  // Back substitution: the first term of element i needs x_{i+1}, solved just before, so the
-  // elements form one chain; only the products ahead of it overlap. Aliased x elements
-  // (incX = 0) also take this element-by-element path.
+  // Lower, transposed, with the column's lines crowded into a few cache sets: buffered blocks.
   if constexpr (std::is_same_v<L, band_layout>) {
     if (!upper && trans && op.incx != 0) {
       const size_t sets = column_sets(N, size_t(lay.ld) * sizeof(T));
       if (sets <= kCrowdedSets) return solve_lower_columns<T, Conj>(unit, N, lay, op, sets);
     }
   }
+  // Back substitution: the first term of element i needs x_{i+1}, solved just before, so the
+  // elements form one chain; only the products ahead of it overlap. Aliased x elements
+  // (incX = 0) also take this element-by-element path.
   if (upper != trans || op.incx == 0) return solve_in_order<T, Conj>(upper, trans, unit, N, lay, op);
   if (trans) {
     // Upper, transposed: column i holds rows lo(i) .. i-1. Once x_j is solved its row j
