@@ -324,13 +324,13 @@ struct avx2_bodies : generic_bodies {
     }
     // Each group's rows from its first one, as in the double sums.
     const float *base[G];
-    std::ptrdiff_t d1[G], d2[G], d3[G];
+    std::ptrdiff_t to1[G], to2[G], to3[G];
 #pragma GCC unroll 16
     for (int g = 0; g < G; ++g) {
       base[g] = at(4 * g, 0);
-      d1[g] = at(4 * g + 1, 0) - base[g];
-      d2[g] = at(4 * g + 2, 0) - base[g];
-      d3[g] = at(4 * g + 3, 0) - base[g];
+      to1[g] = at(4 * g + 1, 0) - base[g];
+      to2[g] = at(4 * g + 2, 0) - base[g];
+      to3[g] = at(4 * g + 3, 0) - base[g];
     }
     const __m256 flip = _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
     std::size_t j = c0;
@@ -341,7 +341,7 @@ struct avx2_bodies : generic_bodies {
 #pragma GCC unroll 16
       for (int g = 0; g < G; ++g) {
         const float *p = base[g] + o;
-        const __m256 v0 = halves(p, p + d1[g]), v1 = halves(p + d2[g], p + d3[g]);
+        const __m256 v0 = halves(p, p + to1[g]), v1 = halves(p + to2[g], p + to3[g]);
         const __m256 p0 =
             _mm256_add_ps(_mm256_mul_ps(v0, xr), _mm256_mul_ps(_mm256_permute_ps(v0, 0xb1), xi));
         const __m256 p1 =
