@@ -163,9 +163,10 @@ TYPED_TEST(TriangularSimd, ForwardSubstitutionRowGroupsGiveThePortableBits) {
   EXPECT_GT(cases, 0);
 }
 
-// The packed triangles' row groups (rows of different lengths, at any places) on every
-// order around a group: products without transposition and the forward substitutions, unit
-// increments, where the builds sum and subtract through their row bodies for placed rows.
+// The packed triangles' row groups (rows of different lengths, at any places), at orders on
+// both sides of a group's size and well above it: products without transposition and the
+// forward substitutions, unit increments, where the builds sum and subtract through their row
+// bodies for placed rows.
 TYPED_TEST(TriangularSimd, PackedRowGroupsGiveThePortableBits) {
   using T = TypeParam;
   using R = tarn::real_t<T>;
@@ -206,6 +207,7 @@ TYPED_TEST(TriangularSimd, PackedRowGroupsGiveThePortableBits) {
               << (k.solve ? "solve" : "product") << " uplo " << k.up << " trans " << k.tr << " N " << N
               << " real " << e << " got " << got[e] << " want " << want[e];
         ASSERT_TRUE(got.guards_intact());
+        ASSERT_TRUE(A.guards_intact());
         ++cases;
       }
     }
