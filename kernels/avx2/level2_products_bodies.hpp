@@ -54,30 +54,11 @@ struct avx2_bodies : generic_bodies {
   // groups of four rows; the pieces (r0, r2) and (r1, r3) of columns j, j + 1 unpack into (r0..r3
   // at j) and (r0..r3 at j + 1). The groups interleaved column pair by column pair so that their
   // add chains overlap; the x broadcasts are loaded per pair (holding a cache line's worth of
-  // them spilled the running sums to the stack).
-  static void add_pair(__m256d &acc, const double *p, std::ptrdiff_t ld, std::ptrdiff_t ld2,
-                       std::ptrdiff_t ld3, const __m256d &x0, const __m256d &x1) {
-    const __m256d lo = halves(p, p + ld2), hi = halves(p + ld, p + ld3);
-    acc = _mm256_add_pd(acc, _mm256_mul_pd(x0, _mm256_unpacklo_pd(lo, hi)));
-    acc = _mm256_add_pd(acc, _mm256_mul_pd(x1, _mm256_unpackhi_pd(lo, hi)));
-  }
+  // them spilled the running sums to the stack). The body, double_rows, also takes rows at any
+  // places and gives the differences of the forward substitutions.
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
                               const double *X, double *sum) {
-    constexpr int G = rows<double> / 4;
-    __m256d acc[G];
-#pragma GCC unroll 16
-    for (int g = 0; g < G; ++g) acc[g] = _mm256_loadu_pd(sum + 4 * g);
-    const std::ptrdiff_t ld2 = 2 * ld, ld3 = 3 * ld, ld4 = 4 * ld;
-    std::size_t j = c0;
-    for (; j + 2 <= c1; j += 2) {
-      const __m256d x0 = _mm256_broadcast_sd(X + j), x1 = _mm256_broadcast_sd(X + j + 1);
-      const double *p = a + std::ptrdiff_t(j);
-#pragma GCC unroll 16
-      for (int g = 0; g < G; ++g, p += ld4) add_pair(acc[g], p, ld, ld2, ld3, x0, x1);
-    }
-#pragma GCC unroll 16
-    for (int g = 0; g < G; ++g) _mm256_storeu_pd(sum + 4 * g, acc[g]);
-    return j;
+    return double_rows<false>(c0, c1, X, sum, spaced_places<double>{a, ld});
   }
 
   // Where the bodies below find column j of row k of their group: rows ld apart from a, or at
@@ -94,8 +75,8 @@ struct avx2_bodies : generic_bodies {
     const R *operator()(int k, std::ptrdiff_t j) const { return row[k] + j; }
   };
 
-  // The double row sums above for rows at any places, and the differences sum[k] - x_j*a_k[j]
-  // of the forward substitutions: the same pairs of columns, products and order.
+  // The double row sums for rows at any places, and the differences sum[k] - x_j*a_k[j] of the
+  // forward substitutions: the same pairs of columns, products and order.
   using generic_bodies::row_sums_at;
   static std::size_t row_sums_at(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
                                  double *sum) {
@@ -114,15 +95,25 @@ struct avx2_bodies : generic_bodies {
   static std::size_t double_rows(std::size_t c0, std::size_t c1, const double *X, double *sum, At at) {
     constexpr int G = rows<double> / 4;
     __m256d acc[G];
+    // Each group's rows from its first one (see complex_sums): for rows ld apart the distances
+    // fold to ld, 2 ld and 3 ld.
+    const double *base[G];
+    std::ptrdiff_t to1[G], to2[G], to3[G];
 #pragma GCC unroll 16
-    for (int g = 0; g < G; ++g) acc[g] = _mm256_loadu_pd(sum + 4 * g);
+    for (int g = 0; g < G; ++g) {
+      acc[g] = _mm256_loadu_pd(sum + 4 * g);
+      base[g] = at(4 * g, 0);
+      to1[g] = at(4 * g + 1, 0) - base[g];
+      to2[g] = at(4 * g + 2, 0) - base[g];
+      to3[g] = at(4 * g + 3, 0) - base[g];
+    }
     std::size_t j = c0;
     for (; j + 2 <= c1; j += 2) {
       const __m256d x0 = _mm256_broadcast_sd(X + j), x1 = _mm256_broadcast_sd(X + j + 1);
 #pragma GCC unroll 16
       for (int g = 0; g < G; ++g) {
-        const int k = 4 * g;
-        const __m256d lo = halves(at(k, j), at(k + 2, j)), hi = halves(at(k + 1, j), at(k + 3, j));
+        const double *p = base[g] + std::ptrdiff_t(j);
+        const __m256d lo = halves(p, p + to2[g]), hi = halves(p + to1[g], p + to3[g]);
         const __m256d p0 = _mm256_mul_pd(x0, _mm256_unpacklo_pd(lo, hi));
         const __m256d p1 = _mm256_mul_pd(x1, _mm256_unpackhi_pd(lo, hi));
         acc[g] =

@@ -115,21 +115,15 @@ struct avx512_bodies : avx2_bodies {
   template <class T>
   static constexpr bool skews = std::is_same_v<T, double>;
   // The 32 bytes at p, or only the elements `in` selects (the rest zero, not read).
-  static v4d head(const double *p, __mmask8 in, bool whole) {
-    v4d v;
+  template <class R, class V = std::conditional_t<std::is_same_v<R, double>, v4d, v8f>>
+  static V head(const R *p, __mmask8 in, bool whole) {
+    V v;
     if (whole) {
       __builtin_memcpy(&v, p, sizeof v);
+    } else if constexpr (std::is_same_v<R, double>) {
+      v = V(_mm256_maskz_loadu_pd(in, p));
     } else {
-      v = v4d(_mm256_maskz_loadu_pd(in, p));
-    }
-    return v;
-  }
-  static v8f head(const float *p, __mmask8 in, bool whole) {
-    v8f v;
-    if (whole) {
-      __builtin_memcpy(&v, p, sizeof v);
-    } else {
-      v = v8f(_mm256_maskz_loadu_ps(in, p));
+      v = V(_mm256_maskz_loadu_ps(in, p));
     }
     return v;
   }
