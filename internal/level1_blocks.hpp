@@ -10,8 +10,8 @@
 // compiler from pairing lanes into fused multiply-add-subtract instructions.
 //
 // The norm forms its terms a group at a time in vector code and leaves only the sequential sum
-// to scalar adds. The sums of magnitudes and the dot products are not here: their scalar loops
-// already run at one add latency per element.
+// to scalar adds, and so does the double complex dot product. The sums of magnitudes and the
+// real dot products are not here: their scalar loops already run at one add latency per element.
 #pragma once
 
 #include <cmath>
@@ -489,11 +489,87 @@ void nrm2_body(std::size_t n, const R *x, R &scale_io, R &ssq_io) {
   ssq_io = ssq;
 }
 
+// ---- Complex dot product ----
+
+// The double complex dot product's sum := sum + x_i*y_i (x_i conjugated first when conj) over n
+// complex elements: the terms of a group formed at once in vector code, then added to the sum
+// one element at a time, both parts in one pair add, straight from the register. Each term has
+// the template's products in the template's order, re = xr*yr - xi*yi and im = xr*yi + xi*yr
+// (the differences and sums of the same two product vectors, interleaved); conjugation flips the
+// sign of xi before the products, as the template's conj does. The sum itself is the only chain:
+// everything else runs beside it.
+template <class R, bool Conj>
+void dot_c_run(std::size_t n, const R *x, const R *y, R *sum_io) {
+  using G = group<R>;
+  using real_v = typename G::real_v;
+  using index_v = typename G::index_v;
+  using index = typename G::index;
+  typedef R pair_v __attribute__((vector_size(2 * sizeof(R))));
+  constexpr std::size_t V = G::lanes / 2;  // complex elements per group
+  constexpr std::size_t per_line = 64 / (2 * sizeof(R));
+  constexpr std::size_t groups_per_line = per_line / V;
+  static_assert(groups_per_line * V == per_line, "a group divides a cache line");
+  index_v re_of, im_of, swapped, blend, flip{};
+  for (std::size_t l = 0; l < 2 * V; ++l) {
+    re_of[l] = index(l & ~std::size_t(1));
+    im_of[l] = index(l | 1);
+    swapped[l] = index(l ^ 1);
+    blend[l] = index(l % 2 ? 2 * V + l : l);  // the difference's real lanes, the sum's imaginary
+    if (l % 2) flip[l] = index(1) << (8 * sizeof(R) - 1);
+  }
+  // One group's terms: p = (xr*yr, xr*yi), q = (xi*yi, xi*yr) per element.
+  auto terms = [&](const R *xp, const R *yp) {
+    real_v a, b;
+    G::load(a, xp);
+    G::load(b, yp);
+    if constexpr (Conj) a = real_v(index_v(a) ^ flip);
+    const real_v p = __builtin_shuffle(a, re_of) * b;
+    if constexpr (V == 1) {
+      // (One element per 16-byte register, which has no blend: the difference is the sum of
+      // the negated product, xr*yr + (-xi)*yi, the same value.)
+      const index_v negated = index_v(__builtin_shuffle(a, im_of)) ^ __builtin_shuffle(flip, swapped);
+      return real_v(p + real_v(negated) * __builtin_shuffle(b, swapped));
+    } else {
+      const real_v q = __builtin_shuffle(a, im_of) * __builtin_shuffle(b, swapped);
+      return real_v(__builtin_shuffle(p - q, p + q, blend));
+    }
+  };
+  pair_v sum{sum_io[0], sum_io[1]};
+  std::size_t i = 0;
+  for (; i + per_line <= n; i += per_line) {
+    __builtin_prefetch(reinterpret_cast<const char *>(x + 2 * i) + routed::prefetch_bytes);
+    __builtin_prefetch(reinterpret_cast<const char *>(y + 2 * i) + routed::prefetch_bytes);
+    for (std::size_t g = 0; g < groups_per_line; ++g) {
+      const real_v t = terms(x + 2 * (i + g * V), y + 2 * (i + g * V));
+      for (std::size_t k = 0; k < V; ++k) sum = sum + pair_v{t[2 * k], t[2 * k + 1]};
+    }
+  }
+  // The rest, less than a line, a group at a time through the same terms; the last group's
+  // elements are copied into a zeroed group first, and only theirs are added.
+  for (; i < n; i += V) {
+    const std::size_t m = min_size(V, n - i);
+    R xs[2 * V] = {}, ys[2 * V] = {};
+    std::memcpy(xs, x + 2 * i, 2 * m * sizeof(R));
+    std::memcpy(ys, y + 2 * i, 2 * m * sizeof(R));
+    const real_v t = terms(xs, ys);
+    for (std::size_t k = 0; k < m; ++k) sum = sum + pair_v{t[2 * k], t[2 * k + 1]};
+  }
+  sum_io[0] = sum[0];
+  sum_io[1] = sum[1];
+}
+template <class R>
+void dot_c_body(std::size_t n, const R *x, const R *y, bool conj, R *sum_io) {
+  conj ? dot_c_run<R, true>(n, x, y, sum_io) : dot_c_run<R, false>(n, x, y, sum_io);
+}
+
 template <class R>
 constexpr unit_ops<R> make_unit_ops() {
-  return unit_ops<R>{&axpy_body<R>,        &axpy_c_body<R>, &scal_body<R>, &scal_c_body<R>,
-                     &swap_body<R>,        &rot_body<R>,    &rotm_body<R>, &iamax_body<R, false>,
-                     &iamax_body<R, true>, &nrm2_body<R>};
+  unit_ops<R> ops{&axpy_body<R>, &axpy_c_body<R>, &scal_body<R>,         &scal_c_body<R>,      &swap_body<R>,
+                  &rot_body<R>,  &rotm_body<R>,   &iamax_body<R, false>, &iamax_body<R, true>, &nrm2_body<R>};
+  // Single complex sums are rounded to single precision after every add; that, not the terms,
+  // limits them, and they keep the template.
+  if constexpr (sizeof(R) == 8) ops.dot_c = &dot_c_body<R>;
+  return ops;
 }
 
 }  // namespace

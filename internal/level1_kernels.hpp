@@ -32,6 +32,9 @@ struct unit_ops {
   std::size_t (*iamax)(std::size_t n, const R *x);
   std::size_t (*iamax_c)(std::size_t n, const R *x);  // n complex elements
   void (*nrm2)(std::size_t n, const R *x, R &scale, R &ssq);
+  // sum[0..1] := the complex sum + x*y (x conjugated when conj) over n complex elements; null
+  // where the template stays (single precision).
+  void (*dot_c)(std::size_t n, const R *x, const R *y, bool conj, R *sum) = nullptr;
   // Real vectors with increment 2 (every second real, as the parts of complex data lie), n
   // elements; null where the build has no such body. Each touches only its elements, never the
   // reals between them, which may belong to another operand.
@@ -231,7 +234,7 @@ std::size_t iamax(std::size_t N, const real_t<T> *X, int incX) {
   return position;
 }
 
-// The sums of magnitudes and the dot products keep scalar loops: they already run at one add
+// The sums of magnitudes and the real dot products keep scalar loops: they already run at one add
 // latency per element, and vector bodies that formed the terms ahead and added them in order
 // measured slower (0.7x against 1.0x). With unit increments they ask for the operands a few
 // cache lines ahead, once per line: at one element per add latency a long vector otherwise
@@ -255,32 +258,6 @@ inline Acc fold_prefetched(std::size_t n, Acc acc, Step step, const Arrays *...a
   return acc;
 }
 
-// A double complex dot product's step: the term x*y (x conjugated first for Conj) formed as the
-// pair (xr, xr)*(yr, yi) + (-xi, xi)*(yi, yr), that is (xr*yr - xi*yi, xr*yi + xi*yr) with the
-// template's products and order (adding a negated product is subtracting it), then added to the
-// sum in both parts at once. Two vector products and two vector adds per element where eight
-// scalar operations did leave the processor room to run the sums at their latency.
-template <bool Conj>
-cdouble complex_dot_pairs(std::size_t N, cdouble start, const double *X, const double *Y) {
-  typedef double pair __attribute__((vector_size(16)));
-  constexpr std::size_t per_line = 4;  // 16-byte elements per 64-byte cache line
-  auto step = [X, Y](pair sum, std::size_t i) {
-    const pair y{Y[2 * i], Y[2 * i + 1]};
-    const double xr = X[2 * i], xi = Conj ? -X[2 * i + 1] : X[2 * i + 1];
-    const pair term = pair{xr, xr} * y + pair{-xi, xi} * pair{y[1], y[0]};
-    return sum + term;
-  };
-  pair sum{start.re, start.im};
-  std::size_t i = 0;
-  for (; i + per_line <= N; i += per_line) {
-    __builtin_prefetch(X + 2 * i + prefetch_bytes / sizeof(double));
-    __builtin_prefetch(Y + 2 * i + prefetch_bytes / sizeof(double));
-    for (std::size_t k = 0; k < per_line; ++k) sum = step(sum, i + k);
-  }
-  for (; i < N; ++i) sum = step(sum, i);
-  return cdouble{sum[0], sum[1]};
-}
-
 template <class T, class S, bool Conj>
 S dot(std::size_t N, S start, const real_t<T> *X, int incX, const real_t<T> *Y, int incY) {
   // Sums stored in single precision wait on the rounding after each add, not on memory: they keep
@@ -290,7 +267,9 @@ S dot(std::size_t N, S start, const real_t<T> *X, int incX, const real_t<T> *Y, 
   } else {
     if (incX != 1 || incY != 1) return level1::dot<T, S, Conj>(N, start, X, incX, Y, incY);
     if constexpr (std::is_same_v<T, cdouble>) {
-      return complex_dot_pairs<Conj>(N, start, X, Y);
+      double sum[2] = {start.re, start.im};
+      active_unit_ops<double>().dot_c(N, X, Y, Conj, sum);
+      return cdouble{sum[0], sum[1]};
     } else {
       return fold_prefetched<sizeof(T)>(
           N, start, [X, Y](S acc, std::size_t i) { return dot_step<T, S, Conj>(acc, X[i], Y[i]); }, X, Y);
