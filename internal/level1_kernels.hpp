@@ -35,6 +35,8 @@ struct unit_ops {
   // sum[0..1] := the complex sum + x*y (x conjugated when conj) over n complex elements; null
   // where the template stays (single precision).
   void (*dot_c)(std::size_t n, const R *x, const R *y, bool conj, R *sum) = nullptr;
+  // sdot's running sum from start over n elements (float only; null where the template stays).
+  R (*sdot)(std::size_t n, const R *x, const R *y, R start) = nullptr;
   // Real vectors with increment 2 (every second real, as the parts of complex data lie), n
   // elements; null where the build has no such body. Each touches only its elements, never the
   // reals between them, which may belong to another operand.
@@ -260,9 +262,14 @@ inline Acc fold_prefetched(std::size_t n, Acc acc, Step step, const Arrays *...a
 
 template <class T, class S, bool Conj>
 S dot(std::size_t N, S start, const real_t<T> *X, int incX, const real_t<T> *Y, int incY) {
-  // Sums stored in single precision wait on the rounding after each add, not on memory: they keep
-  // the template.
+  // Sums stored in single precision wait on the rounding after each add, not on memory. sdot's
+  // table body predicts its sums and checks them (where the build has fused multiply-adds); the
+  // complex ones keep the template.
   if constexpr (sizeof(real_t<S>) == 4) {
+    if constexpr (std::is_same_v<T, float>) {
+      const auto body = active_unit_ops<float>().sdot;
+      if (incX == 1 && incY == 1 && body) return body(N, X, Y, start);
+    }
     return level1::dot<T, S, Conj>(N, start, X, incX, Y, incY);
   } else {
     if (incX != 1 || incY != 1) return level1::dot<T, S, Conj>(N, start, X, incX, Y, incY);

@@ -543,6 +543,41 @@ TYPED_TEST(Level1Simd, StridedPiecesCarryTheState) {
   }
 }
 
+// The single-precision running sum is rounded to double, then to float, after every add. A step
+// whose exact sum lies just off a float halfway point that the rounding to double lands on gives
+// another float than one rounding straight from the exact sum: from 1 + 2^-23, adding
+// 2^-24 (1 - 2^-40) (the product of 2^-12 (1 + 2^-20) and 2^-12 (1 - 2^-20)) rounds to
+// 1 + 3 * 2^-24 in double and then, a tie, to the even 1 + 2^-22, where the exact sum's own
+// rounding is 1 + 2^-23. That step at every position of the vector, among small values, must
+// still give the template's sum.
+TEST(SingleDot, DoubleRoundingTiesAtEveryPosition) {
+  const float one_up = 1.0f + std::ldexp(1.0f, -23);
+  const float a = std::ldexp(1.0f + std::ldexp(1.0f, -20), -12);
+  const float b = std::ldexp(1.0f - std::ldexp(1.0f, -20), -12);
+  ASSERT_EQ(float(double(one_up) + double(a) * double(b)), 1.0f + std::ldexp(1.0f, -22));
+  for (tarn::isa which : {tarn::isa::portable, tarn::isa::avx2, tarn::isa::avx512}) {
+    if (which > tarn::detected_isa()) continue;
+    tarn::scoped_isa hold(which);
+    SCOPED_TRACE(tarn::isa_name(which));
+    for (std::size_t n : {2, 17, 40, 67}) {
+      for (std::size_t k = 1; k < n; ++k) {
+        // Zeros before the tie (the sum stays 0); after it, terms of a few units in the sum's
+        // last place, which every later step must add.
+        std::vector<float> x(n, 0.0f), y(n, 0.0f);
+        x[k - 1] = 1.0f, y[k - 1] = one_up;
+        x[k] = a, y[k] = b;
+        for (std::size_t i = k + 1; i < n; ++i) x[i] = tarntest::uniform<float>(), y[i] = 0x1p-18f;
+        const float want = tarn::level1::dot<float, float, false>(n, 0.0f, x.data(), 1, y.data(), 1);
+        const float got = tarn_blas_raw_sdot(n, x.data(), 1, y.data(), 1);
+        ASSERT_TRUE(same_bits(got, want)) << "n " << n << " tie at " << k << ": " << got << " vs " << want;
+        if (k + 1 == n) {
+          ASSERT_EQ(got, 1.0f + std::ldexp(1.0f, -22));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // The forced instruction set is a per-thread setting read on every call: forcing one thread
