@@ -460,6 +460,32 @@ std::size_t iamax_body(std::size_t n, const R *x) {
 
 // ---- Single precision dot product ----
 
+// dsdot's and sdsdot's sum := sum + double(x_i)*double(y_i), kept in double: the products of a
+// register's group formed at once, then added in order straight from the register.
+template <class R>
+double dsdot_body(std::size_t n, const R *x, const R *y, double start) {
+  static_assert(sizeof(R) == 4, "float elements, double sums");
+  using W = std::conditional_t<sizeof(R) == 4, double, R>;  // (dependent, as the attribute needs)
+  constexpr std::size_t V = register_bytes / sizeof(W);
+  typedef R narrow_v __attribute__((vector_size(V * sizeof(R))));
+  typedef W wide_v __attribute__((vector_size(V * sizeof(W))));
+  double sum = start;
+  std::size_t i = 0;
+  for (; i + V <= n; i += V) {
+    if (i % (64 / sizeof(R)) == 0) {
+      __builtin_prefetch(reinterpret_cast<const char *>(x + i) + routed::prefetch_bytes);
+      __builtin_prefetch(reinterpret_cast<const char *>(y + i) + routed::prefetch_bytes);
+    }
+    narrow_v a, b;
+    std::memcpy(&a, x + i, sizeof a);
+    std::memcpy(&b, y + i, sizeof b);
+    const wide_v t = __builtin_convertvector(a, wide_v) * __builtin_convertvector(b, wide_v);
+    for (std::size_t l = 0; l < V; ++l) sum = sum + t[l];
+  }
+  for (; i < n; ++i) sum = sum + double(x[i]) * double(y[i]);
+  return sum;
+}
+
 #if defined(__FMA__)
 // sdot's sum := float(double(sum) + double(x_i)*double(y_i)): the product exact in double, the
 // add rounded to double, then to float. On the chain that is a conversion, an add and a
@@ -640,6 +666,7 @@ constexpr unit_ops<R> make_unit_ops() {
 #if defined(__FMA__)
   if constexpr (sizeof(R) == 4) ops.sdot = &sdot_body<R>;
 #endif
+  if constexpr (sizeof(R) == 4) ops.dsdot = &dsdot_body<R>;
   return ops;
 }
 

@@ -37,6 +37,8 @@ struct unit_ops {
   void (*dot_c)(std::size_t n, const R *x, const R *y, bool conj, R *sum) = nullptr;
   // sdot's running sum from start over n elements (float only; null where the template stays).
   R (*sdot)(std::size_t n, const R *x, const R *y, R start) = nullptr;
+  // dsdot's double sum from start over n float elements (float only).
+  double (*dsdot)(std::size_t n, const R *x, const R *y, double start) = nullptr;
   // Real vectors with increment 2 (every second real, as the parts of complex data lie), n
   // elements; null where the build has no such body. Each touches only its elements, never the
   // reals between them, which may belong to another operand.
@@ -273,7 +275,9 @@ S dot(std::size_t N, S start, const real_t<T> *X, int incX, const real_t<T> *Y, 
     return level1::dot<T, S, Conj>(N, start, X, incX, Y, incY);
   } else {
     if (incX != 1 || incY != 1) return level1::dot<T, S, Conj>(N, start, X, incX, Y, incY);
-    if constexpr (std::is_same_v<T, cdouble>) {
+    if constexpr (std::is_same_v<T, float>) {
+      return active_unit_ops<float>().dsdot(N, X, Y, start);
+    } else if constexpr (std::is_same_v<T, cdouble>) {
       double sum[2] = {start.re, start.im};
       active_unit_ops<double>().dot_c(N, X, Y, Conj, sum);
       return cdouble{sum[0], sum[1]};
