@@ -567,9 +567,7 @@ void nrm2_body(std::size_t n, const R *x, R &scale_io, R &ssq_io) {
     real_v a;
     G::load(a, x + i);
     G::abs(a);
-    const index_v above = index_v(a > scale);
-    bool raises = !(scale > R(0));
-    for (std::size_t l = 0; l < V; ++l) raises |= above[l] != 0;
+    const bool raises = !(scale > R(0)) || G::any(index_v(a > scale));
     if (!raises) {
       const real_v q = a / scale;
       const real_v t = a == scale ? one : q * q;
