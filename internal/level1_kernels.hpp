@@ -54,6 +54,16 @@ struct unit_ops {
 extern const unit_ops<float> unit_ops_portable_s, unit_ops_avx2_s, unit_ops_avx512_s;
 extern const unit_ops<double> unit_ops_portable_d, unit_ops_avx2_d, unit_ops_avx512_d;
 
+// sdot's predicted-and-checked bodies (kernels/<isa>/level1_sdot_predicted_<isa>.cpp), and the
+// table of a build that has one.
+float sdot_predicted_avx2(std::size_t n, const float *x, const float *y, float start);
+float sdot_predicted_avx512(std::size_t n, const float *x, const float *y, float start);
+constexpr unit_ops<float> with_sdot(unit_ops<float> ops,
+                                    float (*sdot)(std::size_t, const float *, const float *, float)) {
+  ops.sdot = sdot;
+  return ops;
+}
+
 template <class R>
 inline const unit_ops<R> &unit_ops_for(isa which) {
   if constexpr (sizeof(R) == 4) {

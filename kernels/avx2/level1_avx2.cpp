@@ -4,7 +4,7 @@
 
 namespace tarn::level1 {
 
-const unit_ops<float> unit_ops_avx2_s = make_unit_ops<float>();
+const unit_ops<float> unit_ops_avx2_s = with_sdot(make_unit_ops<float>(), &sdot_predicted_avx2);
 const unit_ops<double> unit_ops_avx2_d = make_unit_ops<double>();
 
 }  // namespace tarn::level1

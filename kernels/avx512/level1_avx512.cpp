@@ -104,7 +104,8 @@ constexpr unit_ops<R> with_pairs(unit_ops<R> ops) {
 
 }  // namespace
 
-const unit_ops<float> unit_ops_avx512_s = with_pairs(make_unit_ops<float>());
+const unit_ops<float> unit_ops_avx512_s =
+    with_sdot(with_pairs(make_unit_ops<float>()), &sdot_predicted_avx512);
 const unit_ops<double> unit_ops_avx512_d = with_pairs(make_unit_ops<double>());
 
 }  // namespace tarn::level1
