@@ -36,6 +36,36 @@ inline void prefetch_c(R *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t
   }
 }
 
+// The packed tiles of a dozen or more C lines ask for their rows one at a time, spread over the
+// depth loop (row i at step i*k/(m + 2)), so that each arrives during the loop and the last ones
+// well before the stores. Asked for all at once before the loop, the lines of such a tile queued
+// in front of the panel prefetches: in a macro-kernel over a large C, the double AVX-512 tile (24
+// lines) ran 5-8% slower. Smaller tiles (the AVX2 ones, 3-6 lines) ask for theirs before the
+// loop, which measured as fast or faster for them.
+template <class R, int Rows, int Reals>
+class c_rows_ahead {
+ public:
+  static constexpr bool spread = Rows * ((Reals * int(sizeof(R)) + 63) / 64) >= 12;
+  c_rows_ahead(R *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t k)
+      : row_(c), rs_(rsc), left_(csc == 1 ? m : 0), every_(k / (m + 2) > 0 ? k / (m + 2) : 1) {
+    if constexpr (!spread) prefetch_c(c, rsc, csc, m, Reals);
+  }
+  void step(std::size_t p) {
+    if constexpr (spread) {
+      if (p != at_ || left_ == 0) return;
+      for (int x = 0; x < Reals; x += 64 / int(sizeof(R))) __builtin_prefetch(row_ + x, 1, 3);
+      row_ += rs_;
+      at_ += every_;
+      --left_;
+    }
+  }
+
+ private:
+  R *row_;
+  std::ptrdiff_t rs_;
+  std::size_t left_, every_, at_ = 0;
+};
+
 // C := alpha * acc + beta * C for the m x n part of a real tile.
 template <class V, int MR, int NV>
 __attribute__((always_inline)) inline void real_store(typename V::reg (&acc)[MR][NV],
@@ -107,7 +137,7 @@ void real_tile(std::size_t k, const typename V::real *alpha, const typename V::r
       return real_tile<V, MR, NV - 1, NVP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
   }
   constexpr int NR = NVP * W;
-  prefetch_c(c, rsc, csc, m, NR);
+  c_rows_ahead<R, MR, NR> c_rows(c, rsc, csc, m, k);
   reg acc[MR][NV];
 #pragma GCC unroll 32
   for (int i = 0; i < MR; ++i) {
@@ -115,6 +145,7 @@ void real_tile(std::size_t k, const typename V::real *alpha, const typename V::r
     for (int v = 0; v < NV; ++v) acc[i][v] = V::zero();
   }
   for (std::size_t p = 0; p < k; ++p) {
+    c_rows.step(p);
     prefetch_ahead<MR *int(sizeof(R))>(a);
     prefetch_ahead<NR *int(sizeof(R))>(b);
     reg bv[NV];
@@ -281,7 +312,7 @@ void complex_tile(std::size_t k, const typename V::real *alpha, const typename V
   }
   constexpr int NRR = NV * W;   // reals per tile row
   constexpr int NRP = NVP * W;  // reals per packed depth step
-  prefetch_c(c, 2 * rsc, csc, m, NRR);
+  c_rows_ahead<R, MR, NRR> c_rows(c, 2 * rsc, csc, m, k);
   reg accr[MR][NV], acci[MR][NV];
 #pragma GCC unroll 32
   for (int i = 0; i < MR; ++i) {
@@ -289,6 +320,7 @@ void complex_tile(std::size_t k, const typename V::real *alpha, const typename V
     for (int v = 0; v < NV; ++v) accr[i][v] = acci[i][v] = V::zero();
   }
   for (std::size_t p = 0; p < k; ++p) {
+    c_rows.step(p);
     prefetch_ahead<2 * MR *int(sizeof(R))>(a);
     prefetch_ahead<NRP *int(sizeof(R))>(b);
     reg bv[NV];
