@@ -10,8 +10,9 @@
 // compiler from pairing lanes into fused multiply-add-subtract instructions.
 //
 // The norm forms its terms a group at a time in vector code and leaves only the sequential sum
-// to scalar adds, and so does the double complex dot product. The sums of magnitudes and the
-// real dot products are not here: their scalar loops already run at one add latency per element.
+// to scalar adds, and so do the double complex dot product and the double sums of float products
+// (dsdot, sdsdot). The sums of magnitudes and ddot are not here: their scalar loops already run at
+// one add latency per element. sdot's body is in kernels/level1_sdot_predicted.hpp.
 #pragma once
 
 #include <immintrin.h>
@@ -585,8 +586,8 @@ void dot_c_run(std::size_t n, const R *x, const R *y, R *sum_io) {
       for (std::size_t k = 0; k < V; ++k) sum = sum + pair_v{t[2 * k], t[2 * k + 1]};
     }
   }
-  // The rest, less than a line, a group at a time through the same terms; the last group's
-  // elements are copied into a zeroed group first, and only theirs are added.
+  // The rest, less than a line, a group at a time through the same terms: each group's elements
+  // copied into a zeroed group first, and only theirs added.
   for (; i < n; i += V) {
     const std::size_t m = min_size(V, n - i);
     R xs[2 * V] = {}, ys[2 * V] = {};
@@ -607,8 +608,8 @@ template <class R>
 constexpr unit_ops<R> make_unit_ops() {
   unit_ops<R> ops{&axpy_body<R>, &axpy_c_body<R>, &scal_body<R>,         &scal_c_body<R>,      &swap_body<R>,
                   &rot_body<R>,  &rotm_body<R>,   &iamax_body<R, false>, &iamax_body<R, true>, &nrm2_body<R>};
-  // Single complex sums are rounded to single precision after every add; that, not the terms,
-  // limits them, and they keep the template.
+  // (Single complex sums are rounded to single precision after every add; that, not the terms,
+  // limits them, and they keep the template.)
   if constexpr (sizeof(R) == 8) ops.dot_c = &dot_c_body<R>;
   if constexpr (sizeof(R) == 4) ops.dsdot = &dsdot_body<R>;
   return ops;

@@ -13,7 +13,7 @@ namespace {
 
 // sdot's sum := float(double(sum) + double(x_i)*double(y_i)): the product exact in double, the
 // add rounded to double, then to float. On the chain that is a conversion, an add and a
-// conversion (about five add latencies here). A single-precision fused multiply-add rounds the
+// conversion (four to five add latencies here). A single-precision fused multiply-add rounds the
 // same exact value once, straight to float; the two differ only where the rounding to double
 // lands on a float halfway point. So the fused form predicts a group's running sums, one
 // instruction per element on the chain, and vector code beside it forms every step exactly as
