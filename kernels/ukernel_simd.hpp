@@ -47,23 +47,28 @@ class c_rows_ahead {
  public:
   static constexpr bool spread = Rows * ((Reals * int(sizeof(R)) + 63) / 64) >= 12;
   c_rows_ahead(R *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t k)
-      : row_(c), rs_(rsc), left_(csc == 1 ? m : 0), every_(k / (m + 2) > 0 ? k / (m + 2) : 1) {
+      : row_(c),
+        rs_(rsc),
+        left_(m),
+        every_(k / (m + 2) > 0 ? k / (m + 2) : 1),
+        at_(csc == 1 && m > 0 ? 0 : never) {
     if constexpr (!spread) prefetch_c(c, rsc, csc, m, Reals);
   }
+  // One compare per depth step; the step after the last row (or a strided C) is never reached.
   void step(std::size_t p) {
     if constexpr (spread) {
-      if (p != at_ || left_ == 0) return;
+      if (p != at_) return;
       for (int x = 0; x < Reals; x += 64 / int(sizeof(R))) __builtin_prefetch(row_ + x, 1, 3);
       row_ += rs_;
-      at_ += every_;
-      --left_;
+      at_ = --left_ == 0 ? never : at_ + every_;
     }
   }
 
  private:
+  static constexpr std::size_t never = ~std::size_t(0);
   R *row_;
   std::ptrdiff_t rs_;
-  std::size_t left_, every_, at_ = 0;
+  std::size_t left_, every_, at_;
 };
 
 // C := alpha * acc + beta * C for the m x n part of a real tile.
