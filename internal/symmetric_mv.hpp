@@ -169,6 +169,13 @@ struct generic_sym_bodies {
   template <class T>
   static constexpr int rows = is_complex_v<T> ? 2 : 4;
 
+  // `triangle` may do a real block's own triangle with unit increments (columns i..i+rows-1,
+  // x and y apart) as one vector step; false: not done, the caller walks it.
+  template <class R>
+  static bool triangle(bool, std::size_t, const R *, const R *const *, const R *, R *, R, R *) {
+    return false;
+  }
+
   template <class R>
   static std::size_t stretch(std::size_t c0, std::size_t c1, const R *t1, const R *const *row, const R *X,
                              R *Y, R *t2) {
@@ -268,6 +275,9 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
   // without a store and reload of y_j between the updates of consecutive rows. Taken only when
   // x and y do not share memory (then every x_j read is the entry value either way).
   auto own_triangle = [&](bool up, std::size_t i, const R *const *row, const T *t1, T *t2) {
+    if constexpr (!is_complex_v<T>) {
+      if (incx == 1 && incy == 1 && Bodies::triangle(up, i, t1, row, X, Y, alpha, t2)) return;
+    }
     T yl[B];
 #pragma GCC unroll 16
     for (int k = 0; k < B; ++k) yl[k] = get<T>(y_at(i + std::size_t(k)));

@@ -462,6 +462,56 @@ struct avx512_sym_bodies : avx2_sym_bodies {
     return j;
   }
 
+  // A block's own 16 x 16 triangle at columns i..i+15 (lanes j), on y_i..y_i+15 in one vector:
+  // the operations of the one-element walk over the triangle, in its order for every element.
+  // Row k is loaded with a mask, so no element outside the triangle is read (band storage may
+  // have no memory there). The row sums take the triangle's columns in increasing j, lanes k
+  // masked to the rows that visit column j; the y updates go row by row, lanes masked to the
+  // columns the row visits. Upper: row k's update of lane k is its diagonal term t1_k*a_kk,
+  // which comes after the earlier rows' updates and before the later rows', as in the walk.
+  // Lower: every y_k first takes its row's value (alpha*t2_k + t1_k*a_kk) + y_k, then the later
+  // rows' updates in row order. Masked lanes keep their bits. (Single precision only: the double
+  // triangle of eight rows walked element by element was as fast as this, or faster.)
+  using avx2_sym_bodies::triangle;
+  static bool triangle(bool up, std::size_t i, const float *t1, const float *const *row, const float *X,
+                       float *Y, float alpha, float *t2) {
+    constexpr unsigned all = 0xffff;
+    __m512 a[16], acc = _mm512_loadu_ps(t2), yv = _mm512_loadu_ps(Y + i);
+    const __m512 xv = _mm512_loadu_ps(X + i);
+    v16f p[16], col[16];
+#pragma GCC unroll 16
+    for (int k = 0; k < 16; ++k) {
+      const __mmask16 in = __mmask16(up ? (all << k) & all : all >> (15 - k));  // lanes k.. or ..k
+      a[k] = _mm512_maskz_loadu_ps(in, row[k] + i);
+      p[k] = v16f(_mm512_mul_ps(a[k], xv));
+    }
+    transpose16(p, col);
+#pragma GCC unroll 16
+    for (int j = 0; j < 16; ++j) {  // rows k < j (upper) or k > j (lower) visit column j
+      const __mmask16 rows = __mmask16(up ? (1u << j) - 1u : (all << (j + 1)) & all);
+      acc = _mm512_mask_add_ps(acc, rows, acc, __m512(col[j]));
+    }
+    if (up) {
+#pragma GCC unroll 16
+      for (int k = 0; k < 16; ++k)
+        yv = _mm512_mask_add_ps(yv, __mmask16((all << k) & all), _mm512_mul_ps(_mm512_set1_ps(t1[k]), a[k]),
+                                yv);
+    } else {
+      __m512 u[16], d = acc;
+#pragma GCC unroll 16
+      for (int k = 0; k < 16; ++k) {
+        u[k] = _mm512_mul_ps(_mm512_set1_ps(t1[k]), a[k]);
+        d = _mm512_mask_mov_ps(d, __mmask16(1u << k), u[k]);  // lane k: t1_k*a_kk
+      }
+      yv = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(alpha), acc), d), yv);
+#pragma GCC unroll 16
+      for (int k = 1; k < 16; ++k) yv = _mm512_mask_add_ps(yv, __mmask16((1u << k) - 1u), u[k], yv);
+    }
+    _mm512_storeu_ps(Y + i, yv);
+    _mm512_storeu_ps(t2, acc);
+    return true;
+  }
+
   // c[q] := column q of the 16 x 16 block p (lane k = p[k] lane q). Pairs and then quadruples of
   // rows inside each 16-byte quarter leave, for every group of four rows g, column 4L + c of
   // rows 4g..4g+3 in quarter L of u[g][c]; a 4 x 4 transpose of quarters finishes.
