@@ -500,7 +500,9 @@ double dsdot_body(std::size_t n, const R *x, const R *y, double start) {
 //
 // The groups are one register of the build, but at most 32 bytes: the sum runs at one add
 // latency per element whatever the width, and on the measured Skylake-SP 64-byte divisions and
-// products made the whole loop a third slower (the core clocks down for them).
+// products made the whole loop a third slower (the core clocks down for them). Two groups go
+// per step under one test, which halves the loop's own work per element (2-3% on the Zen 5
+// host, where the loop then runs within 2% of the bare one-add chain).
 constexpr std::size_t norm_group_bytes = register_bytes < 32 ? register_bytes : 32;
 
 template <class R>
@@ -513,17 +515,20 @@ void nrm2_body(std::size_t n, const R *x, R &scale_io, R &ssq_io) {
   real_v one;
   G::splat(one, R(1));
   std::size_t i = 0;
-  for (; i + V <= n; i += V) {
-    real_v a;
+  for (; i + 2 * V <= n; i += 2 * V) {
+    real_v a, b;
     G::load(a, x + i);
+    G::load(b, x + i + V);
     G::abs(a);
-    const bool raises = !(scale > R(0)) || G::any(index_v(a > scale));
+    G::abs(b);
+    const bool raises = !(scale > R(0)) || G::any(index_v(a > scale) | index_v(b > scale));
     if (!raises) {
-      const real_v q = a / scale;
-      const real_v t = a == scale ? one : q * q;
-      for (std::size_t l = 0; l < V; ++l) ssq = ssq + t[l];
+      const real_v qa = a / scale, qb = b / scale;
+      const real_v ta = a == scale ? one : qa * qa, tb = b == scale ? one : qb * qb;
+      for (std::size_t l = 0; l < V; ++l) ssq = ssq + ta[l];
+      for (std::size_t l = 0; l < V; ++l) ssq = ssq + tb[l];
     } else {
-      for (std::size_t l = 0; l < V; ++l) nrm2_step(x[i + l], scale, ssq);
+      for (std::size_t l = 0; l < 2 * V; ++l) nrm2_step(x[i + l], scale, ssq);
     }
   }
   for (; i < n; ++i) nrm2_step(x[i], scale, ssq);
