@@ -34,6 +34,22 @@ inline void put(real_t<T> *p, T v) {
   }
 }
 
+// y_i := y_i*beta for the n elements of a vector with increment inc (in reals), every one
+// multiplied whatever beta is (beta = 0 turns a NaN or an infinity into NaN). The unit
+// increment gets a loop of its own, which the compiler vectorises (it does not for a stride
+// known only at run time).
+template <class T>
+inline void scale_each(std::size_t n, real_t<T> *Y, std::ptrdiff_t inc, T beta) {
+  constexpr std::ptrdiff_t W = width_v<T>;
+  if (inc == W) {
+    for (std::size_t i = 0; i < n; ++i)
+      put<T>(Y + std::ptrdiff_t(i) * W, get<T>(Y + std::ptrdiff_t(i) * W) * beta);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    put<T>(Y + std::ptrdiff_t(i) * inc, get<T>(Y + std::ptrdiff_t(i) * inc) * beta);
+}
+
 // a, conjugated when Conj is set (an element of A as it enters op(A) for the conjugate
 // transpose, or a Hermitian mirror element).
 template <bool Conj, class T>

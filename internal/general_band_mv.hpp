@@ -475,11 +475,7 @@ void general_band_mv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, std::s
     if (alpha == zero<T>() && beta == one<T>()) return;
   }
   if (!Special || beta != one<T>()) {
-    // A multiplication for every beta: beta = 0 turns a NaN or infinity into NaN.
-    for (std::size_t i = 0; i < leny; ++i) {
-      real_t<T> *y = Y + std::ptrdiff_t(i) * s.incy;
-      put<T>(y, get<T>(y) * beta);
-    }
+    scale_each<T>(leny, Y, s.incy, beta);
   }
   if constexpr (Special) {
     if (alpha == zero<T>()) return;

@@ -313,7 +313,7 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
   }();
 
   // The beta pass always runs and always multiplies.
-  for (std::size_t i = 0; i < N; ++i) put<T>(y_at(i), get<T>(y_at(i)) * beta);
+  scale_each<T>(N, Y, incy, beta);
 
   // With incY = 0 every y_j is one location, so the order of all updates matters: blocks
   // would reorder updates of different elements, so go row by row.
