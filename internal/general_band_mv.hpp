@@ -264,6 +264,13 @@ struct generic_bodies {
     return from;
   }
 
+  // The contiguous real y update of four rows, where a set of bodies has one; this does none
+  // and leaves the loop (which the compiler vectorises) to the caller.
+  template <bool Conj, class R, class = std::enable_if_t<std::is_floating_point_v<R>>>
+  static std::size_t update4(std::size_t from, std::size_t, const R *, const R *const *, R *) {
+    return from;
+  }
+
   // The contiguous complex y update of four rows over [from, to): y_i := t3*op(a3_i) +
   // (t2*op(a2_i) + (t1*op(a1_i) + (t0*op(a0_i) + y_i))), op conjugating when Conj.
   template <bool Conj, class R>
@@ -387,7 +394,7 @@ void axpy4(std::size_t from, std::size_t to, const T *t, const real_t<T> *__rest
   constexpr std::ptrdiff_t W = width_v<T>;
   const T t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
   std::size_t i = from;
-  if constexpr (is_complex_v<T> && UnitY) {
+  if constexpr (UnitY) {
     const real_t<T> *rows4[4] = {a0, a1, a2, a3};
     i = Bodies::template update4<Conj>(from, to, t, rows4, Y);
   }

@@ -206,6 +206,40 @@ struct avx512_bodies : avx2_bodies {
     }
   }
 
+  // The contiguous real y update of four rows, y_i := t3*a3_i + (t2*a2_i + (t1*a1_i + (t0*a0_i +
+  // y_i))), one vector of y at a time; the caller's loop does the rest. The compiler's own
+  // loop spent about as long on its peeled head and tail as on the vectors for rows of up to a
+  // few hundred (sgemv transposed, n = 64-256: 0.87-0.90 of the time with this body). A masked
+  // last vector instead of the rest was slower for band rows from memory (1.1-1.3x for dgbmv
+  // transposed, n = 4096, K = 32).
+  using avx2_bodies::update4;
+  template <bool Conj, class R, class = std::enable_if_t<std::is_floating_point_v<R>>>
+  static std::size_t update4(std::size_t from, std::size_t to, const R *t, const R *const *rows4, R *Y) {
+    using V = std::conditional_t<std::is_same_v<R, float>, v16f, v8d>;
+    constexpr std::size_t L = sizeof(V) / sizeof(R);
+    V u[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      if constexpr (L == 16) {
+        u[k] = V(_mm512_set1_ps(t[k]));
+      } else {
+        u[k] = V(_mm512_set1_pd(t[k]));
+      }
+    }
+    std::size_t i = from;
+    for (; i + L <= to; i += L) {
+      V y, a;
+      __builtin_memcpy(&y, Y + i, sizeof y);
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) {
+        __builtin_memcpy(&a, rows4[k] + i, sizeof a);
+        y = u[k] * a + y;
+      }
+      __builtin_memcpy(Y + i, &y, sizeof y);
+    }
+    return i;
+  }
+
   // Sixteen double rows at a constant distance as two groups of eight side by side: two add
   // chains instead of one, for the general product when the whole matrix stays in cache, where
   // the chain is what limits the loop (from memory, sixteen streams are slower than eight; see
