@@ -264,6 +264,15 @@ struct generic_bodies {
     return from;
   }
 
+  // Whether update8 does the real y update of eight rows of element type T (for whole rows
+  // from memory); none here.
+  template <class T>
+  static constexpr bool eights = false;
+  template <class R>
+  static std::size_t update8(std::size_t from, std::size_t, const R *, const R *const *, R *) {
+    return from;
+  }
+
   // The contiguous real y update of four rows, where a set of bodies has one; this does none
   // and leaves the loop (which the compiler vectorises) to the caller.
   template <bool Conj, class R, class = std::enable_if_t<std::is_floating_point_v<R>>>
@@ -410,6 +419,36 @@ void axpy4(std::size_t from, std::size_t to, const T *t, const real_t<T> *__rest
   }
 }
 
+// The transposed real product over whole rows with a contiguous y, eight rows (those whose
+// t is not zero) at a time: y_i := t7*A7_i + (... + (t0*A0_i + y_i)), every y_i taking its
+// updates in increasing row order; the rows left over go one by one.
+inline constexpr std::size_t long_update_bytes = 8192, streamed_bytes = std::size_t(16) << 20;
+template <class T, class Bodies>
+void rows_axpy8(std::size_t M, std::size_t N, T alpha, const real_t<T> *A, const real_t<T> *X, real_t<T> *Y,
+                strides s) {
+  using R = real_t<T>;
+  const R *rows[8];
+  T t[8];
+  int n = 0;
+  auto one_row = [&](T tk, const R *row) {
+    for (std::size_t i = 0; i < N; ++i) Y[i] = tk * row[i] + Y[i];
+  };
+  for (std::size_t j = 0; j < M; ++j) {
+    const T tj = alpha * X[std::ptrdiff_t(j) * s.incx];
+    if (tj == zero<T>()) continue;
+    rows[n] = A + std::ptrdiff_t(j) * s.lda;
+    t[n] = tj;
+    if (++n < 8) continue;
+    n = 0;
+    for (std::size_t i = Bodies::update8(0, N, t, rows, Y); i < N; ++i) {
+      R v = Y[i];
+      for (int k = 0; k < 8; ++k) v = t[k] * rows[k][i] + v;
+      Y[i] = v;
+    }
+  }
+  for (int k = 0; k < n; ++k) one_row(t[k], rows[k]);
+}
+
 // Transposition: for each row j of A, t := alpha*x_j, then y_i := t*op(A(j, i)) + y_i over the
 // visited columns i of row j. Every y_i receives its updates in increasing j. The real kernels
 // skip a row whose t is zero (SkipZero). Four rows (those not skipped) are applied together
@@ -430,6 +469,16 @@ void rows_axpy(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T a
     }
   };
 
+  // Whole rows of a matrix too large to stay in cache, into a contiguous y, go eight at a time
+  // where the build has a body for it: eight row streams each asked for ahead read faster than
+  // four left to the hardware prefetcher (sgemv/dgemv transposed n = 2048-4096: 0.75-0.89 of
+  // the time). An 8 MiB matrix (dgemv n = 1024) was 1.1x slower that way, hence the size test.
+  if constexpr (Bodies::template eights<T>) {
+    const bool whole = (M == 0 || KU >= M - 1) && (N == 0 || KL >= N - 1);
+    const std::size_t row_bytes = N * sizeof(T);
+    if (whole && s.incy == W && row_bytes >= long_update_bytes && M >= streamed_bytes / row_bytes)
+      return rows_axpy8<T, Bodies>(M, N, alpha, A, X, Y, s);
+  }
   std::size_t rows[4];
   T t[4];
   int n = 0;

@@ -5,6 +5,7 @@
 // blocks, increments 1, 2, -1 and 0, every selector and the special scalars 0 and 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -187,16 +188,24 @@ TYPED_TEST(ProductsSimd, LargeUnitStrideShapesGiveThePortableBits) {
   for (tarn::isa which : {tarn::isa::avx2, tarn::isa::avx512}) {
     if (which > tarn::detected_isa()) continue;
     SCOPED_TRACE(tarn::isa_name(which));
-    // The last pass: rows long enough for the long-row order of the row sums, gemv only.
-    for (int o_ = 0; o_ < 6; ++o_) {
-      const bool long_rows = o_ == 5;
-      const op o = long_rows ? op::gemv : op(o_);
+    // The last passes, gemv only: rows long enough for the long-row order of the row sums; a
+    // matrix of over 16 MiB with rows of over 8 KiB, which the transposed product streams eight
+    // rows at a time (with some x_j zero, so that rows are skipped and some left over).
+    for (int o_ = 0; o_ < 7; ++o_) {
+      const bool long_rows = o_ == 5, streamed = o_ == 6;
+      const op o = long_rows || streamed ? op::gemv : op(o_);
       const bool general = o == op::gemv || o == op::gbmv;
       for (int sel = 0; sel < (general ? 3 : 2); ++sel) {
-        const std::size_t M = long_rows ? 37
-                              : general ? 203
-                                        : 0,
-                          N = long_rows ? 2100 : 197, rows = general ? M : N;
+        const std::size_t big_M = 2053,
+                          big_N = std::max(8192 / sizeof(R), (16u << 20) / (big_M * sizeof(R))) + 3;
+        const std::size_t M = streamed    ? big_M
+                              : long_rows ? 37
+                              : general   ? 203
+                                          : 0,
+                          N = streamed    ? big_N
+                              : long_rows ? 2100
+                                          : 197,
+                          rows = general ? M : N;
         const std::size_t KL = o == op::full ? N - 1 : 37, KU = 45;
         const int lda = int(N) + 3;
         const bool trans = general && sel != 0;
@@ -205,6 +214,8 @@ TYPED_TEST(ProductsSimd, LargeUnitStrideShapesGiveThePortableBits) {
             want(leny * w), got(leny * w);
         A.fill_random();
         X.fill_random();
+        if (streamed)
+          for (std::size_t i = 0; i < X.size(); i += 7) X[i] = 0;
         want.fill_random();
         for (std::size_t k = 0; k < want.size(); ++k) got[k] = want[k];
         const T alpha = pick_scalar<T>(0), beta = pick_scalar<T>(0);

@@ -240,6 +240,38 @@ struct avx512_bodies : avx2_bodies {
     return i;
   }
 
+  // The same for eight rows (whole rows of a matrix too large for the cache; see rows_axpy),
+  // each row's data asked for 1 KiB ahead, once per line.
+  template <class T>
+  static constexpr bool eights = std::is_same_v<T, float> || std::is_same_v<T, double>;
+  template <class R, class = std::enable_if_t<std::is_floating_point_v<R>>>
+  static std::size_t update8(std::size_t from, std::size_t to, const R *t, const R *const *rows8, R *Y) {
+    using V = std::conditional_t<std::is_same_v<R, float>, v16f, v8d>;
+    constexpr std::size_t L = sizeof(V) / sizeof(R);
+    V u[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      if constexpr (L == 16) {
+        u[k] = V(_mm512_set1_ps(t[k]));
+      } else {
+        u[k] = V(_mm512_set1_pd(t[k]));
+      }
+    }
+    std::size_t i = from;
+    for (; i + L <= to; i += L) {
+      V y, a;
+      __builtin_memcpy(&y, Y + i, sizeof y);
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) {
+        __builtin_prefetch(reinterpret_cast<const char *>(rows8[k] + i) + 1024);
+        __builtin_memcpy(&a, rows8[k] + i, sizeof a);
+        y = u[k] * a + y;
+      }
+      __builtin_memcpy(Y + i, &y, sizeof y);
+    }
+    return i;
+  }
+
   // Sixteen double rows at a constant distance as two groups of eight side by side: two add
   // chains instead of one, for the general product when the whole matrix stays in cache, where
   // the chain is what limits the loop (from memory, sixteen streams are slower than eight; see
