@@ -215,42 +215,23 @@ struct avx512_bodies : avx2_bodies {
   using avx2_bodies::update4;
   template <bool Conj, class R, class = std::enable_if_t<std::is_floating_point_v<R>>>
   static std::size_t update4(std::size_t from, std::size_t to, const R *t, const R *const *rows4, R *Y) {
-    using V = std::conditional_t<std::is_same_v<R, float>, v16f, v8d>;
-    constexpr std::size_t L = sizeof(V) / sizeof(R);
-    V u[4];
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-      if constexpr (L == 16) {
-        u[k] = V(_mm512_set1_ps(t[k]));
-      } else {
-        u[k] = V(_mm512_set1_pd(t[k]));
-      }
-    }
-    std::size_t i = from;
-    for (; i + L <= to; i += L) {
-      V y, a;
-      __builtin_memcpy(&y, Y + i, sizeof y);
-#pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k) {
-        __builtin_memcpy(&a, rows4[k] + i, sizeof a);
-        y = u[k] * a + y;
-      }
-      __builtin_memcpy(Y + i, &y, sizeof y);
-    }
-    return i;
+    return real_updates<4, false>(from, to, t, rows4, Y);
   }
-
   // The same for eight rows (whole rows of a matrix too large for the cache; see rows_axpy),
   // each row's data asked for 1 KiB ahead, once per line.
   template <class T>
   static constexpr bool eights = std::is_same_v<T, float> || std::is_same_v<T, double>;
   template <class R, class = std::enable_if_t<std::is_floating_point_v<R>>>
   static std::size_t update8(std::size_t from, std::size_t to, const R *t, const R *const *rows8, R *Y) {
+    return real_updates<8, true>(from, to, t, rows8, Y);
+  }
+  template <int Rows, bool Ahead, class R>
+  static std::size_t real_updates(std::size_t from, std::size_t to, const R *t, const R *const *row, R *Y) {
     using V = std::conditional_t<std::is_same_v<R, float>, v16f, v8d>;
     constexpr std::size_t L = sizeof(V) / sizeof(R);
-    V u[8];
+    V u[Rows];
 #pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < Rows; ++k) {
       if constexpr (L == 16) {
         u[k] = V(_mm512_set1_ps(t[k]));
       } else {
@@ -262,9 +243,9 @@ struct avx512_bodies : avx2_bodies {
       V y, a;
       __builtin_memcpy(&y, Y + i, sizeof y);
 #pragma GCC unroll 8
-      for (int k = 0; k < 8; ++k) {
-        __builtin_prefetch(reinterpret_cast<const char *>(rows8[k] + i) + 1024);
-        __builtin_memcpy(&a, rows8[k] + i, sizeof a);
+      for (int k = 0; k < Rows; ++k) {
+        if (Ahead) __builtin_prefetch(reinterpret_cast<const char *>(row[k] + i) + 1024);
+        __builtin_memcpy(&a, row[k] + i, sizeof a);
         y = u[k] * a + y;
       }
       __builtin_memcpy(Y + i, &y, sizeof y);
