@@ -125,6 +125,18 @@ inline std::size_t rows_per_set(std::size_t rows, std::size_t row_bytes) {
   return most;
 }
 inline constexpr std::size_t rows_per_set_max = 8;  // of 12 ways
+// Whether more than rows_per_set_max of `rows` rows share a set. That needs two of them fewer
+// than rows / rows_per_set_max (rounded up) rows apart, their distance within a line of a
+// multiple of the 4 KiB that the sets span; the count itself runs only for such strides, as
+// the row-sum bodies ask once per group of rows.
+inline bool rows_crowd(std::size_t rows, std::size_t row_bytes) {
+  const std::size_t apart = (rows + rows_per_set_max - 1) / rows_per_set_max;
+  for (std::size_t d = 1; d < apart; ++d) {
+    const std::size_t o = d * row_bytes % 4096;
+    if (o < 64 || o > 4096 - 64) return rows_per_set(rows, row_bytes) > rows_per_set_max;
+  }
+  return false;
+}
 
 // Packed triangles, stored by rows. Offsets count elements.
 // Upper: row i holds (i, i) .. (i, N-1) and starts at i*(2N - i + 1)/2.

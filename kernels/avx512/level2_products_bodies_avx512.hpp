@@ -346,17 +346,32 @@ struct avx512_bodies : avx2_bodies {
     c[2] = __builtin_shufflevector(t1, t3, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
     c[3] = __builtin_shufflevector(t1, t3, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
   }
-  // Sixteen rows side by side in short rows; long ones as the AVX2 body takes them, eight
-  // rows at a time (see avx2_bodies::row_sums).
+  // Whether sixteen single rows ld apart crowd into few sets of the first-level cache. Each
+  // step reads part of a line of every row and the rest later, so crowded rows may evict their
+  // lines before they are done with them.
+  static bool crowded(std::ptrdiff_t ld) {
+    return rows_crowd(16, std::size_t(ld < 0 ? -ld : ld) * sizeof(float));
+  }
+  // Sixteen rows side by side; long rows ask for their data ahead (read this way, sixteen
+  // rows streamed from the third-level cache or memory ran in 0.75-0.9 of the time of the AVX2
+  // body's two groups of eight one after the other), unless they crowd into few sets of the
+  // first-level cache (crowded, above): those go as the AVX2 body takes them, eight at a time
+  // (sixteen were 1.05-1.2x slower). Short rows that crowd were no faster eight at a time.
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                               const float *X, float *sum) {
-    if (c1 - c0 >= long_float_row) return avx2_bodies::row_sums(c0, c1, a, ld, X, sum);
-    return float_sums<1, false, false>(c0, c1, X, sum, spaced(a, ld));
+    return float_rows<false>(c0, c1, a, ld, X, sum);
   }
   static std::size_t row_diffs(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                                const float *X, float *sum) {
-    if (c1 - c0 >= long_float_row) return avx2_bodies::row_diffs(c0, c1, a, ld, X, sum);
-    return float_sums<1, true, false>(c0, c1, X, sum, spaced(a, ld));
+    return float_rows<true>(c0, c1, a, ld, X, sum);
+  }
+  template <bool Sub>
+  static std::size_t float_rows(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                                const float *X, float *sum) {
+    if ((c1 - c0) * sizeof(float) < long_run_bytes)
+      return float_sums<1, Sub, false>(c0, c1, X, sum, spaced(a, ld));
+    if (crowded(ld)) return avx2_bodies::float_rows<Sub>(c0, c1, a, ld, X, sum);
+    return float_sums<1, Sub, true>(c0, c1, X, sum, spaced(a, ld));
   }
   // Thirty-two single rows as two groups of sixteen side by side (see the double row_sums_pair).
   static std::size_t row_sums_pair(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
