@@ -273,16 +273,17 @@ TYPED_TEST(ProductsSimd, UnitStrideBlockEdgesGiveThePortableBits) {
         const T alpha = pick_scalar<T>(rep % 4), beta = pick_scalar<T>((rep / 4) % 4);
         {
           tarn::scoped_isa force(tarn::isa::portable);
-          call<T>(o, sel, M, N, KL, KU, alpha, A.data(), lda, X.data(), 1, beta, want.data(), 1);
+          call<T>(o, sel, M, N, KL, KU, alpha, A.data() + shift, lda, X.data(), 1, beta, want.data(), 1);
         }
         {
           tarn::scoped_isa force(which);
-          call<T>(o, sel, M, N, KL, KU, alpha, A.data(), lda, X.data(), 1, beta, got.data(), 1);
+          call<T>(o, sel, M, N, KL, KU, alpha, A.data() + shift, lda, X.data(), 1, beta, got.data(), 1);
         }
         for (std::size_t k = 0; k < got.size(); ++k)
           ASSERT_TRUE(same_value(got[k], want[k]))
               << "op " << o_ << " sel " << sel << " M " << M << " N " << N << " KL " << KL << " KU " << KU
-              << " lda " << lda << " real " << k << " got " << got[k] << " want " << want[k];
+              << " lda " << lda << " shift " << shift << " real " << k << " got " << got[k] << " want "
+              << want[k];
         EXPECT_TRUE(got.guards_intact());
         ++cases;
       }
