@@ -273,6 +273,15 @@ struct generic_bodies {
     return from;
   }
 
+  // The transposed real product over whole rows into a contiguous y held in registers, a
+  // stretch of y at a time, for all rows (rows_axpy), for rows of up to held_bytes<T>; none
+  // here.
+  template <class T>
+  static constexpr std::size_t held_bytes = 0;
+  template <class R>
+  static void rows_held(std::size_t, std::size_t, R, const R *, std::ptrdiff_t, const R *, std::ptrdiff_t,
+                        R *) {}
+
   // The contiguous real y update of four rows, where a set of bodies has one; this does none
   // and leaves the loop (which the compiler vectorises) to the caller.
   template <bool Conj, class R, class = std::enable_if_t<std::is_floating_point_v<R>>>
@@ -473,11 +482,17 @@ void rows_axpy(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T a
   // where the build has a body for it: eight row streams each asked for ahead read faster than
   // four left to the hardware prefetcher (sgemv/dgemv transposed n = 2048-4096: 0.75-0.89 of
   // the time). An 8 MiB matrix (dgemv n = 1024) was 1.1x slower that way, hence the size test.
+  const bool whole = (M == 0 || KU >= M - 1) && (N == 0 || KL >= N - 1);
   if constexpr (Bodies::template eights<T>) {
-    const bool whole = (M == 0 || KU >= M - 1) && (N == 0 || KL >= N - 1);
     const std::size_t row_bytes = N * sizeof(T);
     if (whole && s.incy == W && row_bytes >= long_update_bytes && M >= streamed_bytes / row_bytes)
       return rows_axpy8<T, Bodies>(M, N, alpha, A, X, Y, s);
+  }
+  // Short whole rows into a contiguous y: y stays in registers over all rows, a stretch at a
+  // time, rather than going through memory once per group of four rows.
+  if constexpr (Bodies::template held_bytes < T >> 0 && SkipZero && !Conj) {
+    if (whole && s.incy == W && N * sizeof(T) <= Bodies::template held_bytes<T>)
+      return Bodies::rows_held(M, N, alpha, A, s.lda, X, s.incx, Y);
   }
   std::size_t rows[4];
   T t[4];

@@ -293,4 +293,42 @@ TYPED_TEST(ProductsSimd, UnitStrideBlockEdgesGiveThePortableBits) {
   EXPECT_GT(cases, 0);
 }
 
+// The transposed general product into a contiguous y over rows of up to a few hundred
+// elements, which the vector builds hold in registers a stretch at a time: row lengths around
+// the vector widths and the stretch ends, rows with a zero x_j (skipped) over infinities and
+// NaN, signed zeros in y, beta 1 (no scaling pass) and random.
+TYPED_TEST(ProductsSimd, ShortTransposedRowsGiveThePortableBits) {
+  using T = TypeParam;
+  using R = tarn::real_t<T>;
+  constexpr int w = tarn::is_complex_v<T> ? 2 : 1;
+  const std::size_t lengths[] = {1, 7, 8, 9, 16, 17, 127, 128, 129, 255, 256, 257, 300, 511, 512, 513};
+  for (tarn::isa which : {tarn::isa::avx2, tarn::isa::avx512}) {
+    if (which > tarn::detected_isa()) continue;
+    SCOPED_TRACE(tarn::isa_name(which));
+    for (const std::size_t N : lengths) {
+      for (const std::size_t M : {1, 3, 37}) {
+        const int sel = 1 + int(M % 2), lda = int(N) + int(M % 3);
+        guarded<R> A(M * std::size_t(lda) * w), X(M * w), want(N * w), got(N * w);
+        fill(A, true);
+        fill(X, true);
+        fill(want, true);
+        for (std::size_t i = 0; i < X.size(); i += 2) X[i] = 0;
+        for (std::size_t k = 0; k < want.size(); ++k) got[k] = want[k];
+        const T alpha = pick_scalar<T>(0), beta = pick_scalar<T>(N % 2 ? 2 : 0);
+        {
+          tarn::scoped_isa force(tarn::isa::portable);
+          call<T>(op::gemv, sel, M, N, 0, 0, alpha, A.data(), lda, X.data(), 1, beta, want.data(), 1);
+        }
+        {
+          tarn::scoped_isa force(which);
+          call<T>(op::gemv, sel, M, N, 0, 0, alpha, A.data(), lda, X.data(), 1, beta, got.data(), 1);
+        }
+        for (std::size_t k = 0; k < got.size(); ++k)
+          ASSERT_TRUE(same_value(got[k], want[k])) << "M " << M << " N " << N << " real " << k;
+        EXPECT_TRUE(got.guards_intact());
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <immintrin.h>
 
 #include <cstddef>
+#include <utility>
 
 #include "general_band_mv.hpp"
 #include "symmetric_mv.hpp"
@@ -15,9 +16,98 @@
 namespace tarn::l2 {
 namespace {
 
+// 32-byte vectors of R for held_rows (see avx2_bodies::rows_held): the last vector of a
+// stretch goes under a mask of its first `tail` lanes, the others neither read nor written.
+template <class R>
+struct ymm_lanes;
+template <>
+struct ymm_lanes<float> {
+  using vec = __m256;
+  using mask = __m256i;
+  static constexpr int lanes = 8;
+  static mask first(int tail) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(tail), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  }
+  static vec splat(float t) { return _mm256_set1_ps(t); }
+  static vec load(const float *p) { return _mm256_loadu_ps(p); }
+  static vec load(const float *p, mask m) { return _mm256_maskload_ps(p, m); }
+  static void store(float *p, vec v) { _mm256_storeu_ps(p, v); }
+  static void store(float *p, mask m, vec v) { _mm256_maskstore_ps(p, m, v); }
+};
+template <>
+struct ymm_lanes<double> {
+  using vec = __m256d;
+  using mask = __m256i;
+  static constexpr int lanes = 4;
+  static mask first(int tail) {
+    return _mm256_cmpgt_epi64(_mm256_set1_epi64x(tail), _mm256_setr_epi64x(0, 1, 2, 3));
+  }
+  static vec splat(double t) { return _mm256_set1_pd(t); }
+  static vec load(const double *p) { return _mm256_loadu_pd(p); }
+  static vec load(const double *p, mask m) { return _mm256_maskload_pd(p, m); }
+  static void store(double *p, vec v) { _mm256_storeu_pd(p, v); }
+  static void store(double *p, mask m, vec v) { _mm256_maskstore_pd(p, m, v); }
+};
+
 struct avx2_bodies : generic_bodies {
   using generic_bodies::row_sums;
   using generic_bodies::update4;
+
+  // The transposed real product over whole rows into a contiguous y (rows_axpy): y held in
+  // registers, a stretch of Most vectors (P: the lanes) at a time, for all M rows: y := t_j*a_j
+  // + y for j in increasing order with t_j = alpha*x_j, rows whose t_j is zero skipped, as
+  // rows_axpy does them. Twelve 32-byte vectors leave registers for the factor and the row.
+  // Rows of up to held_bytes<T> (three stretches): sgemv transposed over 8192 rows of 16-256
+  // elements took 0.22-0.95 of the time of the four-row passes, dgemv of 8-64 0.34-0.87;
+  // five and six stretches were 1.2-1.3x slower.
+  template <class T>
+  static constexpr std::size_t held_bytes = std::is_same_v<T, float> || std::is_same_v<T, double> ? 1024 : 0;
+  template <class R>
+  static void rows_held(std::size_t M, std::size_t N, R alpha, const R *A, std::ptrdiff_t lda, const R *X,
+                        std::ptrdiff_t incx, R *Y) {
+    held_stretches<ymm_lanes<R>, 12>(M, N, alpha, A, lda, X, incx, Y);
+  }
+  template <class P, int Most, class R>
+  static void held_stretches(std::size_t M, std::size_t N, R alpha, const R *A, std::ptrdiff_t lda,
+                             const R *X, std::ptrdiff_t incx, R *Y) {
+    constexpr std::size_t L = P::lanes, S = Most * L;
+    if (M == 0 || N == 0) return;
+    for (std::size_t c = 0; c < N; c += S) {
+      const std::size_t n = N - c < S ? N - c : S;
+      held_rows_of<P, R>((n + L - 1) / L, std::make_index_sequence<Most>())(M, n, alpha, A + c, lda, X, incx,
+                                                                            Y + c);
+    }
+  }
+  // held_rows for 1..Most vectors.
+  template <class P, class R, std::size_t... V>
+  static auto held_rows_of(std::size_t vectors, std::index_sequence<V...>) {
+    using F =
+        void (*)(std::size_t, std::size_t, R, const R *, std::ptrdiff_t, const R *, std::ptrdiff_t, R *);
+    static constexpr F table[] = {&held_rows<P, int(V) + 1, R>...};
+    return table[vectors - 1];
+  }
+  template <class P, int Vs, class R>
+  static void held_rows(std::size_t M, std::size_t N, R alpha, const R *A, std::ptrdiff_t lda, const R *X,
+                        std::ptrdiff_t incx, R *Y) {
+    constexpr int L = P::lanes;
+    const auto m = P::first(int(N) - (Vs - 1) * L);  // 1..L lanes in the last vector
+    typename P::vec y[Vs];
+#pragma GCC unroll 16
+    for (int v = 0; v + 1 < Vs; ++v) y[v] = P::load(Y + v * L);
+    y[Vs - 1] = P::load(Y + (Vs - 1) * L, m);
+    for (std::size_t j = 0; j < M; ++j) {
+      const R t = alpha * X[std::ptrdiff_t(j) * incx];
+      if (t == R(0)) continue;
+      const R *a = A + std::ptrdiff_t(j) * lda;
+      const typename P::vec u = P::splat(t);
+#pragma GCC unroll 16
+      for (int v = 0; v + 1 < Vs; ++v) y[v] = u * P::load(a + v * L) + y[v];
+      y[Vs - 1] = u * P::load(a + (Vs - 1) * L, m) + y[Vs - 1];
+    }
+#pragma GCC unroll 16
+    for (int v = 0; v + 1 < Vs; ++v) P::store(Y + v * L, y[v]);
+    P::store(Y + (Vs - 1) * L, m, y[Vs - 1]);
+  }
 
   // Rows summed together: eight double rows (two vectors of running sums; sixteen measured
   // slower once the matrix streams from memory), sixteen single rows (two eight-lane vectors),

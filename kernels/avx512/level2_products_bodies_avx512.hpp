@@ -36,6 +36,42 @@ inline void columns(const v8d *v, v8d *col) {
 // Rows 0..7 to the lane order of columns() and back (the permutation is its own inverse).
 inline v8d in_lane_order(const v8d &s) { return __builtin_shufflevector(s, s, 0, 1, 4, 5, 2, 3, 6, 7); }
 
+// 64-byte vectors of R for avx2_bodies::held_rows.
+template <class R>
+struct zmm_lanes {
+  using vec = std::conditional_t<std::is_same_v<R, float>, v16f, v8d>;
+  using mask = __mmask16;
+  static constexpr int lanes = 64 / sizeof(R);
+  static mask first(int tail) { return mask((1u << tail) - 1); }
+  static vec splat(R t) {
+    if constexpr (lanes == 16) {
+      return vec(_mm512_set1_ps(t));
+    } else {
+      return vec(_mm512_set1_pd(t));
+    }
+  }
+  static vec load(const R *p) {
+    vec v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+  }
+  static vec load(const R *p, mask m) {
+    if constexpr (lanes == 16) {
+      return vec(_mm512_maskz_loadu_ps(m, p));
+    } else {
+      return vec(_mm512_maskz_loadu_pd(__mmask8(m), p));
+    }
+  }
+  static void store(R *p, vec v) { __builtin_memcpy(p, &v, sizeof v); }
+  static void store(R *p, mask m, vec v) {
+    if constexpr (lanes == 16) {
+      _mm512_mask_storeu_ps(p, m, __m512(v));
+    } else {
+      _mm512_mask_storeu_pd(p, __mmask8(m), __m512d(v));
+    }
+  }
+};
+
 struct avx512_bodies : avx2_bodies {
   using avx2_bodies::row_sums;
 
@@ -251,6 +287,17 @@ struct avx512_bodies : avx2_bodies {
       __builtin_memcpy(Y + i, &y, sizeof y);
     }
     return i;
+  }
+
+  // y held sixteen 64-byte vectors at a time (see avx2_bodies::rows_held), rows of up to two
+  // such stretches: sgemv/dgemv transposed n = 64-128 took 0.35-0.55 of the time, two stretches
+  // 0.88-0.9, four 0.95-1.1.
+  template <class T>
+  static constexpr std::size_t held_bytes = std::is_same_v<T, float> || std::is_same_v<T, double> ? 2048 : 0;
+  template <class R>
+  static void rows_held(std::size_t M, std::size_t N, R alpha, const R *A, std::ptrdiff_t lda, const R *X,
+                        std::ptrdiff_t incx, R *Y) {
+    held_stretches<zmm_lanes<R>, 16>(M, N, alpha, A, lda, X, incx, Y);
   }
 
   // Sixteen double rows at a constant distance as two groups of eight side by side: two add
