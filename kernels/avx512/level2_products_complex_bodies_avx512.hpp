@@ -7,7 +7,7 @@
 
 #include <immintrin.h>
 
-#include "../avx2/level2_products_bodies.hpp"
+#include "level2_products_bodies_avx512.hpp"
 
 namespace tarn::l2 {
 namespace {
@@ -84,6 +84,70 @@ struct avx512_complex_bodies : avx2_bodies {
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) _mm512_storeu_pd(&sum[4 * g].re, acc[g]);
     return avx2_bodies::complex_sums<Sub>(j, c1, X, sum, at);
+  }
+
+  // Single complex row sums, eight rows per vector, four columns per step, as the double real
+  // sums go: v_k holds columns j..j+3 of row k in its low half and of row k + 4 in its high
+  // half (k < 4); the products x*a, as a*(xr, xr) + s(a)*(-xi, xi), are transposed by whole
+  // complex elements (columns() on their 64-bit lanes) so that c_q holds column j + q of the
+  // eight rows, lanes in columns()' order, and c_0 .. c_3 are added (or subtracted) in that
+  // order. The columns left over go to the AVX2 body, and so do long rows: from memory the
+  // AVX2 body's loads ran faster (cgemv without transposition n = 2048-4096: this body
+  // 1.08-1.12x slower; n = 64-1024 it took 0.72-0.85 of the time).
+  static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                              const float *X, cplx<float> *sum) {
+    return complex_float_sums<false>(c0, c1, X, sum, spaced_places<float>{a, ld});
+  }
+  static std::size_t row_diffs(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                               const float *X, cplx<float> *sum) {
+    return complex_float_sums<true>(c0, c1, X, sum, spaced_places<float>{a, ld});
+  }
+  static std::size_t row_sums_at(std::size_t c0, std::size_t c1, const float *const *row, const float *X,
+                                 cplx<float> *sum) {
+    return complex_float_sums<false>(c0, c1, X, sum, placed_places<float>{row});
+  }
+  static std::size_t row_diffs_at(std::size_t c0, std::size_t c1, const float *const *row, const float *X,
+                                  cplx<float> *sum) {
+    return complex_float_sums<true>(c0, c1, X, sum, placed_places<float>{row});
+  }
+  template <bool Sub, class At>
+  static std::size_t complex_float_sums(std::size_t c0, std::size_t c1, const float *X, cplx<float> *sum,
+                                        At at) {
+    static_assert(rows<cfloat> == 8, "eight complex single rows");
+    if ((c1 - c0) * sizeof(cfloat) >= long_run_bytes)
+      return avx2_bodies::complex_float_sums<Sub>(c0, c1, X, sum, at);
+    v8d acc;
+    __builtin_memcpy(&acc, sum, sizeof acc);
+    acc = in_lane_order(acc);
+    v16f flip = {};
+#pragma GCC unroll 8
+    for (int l = 0; l < 16; l += 2) flip[l] = -0.0f;
+    std::size_t j = c0;
+    for (; j + 4 <= c1; j += 4) {
+      const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+      v8f xh;
+      __builtin_memcpy(&xh, X + o, sizeof xh);
+      const v16f xv = __builtin_shufflevector(xh, xh, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+      const v16f xr = __builtin_shufflevector(xv, xv, 0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14);
+      const v16f xi = v16f(_mm512_xor_ps(
+          __m512(__builtin_shufflevector(xv, xv, 1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13, 15, 15)),
+          __m512(flip)));
+      v8d p[4], col[4];
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) {
+        // A load and a broadcast load merged under a mask: no shuffle.
+        const v16f v = v16f(_mm512_mask_broadcast_f32x8(_mm512_castps256_ps512(_mm256_loadu_ps(at(k, o))),
+                                                        0xff00, _mm256_loadu_ps(at(k + 4, o))));
+        const v16f s = __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+        p[k] = v8d(v * xr + s * xi);
+      }
+      columns(p, col);
+#pragma GCC unroll 4
+      for (int q = 0; q < 4; ++q) acc = v8d(Sub ? v16f(acc) - v16f(col[q]) : v16f(acc) + v16f(col[q]));
+    }
+    acc = in_lane_order(acc);
+    __builtin_memcpy(sum, &acc, sizeof acc);
+    return avx2_bodies::complex_float_sums<Sub>(j, c1, X, sum, at);
   }
 
   // The contiguous complex y update of four rows, as in the AVX2 body with twice the width.
