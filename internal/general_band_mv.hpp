@@ -273,14 +273,13 @@ struct generic_bodies {
     return from;
   }
 
-  // The transposed real product over whole rows into a contiguous y held in registers, a
-  // stretch of y at a time, for all rows (rows_axpy), for rows of up to held_bytes<T>; none
-  // here.
+  // The transposed product over whole rows into a contiguous y held in registers, a stretch
+  // of y at a time, for all rows (rows_axpy), for rows of up to held_bytes<T>; none here.
   template <class T>
   static constexpr std::size_t held_bytes = 0;
-  template <class R>
-  static void rows_held(std::size_t, std::size_t, R, const R *, std::ptrdiff_t, const R *, std::ptrdiff_t,
-                        R *) {}
+  template <bool Conj, class T>
+  static void rows_held(std::size_t, std::size_t, T, const real_t<T> *, std::ptrdiff_t, const real_t<T> *,
+                        std::ptrdiff_t, real_t<T> *) {}
 
   // The contiguous real y update of four rows, where a set of bodies has one; this does none
   // and leaves the loop (which the compiler vectorises) to the caller.
@@ -489,10 +488,12 @@ void rows_axpy(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T a
       return rows_axpy8<T, Bodies>(M, N, alpha, A, X, Y, s);
   }
   // Short whole rows into a contiguous y: y stays in registers over all rows, a stretch at a
-  // time, rather than going through memory once per group of four rows.
-  if constexpr (Bodies::template held_bytes < T >> 0 && SkipZero && !Conj) {
+  // time, rather than going through memory once per group of four rows. (The bodies skip the
+  // rows whose t is zero for the real types, as SkipZero does here.)
+  static_assert(SkipZero == !is_complex_v<T>, "zero rows skipped for the real types only");
+  if constexpr (0 < Bodies::template held_bytes<T>) {
     if (whole && s.incy == W && N * sizeof(T) <= Bodies::template held_bytes<T>)
-      return Bodies::rows_held(M, N, alpha, A, s.lda, X, s.incx, Y);
+      return Bodies::template rows_held<Conj>(M, N, alpha, A, s.lda, X, s.incx, Y);
   }
   std::size_t rows[4];
   T t[4];

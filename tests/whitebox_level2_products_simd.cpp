@@ -307,7 +307,7 @@ TYPED_TEST(ProductsSimd, ShortTransposedRowsGiveThePortableBits) {
     SCOPED_TRACE(tarn::isa_name(which));
     for (const std::size_t N : lengths) {
       for (const std::size_t M : {1, 3, 37}) {
-        const int sel = 1 + int(M % 2), lda = int(N) + int(M % 3);
+        const int sel = 1 + int((M + N) % 2), lda = int(N) + int(M % 3);
         guarded<R> A(M * std::size_t(lda) * w), X(M * w), want(N * w), got(N * w);
         fill(A, true);
         fill(X, true);

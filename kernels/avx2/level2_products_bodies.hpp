@@ -17,7 +17,8 @@ namespace tarn::l2 {
 namespace {
 
 // 32-byte vectors of R for held_rows (see avx2_bodies::rows_held): the last vector of a
-// stretch goes under a mask of its first `tail` lanes, the others neither read nor written.
+// stretch goes under a mask of its first `tail` lanes, the others neither read nor written;
+// splat(a, b) repeats the pair (a, b), swap exchanges the reals of every pair.
 template <class R>
 struct ymm_lanes;
 template <>
@@ -29,6 +30,8 @@ struct ymm_lanes<float> {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(tail), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   }
   static vec splat(float t) { return _mm256_set1_ps(t); }
+  static vec splat(float a, float b) { return _mm256_setr_ps(a, b, a, b, a, b, a, b); }
+  static vec swap(vec v) { return _mm256_permute_ps(v, 0xb1); }
   static vec load(const float *p) { return _mm256_loadu_ps(p); }
   static vec load(const float *p, mask m) { return _mm256_maskload_ps(p, m); }
   static void store(float *p, vec v) { _mm256_storeu_ps(p, v); }
@@ -43,6 +46,8 @@ struct ymm_lanes<double> {
     return _mm256_cmpgt_epi64(_mm256_set1_epi64x(tail), _mm256_setr_epi64x(0, 1, 2, 3));
   }
   static vec splat(double t) { return _mm256_set1_pd(t); }
+  static vec splat(double a, double b) { return _mm256_setr_pd(a, b, a, b); }
+  static vec swap(vec v) { return _mm256_permute_pd(v, 5); }
   static vec load(const double *p) { return _mm256_loadu_pd(p); }
   static vec load(const double *p, mask m) { return _mm256_maskload_pd(p, m); }
   static void store(double *p, vec v) { _mm256_storeu_pd(p, v); }
@@ -53,56 +58,73 @@ struct avx2_bodies : generic_bodies {
   using generic_bodies::row_sums;
   using generic_bodies::update4;
 
-  // The transposed real product over whole rows into a contiguous y (rows_axpy): y held in
-  // registers, a stretch of Most vectors (P: the lanes) at a time, for all M rows: y := t_j*a_j
-  // + y for j in increasing order with t_j = alpha*x_j, rows whose t_j is zero skipped, as
-  // rows_axpy does them. Twelve 32-byte vectors leave registers for the factor and the row.
-  // Rows of up to held_bytes<T> (three stretches): sgemv transposed over 8192 rows of 16-256
-  // elements took 0.22-0.95 of the time of the four-row passes, dgemv of 8-64 0.34-0.87;
-  // five and six stretches were 1.2-1.3x slower.
+  // The transposed product over whole rows into a contiguous y (rows_axpy): y held in
+  // registers, a stretch of Most vectors (P: the lanes) at a time, for all M rows, each row
+  // applied as rows_axpy and the update bodies do it, in increasing j: t_j = alpha*x_j, then
+  // real y := t_j*a_j + y, rows whose t_j is zero skipped; complex y := (u*a + w*s(a)) + y,
+  // u and w the parts of t_j placed as in update4 (Conj: a conjugated). Twelve 32-byte
+  // vectors leave registers for the factors and the row. Real rows of up to three stretches:
+  // sgemv transposed over 8192 rows of 16-256 elements took 0.22-0.95 of the time of the
+  // four-row passes, dgemv of 8-64 0.34-0.87, five and six stretches 1.2-1.3x longer; complex
+  // rows of one (cgemv/zgemv n = 8-48 / 8-24: 0.77-0.93 of the time; two stretches were
+  // 1.1-1.2x slower than the complex update bodies).
   template <class T>
-  static constexpr std::size_t held_bytes = std::is_same_v<T, float> || std::is_same_v<T, double> ? 1024 : 0;
-  template <class R>
-  static void rows_held(std::size_t M, std::size_t N, R alpha, const R *A, std::ptrdiff_t lda, const R *X,
-                        std::ptrdiff_t incx, R *Y) {
-    held_stretches<ymm_lanes<R>, 12>(M, N, alpha, A, lda, X, incx, Y);
+  static constexpr std::size_t held_bytes = is_complex_v<T> ? 12 * 32 : 1024;
+  template <bool Conj, class T>
+  static void rows_held(std::size_t M, std::size_t N, T alpha, const real_t<T> *A, std::ptrdiff_t lda,
+                        const real_t<T> *X, std::ptrdiff_t incx, real_t<T> *Y) {
+    held_stretches<ymm_lanes<real_t<T>>, 12, Conj>(M, N, alpha, A, lda, X, incx, Y);
   }
-  template <class P, int Most, class R>
-  static void held_stretches(std::size_t M, std::size_t N, R alpha, const R *A, std::ptrdiff_t lda,
-                             const R *X, std::ptrdiff_t incx, R *Y) {
+  // N elements of T; the stretches and the lanes count reals.
+  template <class P, int Most, bool Conj, class T>
+  static void held_stretches(std::size_t M, std::size_t N, T alpha, const real_t<T> *A, std::ptrdiff_t lda,
+                             const real_t<T> *X, std::ptrdiff_t incx, real_t<T> *Y) {
     constexpr std::size_t L = P::lanes, S = Most * L;
+    const std::size_t reals = N * std::size_t(width_v<T>);
     if (M == 0 || N == 0) return;
-    for (std::size_t c = 0; c < N; c += S) {
-      const std::size_t n = N - c < S ? N - c : S;
-      held_rows_of<P, R>((n + L - 1) / L, std::make_index_sequence<Most>())(M, n, alpha, A + c, lda, X, incx,
-                                                                            Y + c);
+    for (std::size_t c = 0; c < reals; c += S) {
+      const std::size_t n = reals - c < S ? reals - c : S;
+      held_rows_of<P, Conj, T>((n + L - 1) / L, std::make_index_sequence<Most>())(M, n, alpha, A + c, lda, X,
+                                                                                  incx, Y + c);
     }
   }
   // held_rows for 1..Most vectors.
-  template <class P, class R, std::size_t... V>
+  template <class P, bool Conj, class T, std::size_t... V>
   static auto held_rows_of(std::size_t vectors, std::index_sequence<V...>) {
+    using R = real_t<T>;
     using F =
-        void (*)(std::size_t, std::size_t, R, const R *, std::ptrdiff_t, const R *, std::ptrdiff_t, R *);
-    static constexpr F table[] = {&held_rows<P, int(V) + 1, R>...};
+        void (*)(std::size_t, std::size_t, T, const R *, std::ptrdiff_t, const R *, std::ptrdiff_t, R *);
+    static constexpr F table[] = {&held_rows<P, int(V) + 1, Conj, T>...};
     return table[vectors - 1];
   }
-  template <class P, int Vs, class R>
-  static void held_rows(std::size_t M, std::size_t N, R alpha, const R *A, std::ptrdiff_t lda, const R *X,
-                        std::ptrdiff_t incx, R *Y) {
+  // n reals of y, in Vs vectors.
+  template <class P, int Vs, bool Conj, class T>
+  static void held_rows(std::size_t M, std::size_t n, T alpha, const real_t<T> *A, std::ptrdiff_t lda,
+                        const real_t<T> *X, std::ptrdiff_t incx, real_t<T> *Y) {
+    using R = real_t<T>;
+    using V = typename P::vec;
     constexpr int L = P::lanes;
-    const auto m = P::first(int(N) - (Vs - 1) * L);  // 1..L lanes in the last vector
-    typename P::vec y[Vs];
+    const auto m = P::first(int(n) - (Vs - 1) * L);  // 1..L lanes in the last vector
+    V y[Vs];
 #pragma GCC unroll 16
     for (int v = 0; v + 1 < Vs; ++v) y[v] = P::load(Y + v * L);
     y[Vs - 1] = P::load(Y + (Vs - 1) * L, m);
     for (std::size_t j = 0; j < M; ++j) {
-      const R t = alpha * X[std::ptrdiff_t(j) * incx];
-      if (t == R(0)) continue;
+      const T t = alpha * get<T>(X + std::ptrdiff_t(j) * incx);
       const R *a = A + std::ptrdiff_t(j) * lda;
-      const typename P::vec u = P::splat(t);
+      if constexpr (is_complex_v<T>) {
+        const V u = P::splat(t.re, Conj ? -t.re : t.re), w = P::splat(Conj ? t.im : -t.im, t.im);
+        auto apply = [&](V v, V acc) { return (u * v + w * P::swap(v)) + acc; };
 #pragma GCC unroll 16
-      for (int v = 0; v + 1 < Vs; ++v) y[v] = u * P::load(a + v * L) + y[v];
-      y[Vs - 1] = u * P::load(a + (Vs - 1) * L, m) + y[Vs - 1];
+        for (int v = 0; v + 1 < Vs; ++v) y[v] = apply(P::load(a + v * L), y[v]);
+        y[Vs - 1] = apply(P::load(a + (Vs - 1) * L, m), y[Vs - 1]);
+      } else {
+        if (t == R(0)) continue;
+        const V u = P::splat(t);
+#pragma GCC unroll 16
+        for (int v = 0; v + 1 < Vs; ++v) y[v] = u * P::load(a + v * L) + y[v];
+        y[Vs - 1] = u * P::load(a + (Vs - 1) * L, m) + y[Vs - 1];
+      }
     }
 #pragma GCC unroll 16
     for (int v = 0; v + 1 < Vs; ++v) P::store(Y + v * L, y[v]);

@@ -50,6 +50,20 @@ struct zmm_lanes {
       return vec(_mm512_set1_pd(t));
     }
   }
+  static vec splat(R a, R b) {
+    if constexpr (lanes == 16) {
+      return vec(_mm512_setr_ps(a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b));
+    } else {
+      return vec(_mm512_setr_pd(a, b, a, b, a, b, a, b));
+    }
+  }
+  static vec swap(vec v) {
+    if constexpr (lanes == 16) {
+      return __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    } else {
+      return __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+    }
+  }
   static vec load(const R *p) {
     vec v;
     __builtin_memcpy(&v, p, sizeof v);
@@ -289,15 +303,16 @@ struct avx512_bodies : avx2_bodies {
     return i;
   }
 
-  // y held sixteen 64-byte vectors at a time (see avx2_bodies::rows_held), rows of up to two
-  // such stretches: sgemv/dgemv transposed n = 64-128 took 0.35-0.55 of the time, two stretches
-  // 0.88-0.9, four 0.95-1.1.
+  // y held sixteen 64-byte vectors at a time (see avx2_bodies::rows_held), real rows of up to
+  // two such stretches (sgemv/dgemv transposed n = 64-128 took 0.35-0.55 of the time, two
+  // stretches 0.88-0.9, four 0.95-1.1), complex rows of one (cgemv n = 16-128 0.65-0.86, zgemv
+  // n = 16-64 0.69-0.88; two stretches 1.1-1.3x slower).
   template <class T>
-  static constexpr std::size_t held_bytes = std::is_same_v<T, float> || std::is_same_v<T, double> ? 2048 : 0;
-  template <class R>
-  static void rows_held(std::size_t M, std::size_t N, R alpha, const R *A, std::ptrdiff_t lda, const R *X,
-                        std::ptrdiff_t incx, R *Y) {
-    held_stretches<zmm_lanes<R>, 16>(M, N, alpha, A, lda, X, incx, Y);
+  static constexpr std::size_t held_bytes = is_complex_v<T> ? 16 * 64 : 2048;
+  template <bool Conj, class T>
+  static void rows_held(std::size_t M, std::size_t N, T alpha, const real_t<T> *A, std::ptrdiff_t lda,
+                        const real_t<T> *X, std::ptrdiff_t incx, real_t<T> *Y) {
+    held_stretches<zmm_lanes<real_t<T>>, 16, Conj>(M, N, alpha, A, lda, X, incx, Y);
   }
 
   // Sixteen double rows at a constant distance as two groups of eight side by side: two add

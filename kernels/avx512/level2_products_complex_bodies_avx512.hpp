@@ -150,6 +150,16 @@ struct avx512_complex_bodies : avx2_bodies {
     return avx2_bodies::complex_float_sums<Sub>(j, c1, X, sum, at);
   }
 
+  // The transposed product over short whole rows with y held in 64-byte vectors, as in the
+  // real bodies (avx512_bodies::rows_held).
+  template <class T>
+  static constexpr std::size_t held_bytes = avx512_bodies::held_bytes<T>;
+  template <bool Conj, class T>
+  static void rows_held(std::size_t M, std::size_t N, T alpha, const real_t<T> *A, std::ptrdiff_t lda,
+                        const real_t<T> *X, std::ptrdiff_t incx, real_t<T> *Y) {
+    avx512_bodies::rows_held<Conj>(M, N, alpha, A, lda, X, incx, Y);
+  }
+
   // The contiguous complex y update of four rows, as in the AVX2 body with twice the width.
   template <bool Conj>
   static std::size_t update4(std::size_t from, std::size_t to, const cplx<double> *t,
