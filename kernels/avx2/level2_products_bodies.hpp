@@ -1,8 +1,8 @@
 // level2_products_bodies.hpp: the loop bodies of the matrix-vector products in 32-byte AVX2
-// vectors (general: row sums without transposition, complex row updates with it; symmetric and
-// Hermitian: the stretches that every row of a block visits), giving the bits of the
-// one-element loops. Included by the AVX2 and the AVX-512 product sources, each compiling its
-// own copy (internal linkage).
+// vectors (general: row sums without transposition, complex row updates and short rows with y
+// held in registers with it; symmetric and Hermitian: the stretches that every row of a block
+// visits), giving the bits of the one-element loops. Included by the AVX2 and the AVX-512
+// product sources, each compiling its own copy (internal linkage).
 #pragma once
 
 #include <immintrin.h>

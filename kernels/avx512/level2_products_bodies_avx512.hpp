@@ -1,8 +1,8 @@
 // level2_products_bodies_avx512.hpp: the AVX-512 loop bodies of the matrix-vector products
 // (double row sums of eight rows and single row sums of sixteen rows in 64-byte vectors, the
-// symmetric stretches of eight double or sixteen single rows), extending the AVX2 bodies, with
-// the bits of the one-element loops. Included by the AVX-512 product and triangular sources,
-// each compiling its own copy (internal linkage).
+// transposed products' y updates, the symmetric stretches of eight double or sixteen single
+// rows), extending the AVX2 bodies, with the bits of the one-element loops. Included by the
+// AVX-512 product and triangular sources, each compiling its own copy (internal linkage).
 #pragma once
 
 #include <utility>

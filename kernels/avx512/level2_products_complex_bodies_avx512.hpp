@@ -1,8 +1,9 @@
 // level2_products_complex_bodies_avx512.hpp: the AVX-512 loop bodies of the complex
-// matrix-vector products (double row sums and differences of four rows per vector, the
-// contiguous row updates), extending the AVX2 bodies with the bits of the one-element loops.
-// Included by the AVX-512 complex product and triangular sources, each compiling its own copy
-// (internal linkage); both keep the vectoriser off (see there).
+// matrix-vector products (row sums and differences of four double or eight single rows per
+// vector, the contiguous row updates, short rows with y held in registers), extending the AVX2
+// bodies with the bits of the one-element loops. Included by the AVX-512 complex product and
+// triangular sources, each compiling its own copy (internal linkage); both keep the
+// vectoriser off (see there).
 #pragma once
 
 #include <immintrin.h>
@@ -93,7 +94,7 @@ struct avx512_complex_bodies : avx2_bodies {
   // eight rows, lanes in columns()' order, and c_0 .. c_3 are added (or subtracted) in that
   // order. The columns left over go to the AVX2 body, and so do long rows: from memory the
   // AVX2 body's loads ran faster (cgemv without transposition n = 2048-4096: this body
-  // 1.08-1.12x slower; n = 64-1024 it took 0.72-0.85 of the time).
+  // 1.08-1.12x slower; n = 64-256 it took 0.72-0.85 of the time).
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                               const float *X, cplx<float> *sum) {
     return complex_float_sums<false>(c0, c1, X, sum, spaced_places<float>{a, ld});
