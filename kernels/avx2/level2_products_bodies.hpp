@@ -8,6 +8,7 @@
 #include <immintrin.h>
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "general_band_mv.hpp"
@@ -20,38 +21,61 @@ namespace {
 // stretch goes under a mask of its first `tail` lanes, the others neither read nor written;
 // splat(a, b) repeats the pair (a, b), swap exchanges the reals of every pair.
 template <class R>
-struct ymm_lanes;
-template <>
-struct ymm_lanes<float> {
-  using vec = __m256;
+struct ymm_lanes {
+  static constexpr bool single = std::is_same_v<R, float>;
+  typedef float v8f_ __attribute__((vector_size(32)));
+  typedef double v4d_ __attribute__((vector_size(32)));
+  using vec = std::conditional_t<single, v8f_, v4d_>;
   using mask = __m256i;
-  static constexpr int lanes = 8;
+  static constexpr int lanes = 32 / sizeof(R);
   static mask first(int tail) {
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(tail), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    if constexpr (single) {
+      return _mm256_cmpgt_epi32(_mm256_set1_epi32(tail), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    } else {
+      return _mm256_cmpgt_epi64(_mm256_set1_epi64x(tail), _mm256_setr_epi64x(0, 1, 2, 3));
+    }
   }
-  static vec splat(float t) { return _mm256_set1_ps(t); }
-  static vec splat(float a, float b) { return _mm256_setr_ps(a, b, a, b, a, b, a, b); }
-  static vec swap(vec v) { return _mm256_permute_ps(v, 0xb1); }
-  static vec load(const float *p) { return _mm256_loadu_ps(p); }
-  static vec load(const float *p, mask m) { return _mm256_maskload_ps(p, m); }
-  static void store(float *p, vec v) { _mm256_storeu_ps(p, v); }
-  static void store(float *p, mask m, vec v) { _mm256_maskstore_ps(p, m, v); }
-};
-template <>
-struct ymm_lanes<double> {
-  using vec = __m256d;
-  using mask = __m256i;
-  static constexpr int lanes = 4;
-  static mask first(int tail) {
-    return _mm256_cmpgt_epi64(_mm256_set1_epi64x(tail), _mm256_setr_epi64x(0, 1, 2, 3));
+  static vec splat(R t) {
+    if constexpr (single) {
+      return vec(_mm256_set1_ps(t));
+    } else {
+      return vec(_mm256_set1_pd(t));
+    }
   }
-  static vec splat(double t) { return _mm256_set1_pd(t); }
-  static vec splat(double a, double b) { return _mm256_setr_pd(a, b, a, b); }
-  static vec swap(vec v) { return _mm256_permute_pd(v, 5); }
-  static vec load(const double *p) { return _mm256_loadu_pd(p); }
-  static vec load(const double *p, mask m) { return _mm256_maskload_pd(p, m); }
-  static void store(double *p, vec v) { _mm256_storeu_pd(p, v); }
-  static void store(double *p, mask m, vec v) { _mm256_maskstore_pd(p, m, v); }
+  static vec splat(R a, R b) {
+    if constexpr (single) {
+      return vec(_mm256_setr_ps(a, b, a, b, a, b, a, b));
+    } else {
+      return vec(_mm256_setr_pd(a, b, a, b));
+    }
+  }
+  static vec swap(vec v) {
+    if constexpr (single) {
+      return vec(_mm256_permute_ps(__m256(v), 0xb1));
+    } else {
+      return vec(_mm256_permute_pd(__m256d(v), 5));
+    }
+  }
+  static vec load(const R *p) {
+    vec v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+  }
+  static vec load(const R *p, mask m) {
+    if constexpr (single) {
+      return vec(_mm256_maskload_ps(p, m));
+    } else {
+      return vec(_mm256_maskload_pd(p, m));
+    }
+  }
+  static void store(R *p, vec v) { __builtin_memcpy(p, &v, sizeof v); }
+  static void store(R *p, mask m, vec v) {
+    if constexpr (single) {
+      _mm256_maskstore_ps(p, m, __m256(v));
+    } else {
+      _mm256_maskstore_pd(p, m, __m256d(v));
+    }
+  }
 };
 
 struct avx2_bodies : generic_bodies {
