@@ -505,20 +505,38 @@ double dsdot_body(std::size_t n, const R *x, const R *y, double start) {
 // host, where the loop then runs within 2% of the bare one-add chain).
 constexpr std::size_t norm_group_bytes = register_bytes < 32 ? register_bytes : 32;
 
-template <class R>
-void nrm2_body(std::size_t n, const R *x, R &scale_io, R &ssq_io) {
+// Where the norm's t-th real lies: Parts = 0 for contiguous reals, 1 for reals `inc` apart, 2
+// for the parts of complex elements `inc` reals apart (t/2 the element, t%2 the part).
+template <int Parts, class R>
+inline const R *norm_real(const R *x, std::ptrdiff_t inc, std::size_t t) {
+  if constexpr (Parts == 0) return x + t;
+  if constexpr (Parts == 1) return x + std::ptrdiff_t(t) * inc;
+  return x + std::ptrdiff_t(t >> 1) * inc + std::ptrdiff_t(t & 1);
+}
+
+template <int Parts, class R>
+void nrm2_run(std::size_t n, const R *x, std::ptrdiff_t inc, R &scale_io, R &ssq_io) {
   using G = group<R, norm_group_bytes>;
   using real_v = typename G::real_v;
   using index_v = typename G::index_v;
   constexpr std::size_t V = G::lanes;
+  // A group from contiguous reals in one load; from spread ones lane by lane, which the core
+  // does beside the sum, off its path.
+  auto load = [x, inc](real_v &v, std::size_t t) {
+    if constexpr (Parts == 0) {
+      G::load(v, x + t);
+    } else {
+      for (std::size_t l = 0; l < V; ++l) v[l] = *norm_real<Parts>(x, inc, t + l);
+    }
+  };
   R scale = scale_io, ssq = ssq_io;
   real_v one;
   G::splat(one, R(1));
   std::size_t i = 0;
   for (; i + 2 * V <= n; i += 2 * V) {
     real_v a, b;
-    G::load(a, x + i);
-    G::load(b, x + i + V);
+    load(a, i);
+    load(b, i + V);
     G::abs(a);
     G::abs(b);
     const bool raises = !(scale > R(0)) || G::any(index_v(a > scale) | index_v(b > scale));
@@ -528,12 +546,20 @@ void nrm2_body(std::size_t n, const R *x, R &scale_io, R &ssq_io) {
       for (std::size_t l = 0; l < V; ++l) ssq = ssq + ta[l];
       for (std::size_t l = 0; l < V; ++l) ssq = ssq + tb[l];
     } else {
-      for (std::size_t l = 0; l < 2 * V; ++l) nrm2_step(x[i + l], scale, ssq);
+      for (std::size_t l = 0; l < 2 * V; ++l) nrm2_step(*norm_real<Parts>(x, inc, i + l), scale, ssq);
     }
   }
-  for (; i < n; ++i) nrm2_step(x[i], scale, ssq);
+  for (; i < n; ++i) nrm2_step(*norm_real<Parts>(x, inc, i), scale, ssq);
   scale_io = scale;
   ssq_io = ssq;
+}
+template <class R>
+void nrm2_body(std::size_t n, const R *x, R &scale, R &ssq) {
+  nrm2_run<0>(n, x, 0, scale, ssq);
+}
+template <class R>
+void nrm2_spread_body(std::size_t n, const R *x, std::ptrdiff_t inc, bool pairs, R &scale, R &ssq) {
+  pairs ? nrm2_run<2>(n, x, inc, scale, ssq) : nrm2_run<1>(n, x, inc, scale, ssq);
 }
 
 // ---- Complex dot product ----
@@ -611,8 +637,9 @@ void dot_c_body(std::size_t n, const R *x, const R *y, bool conj, R *sum_io) {
 
 template <class R>
 constexpr unit_ops<R> make_unit_ops() {
-  unit_ops<R> ops{&axpy_body<R>, &axpy_c_body<R>, &scal_body<R>,         &scal_c_body<R>,      &swap_body<R>,
-                  &rot_body<R>,  &rotm_body<R>,   &iamax_body<R, false>, &iamax_body<R, true>, &nrm2_body<R>};
+  unit_ops<R> ops{&axpy_body<R>,        &axpy_c_body<R>, &scal_body<R>,       &scal_c_body<R>,
+                  &swap_body<R>,        &rot_body<R>,    &rotm_body<R>,       &iamax_body<R, false>,
+                  &iamax_body<R, true>, &nrm2_body<R>,   &nrm2_spread_body<R>};
   // (Single complex sums are rounded to single precision after every add; that, not the terms,
   // limits them, and they keep the template.)
   if constexpr (sizeof(R) == 8) ops.dot_c = &dot_c_body<R>;

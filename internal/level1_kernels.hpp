@@ -32,6 +32,9 @@ struct unit_ops {
   std::size_t (*iamax)(std::size_t n, const R *x);
   std::size_t (*iamax_c)(std::size_t n, const R *x);  // n complex elements
   void (*nrm2)(std::size_t n, const R *x, R &scale, R &ssq);
+  // The same over n reals inc reals apart, or (pairs) over the parts of n / 2 complex elements
+  // inc reals apart.
+  void (*nrm2_spread)(std::size_t n, const R *x, std::ptrdiff_t inc, bool pairs, R &scale, R &ssq);
   // sum[0..1] := the complex sum + x*y (x conjugated when conj) over n complex elements; null
   // where the template stays (single precision).
   void (*dot_c)(std::size_t n, const R *x, const R *y, bool conj, R *sum) = nullptr;
@@ -316,14 +319,8 @@ real_t<T> nrm2(std::size_t N, const real_t<T> *X, int incX) {
   if (incX == 1) {
     active_unit_ops<R>().nrm2(N * w, X, scale, ssq);
   } else {
-    // The running scale and sum carry from piece to piece: the same steps in the same order.
     const std::ptrdiff_t inc = std::ptrdiff_t(incX) * std::ptrdiff_t(w);
-    R buf[gather_elements * w];
-    for (std::size_t i = 0; i < N; i += gather_elements) {
-      const std::size_t n = std::min(gather_elements, N - i);
-      level1::copy<T>(n, X + std::ptrdiff_t(i) * inc, incX, buf, 1);
-      active_unit_ops<R>().nrm2(n * w, buf, scale, ssq);
-    }
+    active_unit_ops<R>().nrm2_spread(N * w, X, inc, w == 2, scale, ssq);
   }
   return R(double(scale) * std::sqrt(double(ssq)));
 }
