@@ -546,13 +546,43 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
         idx row[kRows];
         size_t i0[kRows], i1[kRows];
         T xr[kRows];
-        for (size_t r = 0; r < n; ++r) {
+        // Row r of the group: its place, and a row two groups on asked for (band rows lie lda
+        // apart, beyond the hardware's guess).
+        auto enter = [&](size_t r) {
           const size_t k = j + r;
           row[r] = lay.upper_row(k);
-          if (k + 2 * kRows < N) {  // a row two groups on: band rows lie lda apart
+          if (k + 2 * kRows < N) {
             const size_t f = k + 2 * kRows;
             prefetch_run<T>(op.ap(lay.upper_row(f) + idx(f)), lay.upper_end(f) - f);
           }
+          return k;
+        };
+        // A whole group whose rows all reach past it (the row ends only grow with the row):
+        // its running values stay in registers from one element to the next, so the chain
+        // from one solved element to the next is a product, a difference and a quotient, with
+        // no store and reload of x between them.
+        if (n == kRows && lay.upper_end(j) >= j + kRows) {
+          T v[kRows];
+#pragma GCC unroll 4
+          for (size_t r = 0; r < kRows; ++r) v[r] = op.x(j + r);
+#pragma GCC unroll 4
+          for (size_t r = 0; r < kRows; ++r) {
+            const size_t k = enter(r);
+            if (!unit) v[r] = divide(v[r], maybe_conj<Conj>(op.a(row[r] + idx(k))));
+#pragma GCC unroll 4
+            for (size_t m = r + 1; m < kRows; ++m)
+              v[m] = v[m] - maybe_conj<Conj>(op.a(row[r] + idx(j + m))) * v[r];
+            xr[r] = v[r];
+            i0[r] = j + kRows;
+            i1[r] = std::max(j + kRows, lay.upper_end(k));
+          }
+#pragma GCC unroll 4
+          for (size_t r = 0; r < kRows; ++r) op.set(j + r, v[r]);
+          add_rows<true, T, Conj, Bodies>(op, op.X, 0, kRows, row, i0, i1, xr);
+          continue;
+        }
+        for (size_t r = 0; r < n; ++r) {
+          const size_t k = enter(r);
           if (!unit) finish(k, row[r], op.x(k));
           xr[r] = op.x(k);
           const size_t e = lay.upper_end(k), g = std::min(j + n, e);
