@@ -191,25 +191,27 @@ TYPED_TEST(ProductsSimd, LargeUnitStrideShapesGiveThePortableBits) {
     // The last passes, gemv only: rows long enough for the long-row order of the row sums; a
     // matrix of over 16 MiB with rows of over 8 KiB, which the transposed product streams eight
     // rows at a time (with some x_j zero, so that rows are skipped and some left over); long
-    // rows 8 KiB apart, which crowd into one set of the first-level cache.
-    for (int o_ = 0; o_ < 8; ++o_) {
-      const bool long_rows = o_ == 5, streamed = o_ == 6, crowded = o_ == 7;
+    // rows 8 KiB apart and shorter rows 4 KiB apart, which crowd into one set of the
+    // first-level cache.
+    for (int o_ = 0; o_ < 9; ++o_) {
+      const bool long_rows = o_ == 5, streamed = o_ == 6, crowded = o_ == 7, crowded_short = o_ == 8;
       const op o = o_ >= 5 ? op::gemv : op(o_);
       const bool general = o == op::gemv || o == op::gbmv;
       for (int sel = 0; sel < (general ? 3 : 2); ++sel) {
         const std::size_t big_M = 2053,
                           big_N = std::max(8192 / sizeof(R), (16u << 20) / (big_M * sizeof(R))) + 3;
-        const std::size_t M = streamed               ? big_M
-                              : long_rows || crowded ? 37
-                              : general              ? 203
-                                                     : 0,
-                          N = streamed    ? big_N
-                              : long_rows ? 2100
-                              : crowded   ? 8192 / sizeof(R)
-                                          : 197,
+        const std::size_t M = streamed                                ? big_M
+                              : long_rows || crowded || crowded_short ? 37
+                              : general                               ? 203
+                                                                      : 0,
+                          N = streamed        ? big_N
+                              : long_rows     ? 2100
+                              : crowded       ? 8192 / sizeof(R)
+                              : crowded_short ? 4096 / sizeof(R) - 3
+                                              : 197,
                           rows = general ? M : N;
         const std::size_t KL = o == op::full ? N - 1 : 37, KU = 45;
-        const int lda = int(N) + (crowded ? 0 : 3);
+        const int lda = crowded_short ? int(4096 / sizeof(R)) : int(N) + (crowded ? 0 : 3);
         const bool trans = general && sel != 0;
         const std::size_t lenx = trans ? rows : N, leny = trans ? N : rows;
         guarded<R> A(o == op::packed ? N * (N + 1) / 2 * w : rows * std::size_t(lda) * w), X(lenx * w),

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "cpu.hpp"
 #include "scalar.hpp"
@@ -123,39 +126,47 @@ TYPED_TEST(TriangularSimd, EveryInstructionSetGivesThePortableBits) {
 // The forward substitution (lower, not transposed, unit increment) of full and wide-band
 // storage, where two row groups share the walk over the solved columns, on every order around
 // the pair of groups and with leading dimensions that do and do not let the rows go together
-// (512 puts sixteen double rows into one cache set).
+// (512 puts sixteen double rows into one cache set). Single rows a multiple of 4 KiB apart,
+// long enough, are summed with half the group lagging behind (short and long runs).
 TYPED_TEST(TriangularSimd, ForwardSubstitutionRowGroupsGiveThePortableBits) {
   using T = TypeParam;
   using R = tarn::real_t<T>;
   constexpr int w = tarn::is_complex_v<T> ? 2 : 1;
+  std::vector<std::pair<std::size_t, int>> shapes;  // N and the padding of its rows
+  for (std::size_t N : {15, 16, 17, 18, 31, 32, 33, 40, 49, 100, 129})
+    for (int pad : {0, 1, 512 - int(N)}) shapes.push_back({N, pad});
+  if constexpr (std::is_same_v<T, float>) {
+    shapes.push_back({300, 1024 - 300});
+    shapes.push_back({2070, 3072 - 2070});
+  }
   int cases = 0;
   for (tarn::isa which : {tarn::isa::avx2, tarn::isa::avx512}) {
     if (which > tarn::detected_isa()) continue;
     SCOPED_TRACE(tarn::isa_name(which));
-    for (std::size_t N : {15, 16, 17, 18, 31, 32, 33, 40, 49, 100, 129}) {
-      for (int pad : {0, 1, 512 - int(N)}) {
-        for (form f : {form::full, form::band}) {
-          const CBLAS_DIAG dg = (N + std::size_t(pad)) % 2 ? CblasUnit : CblasNonUnit;
-          const int lda = int(N) + pad;
-          guarded<R> A(N * std::size_t(lda) * w), want(N * w), got(N * w);
-          for (std::size_t k = 0; k < A.size(); ++k) A[k] = tarntest::uniform<R>(R(-1), R(1));
-          for (std::size_t i = 0; i < N; ++i) A[(i * std::size_t(lda) + i) * w] = R(2) + R(i % 3);
-          for (std::size_t k = 0; k < want.size(); ++k) got[k] = want[k] = tarntest::uniform<R>(R(-1), R(1));
-          {
-            tarn::scoped_isa force(tarn::isa::portable);
-            call<T>(true, f, CblasLower, CblasNoTrans, dg, N, N, A.data(), lda, want.data(), 1);
-          }
-          {
-            tarn::scoped_isa force(which);
-            call<T>(true, f, CblasLower, CblasNoTrans, dg, N, N, A.data(), lda, got.data(), 1);
-          }
-          for (std::size_t k = 0; k < got.size(); ++k)
-            ASSERT_TRUE(same_value(got[k], want[k]))
-                << "N " << N << " lda " << lda << " form " << int(f) << " real " << k << " got " << got[k]
-                << " want " << want[k];
-          ASSERT_TRUE(got.guards_intact());
-          ++cases;
+    for (const auto &[N, pad] : shapes) {
+      for (form f : {form::full, form::band}) {
+        const CBLAS_DIAG dg = (N + std::size_t(pad)) % 2 ? CblasUnit : CblasNonUnit;
+        const int lda = int(N) + pad;
+        guarded<R> A(N * std::size_t(lda) * w), want(N * w), got(N * w);
+        // (Off the diagonal at most 1/N for the long rows, so that their solutions stay finite.)
+        const R off = N >= 256 ? R(1) / R(N) : R(1);
+        for (std::size_t k = 0; k < A.size(); ++k) A[k] = tarntest::uniform<R>(-off, off);
+        for (std::size_t i = 0; i < N; ++i) A[(i * std::size_t(lda) + i) * w] = R(2) + R(i % 3);
+        for (std::size_t k = 0; k < want.size(); ++k) got[k] = want[k] = tarntest::uniform<R>(R(-1), R(1));
+        {
+          tarn::scoped_isa force(tarn::isa::portable);
+          call<T>(true, f, CblasLower, CblasNoTrans, dg, N, N, A.data(), lda, want.data(), 1);
         }
+        {
+          tarn::scoped_isa force(which);
+          call<T>(true, f, CblasLower, CblasNoTrans, dg, N, N, A.data(), lda, got.data(), 1);
+        }
+        for (std::size_t k = 0; k < got.size(); ++k)
+          ASSERT_TRUE(same_value(got[k], want[k]))
+              << "N " << N << " lda " << lda << " form " << int(f) << " real " << k << " got " << got[k]
+              << " want " << want[k];
+        ASSERT_TRUE(got.guards_intact());
+        ++cases;
       }
     }
   }

@@ -408,17 +408,18 @@ struct avx512_bodies : avx2_bodies {
     c[2] = __builtin_shufflevector(t1, t3, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
     c[3] = __builtin_shufflevector(t1, t3, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
   }
-  // Whether sixteen single rows ld apart crowd into few sets of the first-level cache. Each
-  // step reads part of a line of every row and the rest later, so crowded rows may evict their
-  // lines before they are done with them.
+  // Whether sixteen single rows ld apart crowd into few sets of the first-level cache: a step
+  // reads the same place of every row, and sixteen lines of one set (with the lines asked for
+  // after them) are more than its ways hold. Reading whole lines instead of halves does not
+  // help (measured); spreading the rows over the sets does.
   static bool crowded(std::ptrdiff_t ld) {
     return rows_crowd(16, std::size_t(ld < 0 ? -ld : ld) * sizeof(float));
   }
   // Sixteen rows side by side; long rows ask for their data ahead (read this way, sixteen
   // rows streamed from the third-level cache or memory ran in 0.75-0.9 of the time of the AVX2
-  // body's two groups of eight one after the other), unless they crowd into few sets of the
-  // first-level cache (crowded, above): those go as the AVX2 body takes them, eight at a time
-  // (sixteen were 1.05-1.2x slower). Short rows that crowd were no faster eight at a time.
+  // body's two groups of eight one after the other). Crowded rows (above) go lagged
+  // (float_lagged, below): sgemv with lda = n = 1024 / 2048 / 4096 in 0.72-0.79 / 0.85-0.92 /
+  // 0.82-0.86 of the time of the plain sixteen rows (short) or the AVX2 body's eight (long).
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                               const float *X, float *sum) {
     return float_rows<false>(c0, c1, a, ld, X, sum);
@@ -430,10 +431,79 @@ struct avx512_bodies : avx2_bodies {
   template <bool Sub>
   static std::size_t float_rows(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                                 const float *X, float *sum) {
-    if ((c1 - c0) * sizeof(float) < long_run_bytes)
-      return float_sums<1, Sub, false>(c0, c1, X, sum, spaced(a, ld));
-    if (crowded(ld)) return avx2_bodies::float_rows<Sub>(c0, c1, a, ld, X, sum);
+    const bool long_run = (c1 - c0) * sizeof(float) >= long_run_bytes;
+    if (crowded(ld) && c1 - c0 >= lagged_min_columns)
+      return long_run ? float_lagged<Sub, true>(c0, c1, a, ld, X, sum)
+                      : float_lagged<Sub, false>(c0, c1, a, ld, X, sum);
+    if (!long_run) return float_sums<1, Sub, false>(c0, c1, X, sum, spaced(a, ld));
     return float_sums<1, Sub, true>(c0, c1, X, sum, spaced(a, ld));
+  }
+  // Crowded rows with the second eight lagging lag_columns behind the first: a step's reads
+  // then fall into two groups of sets, eight rows each, which the first-level cache holds
+  // (sixteen rows 4 KiB apart, stand-alone from the second-level cache: 0.6 of the time). The
+  // halves no longer share columns, so each row's eight products are formed with its half's
+  // x before the transpose; in the first and last lag_columns only one half adds (the other
+  // reads a block inside the run and drops it). Uncrowded rows are faster without the lag.
+  static constexpr std::size_t lag_columns = 64, lagged_min_columns = 256;
+  template <bool Sub, bool Ahead>
+  static std::size_t float_lagged(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                                  const float *X, float *sum) {
+    typedef int v16i __attribute__((vector_size(64)));
+    // in steps; long runs that ask ahead lag twice as far, beyond the first half's requests
+    constexpr std::size_t lag = (Ahead ? 2 : 1) * lag_columns / 8;
+    const std::size_t steps = (c1 - c0) / 8;
+    v16f acc;
+    __builtin_memcpy(&acc, sum, sizeof acc);
+    // Part 0: both halves; 1: the first half only (the start); 2: the second half only (the end).
+    auto step_at = [&](std::size_t t, auto part) __attribute__((always_inline)) {
+      constexpr int P = decltype(part)::value;
+      const std::size_t jl = c0 + 8 * (P == 2 ? steps - 1 : t), jh = c0 + 8 * (P == 1 ? 0 : t - lag);
+      v8f xl, xh;
+      __builtin_memcpy(&xl, X + jl, sizeof xl);
+      __builtin_memcpy(&xh, X + jh, sizeof xh);
+      const float *p = a + std::ptrdiff_t(jl), *q = a + 8 * ld + std::ptrdiff_t(jh);
+      if (Ahead && (t & 1) == 0)
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+          ask_ahead(p + k * ld);
+          ask_ahead(q + k * ld);
+        }
+      v16f w[8];
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k, p += ld, q += ld) {
+        v8f lo, hi;
+        __builtin_memcpy(&lo, p, sizeof lo);
+        __builtin_memcpy(&hi, q, sizeof hi);
+        lo = xl * lo;
+        hi = xh * hi;
+        w[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+      }
+      v16f c[4], d[4], col[8];
+      quarters(w, c);
+      quarters(w + 4, d);
+#pragma GCC unroll 4
+      for (int r = 0; r < 4; ++r) {
+        col[r] =
+            __builtin_shufflevector(c[r], d[r], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
+        col[r + 4] =
+            __builtin_shufflevector(c[r], d[r], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
+      }
+      if constexpr (P == 0) {
+#pragma GCC unroll 8
+        for (int r = 0; r < 8; ++r) acc = step<Sub>(acc, col[r]);
+      } else {
+        const v16i lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        const v16i in = P == 1 ? lane < 8 : lane >= 8;
+#pragma GCC unroll 8
+        for (int r = 0; r < 8; ++r) acc = in ? step<Sub>(acc, col[r]) : acc;
+      }
+    };
+    std::size_t t = 0;
+    for (; t < lag; ++t) step_at(t, std::integral_constant<int, 1>());
+    for (; t < steps; ++t) step_at(t, std::integral_constant<int, 0>());
+    for (; t < steps + lag; ++t) step_at(t, std::integral_constant<int, 2>());
+    __builtin_memcpy(sum, &acc, sizeof acc);
+    return c0 + 8 * steps;
   }
   // Thirty-two single rows as two groups of sixteen side by side (see the double row_sums_pair).
   static std::size_t row_sums_pair(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
