@@ -418,8 +418,8 @@ struct avx512_bodies : avx2_bodies {
   // Sixteen rows side by side; long rows ask for their data ahead (read this way, sixteen
   // rows streamed from the third-level cache or memory ran in 0.75-0.9 of the time of the AVX2
   // body's two groups of eight one after the other). Crowded rows (above) go lagged
-  // (float_lagged, below): sgemv with lda = n = 1024 / 2048 / 4096 in 0.72-0.79 / 0.85-0.92 /
-  // 0.82-0.86 of the time of the plain sixteen rows (short) or the AVX2 body's eight (long).
+  // (float_lagged, below): sgemv with lda = n = 1024 / 2048 / 4096 in 0.65-0.79 / 0.88-0.96 /
+  // 0.82-0.87 of the time of the plain sixteen rows (short) or the AVX2 body's eight (long).
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                               const float *X, float *sum) {
     return float_rows<false>(c0, c1, a, ld, X, sum);
