@@ -408,6 +408,19 @@ struct avx512_bodies : avx2_bodies {
     c[2] = __builtin_shufflevector(t1, t3, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
     c[3] = __builtin_shufflevector(t1, t3, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
   }
+  // col[q] := column j + q of the sixteen rows of w (w[k]: rows k and k + 8, columns j..j+7),
+  // lanes in row order.
+  static void columns16(const v16f *w, v16f *col) {
+    v16f c[4], d[4];
+    quarters(w, c);
+    quarters(w + 4, d);
+#pragma GCC unroll 4
+    for (int q = 0; q < 4; ++q) {
+      col[q] = __builtin_shufflevector(c[q], d[q], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
+      col[q + 4] =
+          __builtin_shufflevector(c[q], d[q], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
+    }
+  }
   // Whether sixteen single rows ld apart crowd into few sets of the first-level cache: a step
   // reads the same place of every row, and sixteen lines of one set (with the lines asked for
   // after them) are more than its ways hold. Reading whole lines instead of halves does not
@@ -478,16 +491,8 @@ struct avx512_bodies : avx2_bodies {
         hi = xh * hi;
         w[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
       }
-      v16f c[4], d[4], col[8];
-      quarters(w, c);
-      quarters(w + 4, d);
-#pragma GCC unroll 4
-      for (int r = 0; r < 4; ++r) {
-        col[r] =
-            __builtin_shufflevector(c[r], d[r], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
-        col[r + 4] =
-            __builtin_shufflevector(c[r], d[r], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
-      }
+      v16f col[8];
+      columns16(w, col);
       if constexpr (P == 0) {
 #pragma GCC unroll 8
         for (int r = 0; r < 8; ++r) acc = step<Sub>(acc, col[r]);
@@ -555,18 +560,10 @@ struct avx512_bodies : avx2_bodies {
           __builtin_memcpy(&hi, q, sizeof hi);
           w[k] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         });
-        v16f c[4], d[4];
-        quarters(w, c);
-        quarters(w + 4, d);
-#pragma GCC unroll 4
-        for (int q = 0; q < 4; ++q)
-          acc[g] = step<Sub>(acc[g], X[j + q] * __builtin_shufflevector(c[q], d[q], 0, 1, 2, 3, 16, 17, 18,
-                                                                        19, 8, 9, 10, 11, 24, 25, 26, 27));
-#pragma GCC unroll 4
-        for (int q = 0; q < 4; ++q)
-          acc[g] =
-              step<Sub>(acc[g], X[j + 4 + q] * __builtin_shufflevector(c[q], d[q], 4, 5, 6, 7, 20, 21, 22, 23,
-                                                                       12, 13, 14, 15, 28, 29, 30, 31));
+        v16f col[8];
+        columns16(w, col);
+#pragma GCC unroll 8
+        for (int q = 0; q < 8; ++q) acc[g] = step<Sub>(acc[g], X[j + q] * col[q]);
       }
     }
     __builtin_memcpy(sum, &acc, sizeof acc);
