@@ -1,7 +1,10 @@
 // registry.cpp: the kernel table of each ISA: which micro-kernel serves each precision and
 // the block sizes chosen for it. Block sizes target a core with a 32-48 KiB L1d and a
 // 1-2 MiB L2 (an MR x kc micro-panel of A near half of L1, a kc x nc block of B near
-// three quarters of L2); mc only bounds the packed A block, which lives in L3.
+// three quarters of L2); mc only bounds the packed A block, which lives in L3. The vector
+// kernels' packed A blocks hold up to about 4 MiB (mc x kc elements): a product up to mc rows
+// packs each block of B once. (Single complex blocks of half the rows packed B twice for
+// n = 1536-2048: cgemm with AVX-512 took 1-3% longer so.)
 #include "gemm/ukernel.hpp"
 
 namespace tarn::gemm {
@@ -19,7 +22,7 @@ const kernel_set tables[] = {
         {ukr_avx2_s_6x16, 6, 16, 1920, 256, 512, "avx2 s 6x16", ukr_avx2_s_6x16_direct, nullptr,
          pack_avx2_s_16},
         {ukr_avx2_d_6x8, 6, 8, 1920, 256, 384, "avx2 d 6x8", ukr_avx2_d_6x8_direct, nullptr, pack_avx2_d_8},
-        {ukr_avx2_c_3x8, 3, 8, 960, 256, 384, "avx2 c 3x8", ukr_avx2_c_3x8_direct},
+        {ukr_avx2_c_3x8, 3, 8, 1920, 256, 384, "avx2 c 3x8", ukr_avx2_c_3x8_direct},
         {ukr_avx2_z_3x4, 3, 4, 960, 256, 192, "avx2 z 3x4", ukr_avx2_z_3x4_direct},
     },
     {
@@ -27,7 +30,7 @@ const kernel_set tables[] = {
          pack_avx512_s_48},
         {ukr_avx512_d_8x24, 8, 24, 2048, 256, 384, "avx512 d 8x24", ukr_avx512_d_8x24_direct, pack_avx512_d_8,
          pack_avx512_d_24},
-        {ukr_avx512_c_4x24, 4, 24, 1024, 256, 384, "avx512 c 4x24", ukr_avx512_c_4x24_direct},
+        {ukr_avx512_c_4x24, 4, 24, 2048, 256, 384, "avx512 c 4x24", ukr_avx512_c_4x24_direct},
         {ukr_avx512_z_4x12, 4, 12, 1024, 256, 192, "avx512 z 4x12", ukr_avx512_z_4x12_direct},
     },
 };
