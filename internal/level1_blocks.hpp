@@ -502,7 +502,7 @@ double dsdot_body(std::size_t n, const R *x, const R *y, double start) {
 // latency per element whatever the width, and on the measured Skylake-SP 64-byte divisions and
 // products made the whole loop a third slower (the core clocks down for them). Two groups go
 // per step under one test, which halves the loop's own work per element (2-3% on the Zen 5
-// host, where the loop then runs within 2% of the bare one-add chain).
+// host, where the loop then runs within 2-4% of the bare one-add chain).
 constexpr std::size_t norm_group_bytes = register_bytes < 32 ? register_bytes : 32;
 
 // Where the norm's t-th real lies: Parts = 0 for contiguous reals, 1 for reals `inc` apart, 2
