@@ -1,10 +1,14 @@
 // registry.cpp: the kernel table of each ISA: which micro-kernel serves each precision and
-// the block sizes chosen for it. Block sizes target a core with a 32-48 KiB L1d and a
-// 1-2 MiB L2 (an MR x kc micro-panel of A near half of L1, a kc x nc block of B near
-// three quarters of L2); mc only bounds the packed A block, which lives in L3. The vector
-// kernels' packed A blocks hold up to about 4 MiB (mc x kc elements): a product up to mc rows
-// packs each block of B once. (Single complex blocks of half the rows packed B twice for
-// n = 1536-2048: cgemm with AVX-512 took 1-3% longer so.)
+// the block sizes chosen for it, for a core with a 32-48 KiB L1d and a 1-2 MiB L2.
+// - kc: the micro-kernel streams a kc x NR micro-panel of B past an MR x kc micro-panel of A.
+//   The AVX-512 double kernel takes kc = 192 rather than 256 so that the two fit L1 (36 + 12
+//   KiB of 48), which made dgemm n = 1024-2048 1-2% faster. The single and complex kernels,
+//   whose panels overflow L1 at their kc too, gained nothing from a shorter one (sgemm at 192
+//   or 256, cgemm and zgemm at 192).
+// - nc: a kc x nc block of B stays in L2 (a half to three quarters of it).
+// - mc: bounds the packed A block, which lives in L3: 2-4 MiB for the vector kernels, so a
+//   product up to mc rows packs each block of B once (single complex blocks of half the rows
+//   packed B twice for n = 1536-2048: cgemm with AVX-512 took 1-3% longer so).
 #include "gemm/ukernel.hpp"
 
 namespace tarn::gemm {
@@ -28,7 +32,7 @@ const kernel_set tables[] = {
     {
         {ukr_avx512_s_8x48, 8, 48, 2048, 384, 480, "avx512 s 8x48", ukr_avx512_s_8x48_direct, pack_avx512_s_8,
          pack_avx512_s_48},
-        {ukr_avx512_d_8x24, 8, 24, 2048, 256, 384, "avx512 d 8x24", ukr_avx512_d_8x24_direct, pack_avx512_d_8,
+        {ukr_avx512_d_8x24, 8, 24, 2048, 192, 384, "avx512 d 8x24", ukr_avx512_d_8x24_direct, pack_avx512_d_8,
          pack_avx512_d_24},
         {ukr_avx512_c_4x24, 4, 24, 2048, 256, 384, "avx512 c 4x24", ukr_avx512_c_4x24_direct},
         {ukr_avx512_z_4x12, 4, 12, 1024, 256, 192, "avx512 z 4x12", ukr_avx512_z_4x12_direct},
