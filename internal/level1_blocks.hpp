@@ -274,6 +274,35 @@ void swap_body(std::size_t n, R *__restrict x, R *__restrict y) {
   }
 }
 
+// A copy whose stores stream past the caches: whole 64-byte lines of y, each from as many
+// registers as it takes, with the bytes before y's first line and after its last whole line
+// copied by memcpy. The fence makes the streamed lines visible to other threads before the
+// call returns, as ordinary stores would be.
+template <class R>
+void copy_streamed_body(std::size_t n, const R *x, R *y) {
+  const auto *s = reinterpret_cast<const unsigned char *>(x);
+  auto *d = reinterpret_cast<unsigned char *>(y);
+  std::size_t bytes = n * sizeof(R);
+  const std::size_t head = min_size(bytes, (64 - reinterpret_cast<std::uintptr_t>(d) % 64) % 64);
+  std::memcpy(d, s, head);
+  s += head, d += head, bytes -= head;
+  for (; bytes >= 64; s += 64, d += 64, bytes -= 64) {
+    for (std::size_t b = 0; b < 64; b += register_bytes) {
+#if defined(__AVX512F__)
+      _mm512_stream_si512(reinterpret_cast<__m512i *>(d + b), _mm512_loadu_si512(s + b));
+#elif defined(__AVX__)
+      _mm256_stream_si256(reinterpret_cast<__m256i *>(d + b),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + b)));
+#else
+      _mm_stream_si128(reinterpret_cast<__m128i *>(d + b),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + b)));
+#endif
+    }
+  }
+  _mm_sfence();
+  std::memcpy(d, s, bytes);
+}
+
 template <class R>
 void rot_body(std::size_t n, R *__restrict x, R *__restrict y, R c, R s) {
   using G = group<R>;
@@ -644,6 +673,7 @@ constexpr unit_ops<R> make_unit_ops() {
   // limits them, and they keep the template.)
   if constexpr (sizeof(R) == 8) ops.dot_c = &dot_c_body<R>;
   if constexpr (sizeof(R) == 4) ops.dsdot = &dsdot_body<R>;
+  ops.copy_streamed = &copy_streamed_body<R>;
   return ops;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -50,7 +51,18 @@ struct unit_ops {
   void (*swap_pairs)(std::size_t n, R *x, R *y) = nullptr;
   void (*copy_pairs)(std::size_t n, const R *x, R *y) = nullptr;
   void (*rot_pairs)(std::size_t n, R *x, R *y, R c, R s) = nullptr;
+  // y := x over n reals with stores that bypass the caches, for copies too large for them to
+  // hold; x and y do not overlap. Null where the build has none.
+  void (*copy_streamed)(std::size_t n, const R *x, R *y) = nullptr;
 };
+
+// The smallest copy (in bytes) that streams its stores past the caches. An ordinary store
+// first reads its line into the cache; a streaming store writes whole lines to memory without
+// that read, so a copy too large for the caches moves two thirds of the bytes it otherwise
+// would. Below this size the copy may still be wanted in the cache by the caller's next step.
+// (glibc's memmove streams too, but above a threshold it derives from the reported cache
+// sizes; virtual machines that report a whole socket's cache put that out of reach.)
+constexpr std::size_t copy_streamed_bytes = std::size_t(8) << 20;
 
 // The tables, defined in kernels/<isa>/level1_<isa>.cpp. (Objects rather than functions that
 // return them: a call costs a noticeable part of a short vector's time.)
@@ -95,6 +107,12 @@ template <class R>
 inline R *pairs_start(R *p, int inc, int common, std::size_t N) {
   if (inc != common || (inc != 2 && inc != -2)) return nullptr;
   return inc > 0 ? p : p - 2 * std::ptrdiff_t(N - 1);
+}
+
+// Whether the `bytes` from x and those from y share no byte.
+inline bool disjoint(const void *x, const void *y, std::size_t bytes) {
+  const auto a = reinterpret_cast<std::uintptr_t>(x), b = reinterpret_cast<std::uintptr_t>(y);
+  return a < b ? b - a >= bytes : a - b >= bytes;
 }
 
 template <class R>
@@ -175,7 +193,11 @@ void copy(std::size_t N, const real_t<T> *X, int incX, real_t<T> *Y, int incY) {
     // Moving the bits is all a copy does. memmove, not memcpy: vectors that overlap without
     // being identical (a copy that shifts a vector by a few elements) are then still well
     // defined.
-    if (N != 0) std::memmove(Y, X, N * w * sizeof(real_t<T>));
+    const std::size_t bytes = N * w * sizeof(real_t<T>);
+    if (bytes >= copy_streamed_bytes && disjoint(X, Y, bytes)) {
+      if (const auto body = active_unit_ops<real_t<T>>().copy_streamed) return body(N * w, X, Y);
+    }
+    if (N != 0) std::memmove(Y, X, bytes);
     return;
   }
   if constexpr (!is_complex_v<T>) {

@@ -14,6 +14,7 @@
 
 #include "cpu.hpp"
 #include "level1.hpp"
+#include "level1_kernels.hpp"
 #include "tarnblas.h"
 #include "testing.hpp"
 
@@ -355,6 +356,65 @@ TYPED_TEST(Level1Simd, ElementWiseKernelsAtEveryAlignment) {
           if (::testing::Test::HasFatalFailure()) return;
         }
       }
+    }
+  }
+}
+
+// The streaming copy of every instruction set's table (large unit-increment copies), y at every
+// position within a 64-byte line and x apart from it, for lengths up to several lines: the bits
+// of x, nothing else touched.
+TYPED_TEST(Level1Simd, StreamedCopyAtEveryAlignment) {
+  using R = tarn::real_t<TypeParam>;
+  if constexpr (!tarn::is_complex_v<TypeParam>) {
+    constexpr std::size_t shifts = 64 / sizeof(R);
+    for (tarn::isa which : {tarn::isa::portable, tarn::isa::avx2, tarn::isa::avx512}) {
+      if (which > tarn::detected_isa()) continue;
+      SCOPED_TRACE(tarn::isa_name(which));
+      const auto body = tarn::level1::unit_ops_for<R>(which).copy_streamed;
+      ASSERT_NE(body, nullptr);
+      for (std::size_t n = 0; n <= 5 * shifts + 1; ++n) {
+        for (std::size_t sy = 0; sy < shifts; ++sy) {
+          const std::size_t sx = (sy + 5) % shifts;
+          guarded<R> x(n + shifts), y(n + shifts);
+          fill(x, kind::specials);
+          fill(y, kind::plain);
+          guarded<R> want = copy_of(y);
+          std::memcpy(want.data() + sy, x.data() + sx, n * sizeof(R));
+          body(n, x.data() + sx, y.data() + sy);
+          SCOPED_TRACE(::testing::Message() << "n " << n << " shifts " << sx << "," << sy);
+          expect_same(y, want, "streamed copy");
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// Copies large enough to stream, through the raw entry point: disjoint vectors get the source's
+// bits, and vectors that overlap (a shift by a few elements either way) still move as memmove
+// moves them.
+TYPED_TEST(Level1Simd, LargeCopiesMoveLikeMemmove) {
+  using T = TypeParam;
+  using R = tarn::real_t<T>;
+  constexpr std::size_t w = tarn::is_complex_v<T> ? 2 : 1;
+  const std::size_t n = tarn::level1::copy_streamed_bytes / (w * sizeof(R)) + 13, reals = n * w;
+  for (tarn::isa which : {tarn::isa::portable, tarn::isa::avx2, tarn::isa::avx512}) {
+    if (which > tarn::detected_isa()) continue;
+    tarn::scoped_isa hold(which);
+    ASSERT_TRUE(hold.ok());
+    SCOPED_TRACE(tarn::isa_name(which));
+    guarded<R> x(reals + 3 * w), y(reals + 3 * w);
+    fill(x, kind::plain);
+    fill(y, kind::plain);
+    guarded<R> want = copy_of(y);
+    std::memcpy(want.data() + 1, x.data() + 2, reals * sizeof(R));
+    raw<T>::copy(n, x.data() + 2, 1, y.data() + 1, 1);
+    expect_same(y, want, "disjoint");
+    for (std::size_t shift : {std::size_t(0), 3 * w}) {
+      guarded<R> b = copy_of(x), m = copy_of(x);
+      raw<T>::copy(n, b.data() + shift, 1, b.data() + 3 * w - shift, 1);
+      std::memmove(m.data() + 3 * w - shift, m.data() + shift, reals * sizeof(R));
+      expect_same(b, m, shift ? "overlap, shifted down" : "overlap, shifted up");
     }
   }
 }
