@@ -232,7 +232,8 @@ namespace l2_products {
 template <class Mat, class Vec>
 int check_general(CBLAS_TRANSPOSE trans, const Mat *A, const Vec *X, const Vec *Y) {
   const bool plain = trans == CblasNoTrans && A->cols == X->size && A->rows == Y->size;
-  const bool transposed = (trans == CblasTrans || trans == CblasConjTrans) && A->rows == X->size && A->cols == Y->size;
+  const bool transposed =
+      (trans == CblasTrans || trans == CblasConjTrans) && A->rows == X->size && A->cols == Y->size;
   TARN_CHECK_LENGTH(plain || transposed);
   return TARN_OK;
 }
@@ -306,13 +307,14 @@ namespace {
 template <class R>
 using tri_full_raw = void (*)(CBLAS_UPLO, CBLAS_TRANSPOSE, CBLAS_DIAG, size_t, const R *, int, R *, int);
 template <class R>
-using tri_band_raw = void (*)(CBLAS_UPLO, CBLAS_TRANSPOSE, CBLAS_DIAG, size_t, size_t, const R *, int, R *, int);
+using tri_band_raw = void (*)(CBLAS_UPLO, CBLAS_TRANSPOSE, CBLAS_DIAG, size_t, size_t, const R *, int, R *,
+                              int);
 template <class R>
 using tri_packed_raw = void (*)(CBLAS_UPLO, CBLAS_TRANSPOSE, CBLAS_DIAG, size_t, const R *, R *, int);
 
 template <class R, class Mat, class Vec>
-int triangular_full(tri_full_raw<R> raw, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const Mat *A,
-                    const Vec *X) {
+int triangular_full(tri_full_raw<R> raw, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                    const Mat *A, const Vec *X) {
   const Mat a = *A;
   const Vec x = *X;
   TARN_CHECK_SQUARE(&a);
@@ -333,8 +335,8 @@ int triangular_band(tri_band_raw<R> raw, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA
 }
 
 template <class R, class Vec>
-int triangular_packed(tri_packed_raw<R> raw, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const R *Ap,
-                      const Vec *X) {
+int triangular_packed(tri_packed_raw<R> raw, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                      const R *Ap, const Vec *X) {
   const Vec x = *X;
   raw(Uplo, TransA, Diag, x.size, Ap, x.data, int(x.stride));
   return TARN_OK;
@@ -342,17 +344,18 @@ int triangular_packed(tri_packed_raw<R> raw, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE Tr
 
 }  // namespace
 
-#define TARN_TRIANGULAR_VIEWS(p, R, op)                                                                        \
-  int tarn_blas_##p##tr##op(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_##p *A,    \
-                            tarn_vec_##p *X) {                                                                 \
-    return triangular_full<R>(tarn_blas_raw_##p##tr##op, Uplo, TransA, Diag, A, X);                            \
-  }                                                                                                            \
-  int tarn_blas_##p##tb##op(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K,                 \
-                            const tarn_mat_##p *A, tarn_vec_##p *X) {                                          \
-    return triangular_band<R>(tarn_blas_raw_##p##tb##op, Uplo, TransA, Diag, K, A, X);                         \
-  }                                                                                                            \
-  int tarn_blas_##p##tp##op(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const R *Ap, tarn_vec_##p *X) { \
-    return triangular_packed<R>(tarn_blas_raw_##p##tp##op, Uplo, TransA, Diag, Ap, X);                         \
+#define TARN_TRIANGULAR_VIEWS(p, R, op)                                                                      \
+  int tarn_blas_##p##tr##op(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_##p *A, \
+                            tarn_vec_##p *X) {                                                               \
+    return triangular_full<R>(tarn_blas_raw_##p##tr##op, Uplo, TransA, Diag, A, X);                          \
+  }                                                                                                          \
+  int tarn_blas_##p##tb##op(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K,              \
+                            const tarn_mat_##p *A, tarn_vec_##p *X) {                                        \
+    return triangular_band<R>(tarn_blas_raw_##p##tb##op, Uplo, TransA, Diag, K, A, X);                       \
+  }                                                                                                          \
+  int tarn_blas_##p##tp##op(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const R *Ap,           \
+                            tarn_vec_##p *X) {                                                               \
+    return triangular_packed<R>(tarn_blas_raw_##p##tp##op, Uplo, TransA, Diag, Ap, X);                       \
   }
 TARN_TRIANGULAR_VIEWS(s, float, mv)
 TARN_TRIANGULAR_VIEWS(d, double, mv)

@@ -97,14 +97,19 @@ enum {
 /* ===================================================================================== */
 
 /* Dot products. */
-TARNBLAS_API float tarn_blas_raw_sdsdot(size_t N, float alpha, const float *X, int incX, const float *Y, int incY);
+TARNBLAS_API float tarn_blas_raw_sdsdot(size_t N, float alpha, const float *X, int incX, const float *Y,
+                                        int incY);
 TARNBLAS_API double tarn_blas_raw_dsdot(size_t N, const float *X, int incX, const float *Y, int incY);
 TARNBLAS_API float tarn_blas_raw_sdot(size_t N, const float *X, int incX, const float *Y, int incY);
 TARNBLAS_API double tarn_blas_raw_ddot(size_t N, const double *X, int incX, const double *Y, int incY);
-TARNBLAS_API void tarn_blas_raw_cdotu(size_t N, const float *X, int incX, const float *Y, int incY, tarn_cplx_c *result);
-TARNBLAS_API void tarn_blas_raw_cdotc(size_t N, const float *X, int incX, const float *Y, int incY, tarn_cplx_c *result);
-TARNBLAS_API void tarn_blas_raw_zdotu(size_t N, const double *X, int incX, const double *Y, int incY, tarn_cplx_z *result);
-TARNBLAS_API void tarn_blas_raw_zdotc(size_t N, const double *X, int incX, const double *Y, int incY, tarn_cplx_z *result);
+TARNBLAS_API void tarn_blas_raw_cdotu(size_t N, const float *X, int incX, const float *Y, int incY,
+                                      tarn_cplx_c *result);
+TARNBLAS_API void tarn_blas_raw_cdotc(size_t N, const float *X, int incX, const float *Y, int incY,
+                                      tarn_cplx_c *result);
+TARNBLAS_API void tarn_blas_raw_zdotu(size_t N, const double *X, int incX, const double *Y, int incY,
+                                      tarn_cplx_z *result);
+TARNBLAS_API void tarn_blas_raw_zdotc(size_t N, const double *X, int incX, const double *Y, int incY,
+                                      tarn_cplx_z *result);
 
 TARNBLAS_API int tarn_blas_sdsdot(float alpha, const tarn_vec_s *X, const tarn_vec_s *Y, float *result);
 TARNBLAS_API int tarn_blas_dsdot(const tarn_vec_s *X, const tarn_vec_s *Y, double *result);
@@ -156,8 +161,10 @@ TARNBLAS_API void tarn_blas_raw_ccopy(size_t N, const float *X, int incX, float 
 TARNBLAS_API void tarn_blas_raw_zcopy(size_t N, const double *X, int incX, double *Y, int incY);
 TARNBLAS_API void tarn_blas_raw_saxpy(size_t N, float alpha, const float *X, int incX, float *Y, int incY);
 TARNBLAS_API void tarn_blas_raw_daxpy(size_t N, double alpha, const double *X, int incX, double *Y, int incY);
-TARNBLAS_API void tarn_blas_raw_caxpy(size_t N, const tarn_cplx_c *alpha, const float *X, int incX, float *Y, int incY);
-TARNBLAS_API void tarn_blas_raw_zaxpy(size_t N, const tarn_cplx_z *alpha, const double *X, int incX, double *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_caxpy(size_t N, const tarn_cplx_c *alpha, const float *X, int incX, float *Y,
+                                      int incY);
+TARNBLAS_API void tarn_blas_raw_zaxpy(size_t N, const tarn_cplx_z *alpha, const double *X, int incX,
+                                      double *Y, int incY);
 
 TARNBLAS_API int tarn_blas_sswap(const tarn_vec_s *X, const tarn_vec_s *Y);
 TARNBLAS_API int tarn_blas_dswap(const tarn_vec_d *X, const tarn_vec_d *Y);
@@ -220,20 +227,21 @@ TARNBLAS_API int tarn_blas_drotm(const tarn_vec_d *X, const tarn_vec_d *Y, const
  * multiplies, also for beta = 0. */
 TARNBLAS_API void tarn_blas_raw_sgemv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, float alpha, const float *A,
                                       int lda, const float *X, int incX, float beta, float *Y, int incY);
-TARNBLAS_API void tarn_blas_raw_dgemv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, double alpha, const double *A,
-                                      int lda, const double *X, int incX, double beta, double *Y, int incY);
-TARNBLAS_API void tarn_blas_raw_cgemv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, const tarn_cplx_c *alpha,
-                                      const float *A, int lda, const float *X, int incX, const tarn_cplx_c *beta,
-                                      float *Y, int incY);
-TARNBLAS_API void tarn_blas_raw_zgemv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, const tarn_cplx_z *alpha,
-                                      const double *A, int lda, const double *X, int incX, const tarn_cplx_z *beta,
+TARNBLAS_API void tarn_blas_raw_dgemv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, double alpha,
+                                      const double *A, int lda, const double *X, int incX, double beta,
                                       double *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_cgemv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, const tarn_cplx_c *alpha,
+                                      const float *A, int lda, const float *X, int incX,
+                                      const tarn_cplx_c *beta, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_zgemv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, const tarn_cplx_z *alpha,
+                                      const double *A, int lda, const double *X, int incX,
+                                      const tarn_cplx_z *beta, double *Y, int incY);
 /* TransA NoTrans needs A.cols = X.size and A.rows = Y.size; Trans and ConjTrans need
  * A.rows = X.size and A.cols = Y.size; any other TransA fails ("invalid length", 19). */
-TARNBLAS_API int tarn_blas_sgemv(CBLAS_TRANSPOSE TransA, float alpha, const tarn_mat_s *A, const tarn_vec_s *X,
-                                 float beta, tarn_vec_s *Y);
-TARNBLAS_API int tarn_blas_dgemv(CBLAS_TRANSPOSE TransA, double alpha, const tarn_mat_d *A, const tarn_vec_d *X,
-                                 double beta, tarn_vec_d *Y);
+TARNBLAS_API int tarn_blas_sgemv(CBLAS_TRANSPOSE TransA, float alpha, const tarn_mat_s *A,
+                                 const tarn_vec_s *X, float beta, tarn_vec_s *Y);
+TARNBLAS_API int tarn_blas_dgemv(CBLAS_TRANSPOSE TransA, double alpha, const tarn_mat_d *A,
+                                 const tarn_vec_d *X, double beta, tarn_vec_d *Y);
 TARNBLAS_API int tarn_blas_cgemv(CBLAS_TRANSPOSE TransA, const tarn_cplx_c *alpha, const tarn_mat_c *A,
                                  const tarn_vec_c *X, const tarn_cplx_c *beta, tarn_vec_c *Y);
 TARNBLAS_API int tarn_blas_zgemv(CBLAS_TRANSPOSE TransA, const tarn_cplx_z *alpha, const tarn_mat_z *A,
@@ -242,27 +250,29 @@ TARNBLAS_API int tarn_blas_zgemv(CBLAS_TRANSPOSE TransA, const tarn_cplx_z *alph
 /* General band product: as gemv, with KL sub- and KU super-diagonals of op(A) (any values up to
  * SIZE_MAX; a width of at least max(M, N) - 1 takes whole rows). The complex kernels here also
  * return at once for alpha = 0 and beta = 1 and skip the beta pass for beta = 1. */
-TARNBLAS_API void tarn_blas_raw_sgbmv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, size_t KL, size_t KU, float alpha,
-                                      const float *A, int lda, const float *X, int incX, float beta, float *Y,
-                                      int incY);
-TARNBLAS_API void tarn_blas_raw_dgbmv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, size_t KL, size_t KU, double alpha,
-                                      const double *A, int lda, const double *X, int incX, double beta, double *Y,
-                                      int incY);
+TARNBLAS_API void tarn_blas_raw_sgbmv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, size_t KL, size_t KU,
+                                      float alpha, const float *A, int lda, const float *X, int incX,
+                                      float beta, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_dgbmv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, size_t KL, size_t KU,
+                                      double alpha, const double *A, int lda, const double *X, int incX,
+                                      double beta, double *Y, int incY);
 TARNBLAS_API void tarn_blas_raw_cgbmv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, size_t KL, size_t KU,
-                                      const tarn_cplx_c *alpha, const float *A, int lda, const float *X, int incX,
-                                      const tarn_cplx_c *beta, float *Y, int incY);
+                                      const tarn_cplx_c *alpha, const float *A, int lda, const float *X,
+                                      int incX, const tarn_cplx_c *beta, float *Y, int incY);
 TARNBLAS_API void tarn_blas_raw_zgbmv(CBLAS_TRANSPOSE TransA, size_t M, size_t N, size_t KL, size_t KU,
-                                      const tarn_cplx_z *alpha, const double *A, int lda, const double *X, int incX,
-                                      const tarn_cplx_z *beta, double *Y, int incY);
+                                      const tarn_cplx_z *alpha, const double *A, int lda, const double *X,
+                                      int incX, const tarn_cplx_z *beta, double *Y, int incY);
 /* The size rule of gemv; KL and KU are passed on unchecked. */
-TARNBLAS_API int tarn_blas_sgbmv(CBLAS_TRANSPOSE TransA, size_t KL, size_t KU, float alpha, const tarn_mat_s *A,
-                                 const tarn_vec_s *X, float beta, tarn_vec_s *Y);
-TARNBLAS_API int tarn_blas_dgbmv(CBLAS_TRANSPOSE TransA, size_t KL, size_t KU, double alpha, const tarn_mat_d *A,
-                                 const tarn_vec_d *X, double beta, tarn_vec_d *Y);
+TARNBLAS_API int tarn_blas_sgbmv(CBLAS_TRANSPOSE TransA, size_t KL, size_t KU, float alpha,
+                                 const tarn_mat_s *A, const tarn_vec_s *X, float beta, tarn_vec_s *Y);
+TARNBLAS_API int tarn_blas_dgbmv(CBLAS_TRANSPOSE TransA, size_t KL, size_t KU, double alpha,
+                                 const tarn_mat_d *A, const tarn_vec_d *X, double beta, tarn_vec_d *Y);
 TARNBLAS_API int tarn_blas_cgbmv(CBLAS_TRANSPOSE TransA, size_t KL, size_t KU, const tarn_cplx_c *alpha,
-                                 const tarn_mat_c *A, const tarn_vec_c *X, const tarn_cplx_c *beta, tarn_vec_c *Y);
+                                 const tarn_mat_c *A, const tarn_vec_c *X, const tarn_cplx_c *beta,
+                                 tarn_vec_c *Y);
 TARNBLAS_API int tarn_blas_zgbmv(CBLAS_TRANSPOSE TransA, size_t KL, size_t KU, const tarn_cplx_z *alpha,
-                                 const tarn_mat_z *A, const tarn_vec_z *X, const tarn_cplx_z *beta, tarn_vec_z *Y);
+                                 const tarn_mat_z *A, const tarn_vec_z *X, const tarn_cplx_z *beta,
+                                 tarn_vec_z *Y);
 
 /* Symmetric products y := alpha*A*x + beta*y, A N x N with one triangle stored (Upper, or
  * lower for any other Uplo): full (symv), band with K diagonals beside the main one (sbmv, any
@@ -271,59 +281,63 @@ TARNBLAS_API void tarn_blas_raw_ssymv(CBLAS_UPLO Uplo, size_t N, float alpha, co
                                       const float *X, int incX, float beta, float *Y, int incY);
 TARNBLAS_API void tarn_blas_raw_dsymv(CBLAS_UPLO Uplo, size_t N, double alpha, const double *A, int lda,
                                       const double *X, int incX, double beta, double *Y, int incY);
-TARNBLAS_API void tarn_blas_raw_ssbmv(CBLAS_UPLO Uplo, size_t N, size_t K, float alpha, const float *A, int lda,
-                                      const float *X, int incX, float beta, float *Y, int incY);
-TARNBLAS_API void tarn_blas_raw_dsbmv(CBLAS_UPLO Uplo, size_t N, size_t K, double alpha, const double *A, int lda,
-                                      const double *X, int incX, double beta, double *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_ssbmv(CBLAS_UPLO Uplo, size_t N, size_t K, float alpha, const float *A,
+                                      int lda, const float *X, int incX, float beta, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_dsbmv(CBLAS_UPLO Uplo, size_t N, size_t K, double alpha, const double *A,
+                                      int lda, const double *X, int incX, double beta, double *Y, int incY);
 TARNBLAS_API void tarn_blas_raw_sspmv(CBLAS_UPLO Uplo, size_t N, float alpha, const float *Ap, const float *X,
                                       int incX, float beta, float *Y, int incY);
-TARNBLAS_API void tarn_blas_raw_dspmv(CBLAS_UPLO Uplo, size_t N, double alpha, const double *Ap, const double *X,
-                                      int incX, double beta, double *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_dspmv(CBLAS_UPLO Uplo, size_t N, double alpha, const double *Ap,
+                                      const double *X, int incX, double beta, double *Y, int incY);
 /* symv, sbmv: A must be square (20), then X.size and Y.size must equal A.cols (19).
  * spmv checks nothing and takes N from X.size. */
-TARNBLAS_API int tarn_blas_ssymv(CBLAS_UPLO Uplo, float alpha, const tarn_mat_s *A, const tarn_vec_s *X, float beta,
-                                 tarn_vec_s *Y);
+TARNBLAS_API int tarn_blas_ssymv(CBLAS_UPLO Uplo, float alpha, const tarn_mat_s *A, const tarn_vec_s *X,
+                                 float beta, tarn_vec_s *Y);
 TARNBLAS_API int tarn_blas_dsymv(CBLAS_UPLO Uplo, double alpha, const tarn_mat_d *A, const tarn_vec_d *X,
                                  double beta, tarn_vec_d *Y);
-TARNBLAS_API int tarn_blas_ssbmv(CBLAS_UPLO Uplo, size_t K, float alpha, const tarn_mat_s *A, const tarn_vec_s *X,
+TARNBLAS_API int tarn_blas_ssbmv(CBLAS_UPLO Uplo, size_t K, float alpha, const tarn_mat_s *A,
+                                 const tarn_vec_s *X, float beta, tarn_vec_s *Y);
+TARNBLAS_API int tarn_blas_dsbmv(CBLAS_UPLO Uplo, size_t K, double alpha, const tarn_mat_d *A,
+                                 const tarn_vec_d *X, double beta, tarn_vec_d *Y);
+TARNBLAS_API int tarn_blas_sspmv(CBLAS_UPLO Uplo, float alpha, const float *Ap, const tarn_vec_s *X,
                                  float beta, tarn_vec_s *Y);
-TARNBLAS_API int tarn_blas_dsbmv(CBLAS_UPLO Uplo, size_t K, double alpha, const tarn_mat_d *A, const tarn_vec_d *X,
+TARNBLAS_API int tarn_blas_dspmv(CBLAS_UPLO Uplo, double alpha, const double *Ap, const tarn_vec_d *X,
                                  double beta, tarn_vec_d *Y);
-TARNBLAS_API int tarn_blas_sspmv(CBLAS_UPLO Uplo, float alpha, const float *Ap, const tarn_vec_s *X, float beta,
-                                 tarn_vec_s *Y);
-TARNBLAS_API int tarn_blas_dspmv(CBLAS_UPLO Uplo, double alpha, const double *Ap, const tarn_vec_d *X, double beta,
-                                 tarn_vec_d *Y);
 
 /* Hermitian products y := alpha*A*x + beta*y, the complex counterparts of the symmetric ones:
  * hemv (full storage, the band kernel with K = N - 1), hbmv (band) and hpmv (packed). hemv and
  * hbmv use only the real part of the diagonal, hpmv the whole complex diagonal element. */
-TARNBLAS_API void tarn_blas_raw_chemv(CBLAS_UPLO Uplo, size_t N, const tarn_cplx_c *alpha, const float *A, int lda,
-                                      const float *X, int incX, const tarn_cplx_c *beta, float *Y, int incY);
-TARNBLAS_API void tarn_blas_raw_zhemv(CBLAS_UPLO Uplo, size_t N, const tarn_cplx_z *alpha, const double *A, int lda,
-                                      const double *X, int incX, const tarn_cplx_z *beta, double *Y, int incY);
-TARNBLAS_API void tarn_blas_raw_chbmv(CBLAS_UPLO Uplo, size_t N, size_t K, const tarn_cplx_c *alpha, const float *A,
-                                      int lda, const float *X, int incX, const tarn_cplx_c *beta, float *Y, int incY);
+TARNBLAS_API void tarn_blas_raw_chemv(CBLAS_UPLO Uplo, size_t N, const tarn_cplx_c *alpha, const float *A,
+                                      int lda, const float *X, int incX, const tarn_cplx_c *beta, float *Y,
+                                      int incY);
+TARNBLAS_API void tarn_blas_raw_zhemv(CBLAS_UPLO Uplo, size_t N, const tarn_cplx_z *alpha, const double *A,
+                                      int lda, const double *X, int incX, const tarn_cplx_z *beta, double *Y,
+                                      int incY);
+TARNBLAS_API void tarn_blas_raw_chbmv(CBLAS_UPLO Uplo, size_t N, size_t K, const tarn_cplx_c *alpha,
+                                      const float *A, int lda, const float *X, int incX,
+                                      const tarn_cplx_c *beta, float *Y, int incY);
 TARNBLAS_API void tarn_blas_raw_zhbmv(CBLAS_UPLO Uplo, size_t N, size_t K, const tarn_cplx_z *alpha,
-                                      const double *A, int lda, const double *X, int incX, const tarn_cplx_z *beta,
-                                      double *Y, int incY);
+                                      const double *A, int lda, const double *X, int incX,
+                                      const tarn_cplx_z *beta, double *Y, int incY);
 TARNBLAS_API void tarn_blas_raw_chpmv(CBLAS_UPLO Uplo, size_t N, const tarn_cplx_c *alpha, const float *Ap,
                                       const float *X, int incX, const tarn_cplx_c *beta, float *Y, int incY);
 TARNBLAS_API void tarn_blas_raw_zhpmv(CBLAS_UPLO Uplo, size_t N, const tarn_cplx_z *alpha, const double *Ap,
-                                      const double *X, int incX, const tarn_cplx_z *beta, double *Y, int incY);
+                                      const double *X, int incX, const tarn_cplx_z *beta, double *Y,
+                                      int incY);
 /* hemv, hbmv: A must be square (20), then X.size and Y.size must equal A.cols (19).
  * hpmv checks nothing and takes N from X.size. */
-TARNBLAS_API int tarn_blas_chemv(CBLAS_UPLO Uplo, const tarn_cplx_c *alpha, const tarn_mat_c *A, const tarn_vec_c *X,
-                                 const tarn_cplx_c *beta, tarn_vec_c *Y);
-TARNBLAS_API int tarn_blas_zhemv(CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, const tarn_mat_z *A, const tarn_vec_z *X,
-                                 const tarn_cplx_z *beta, tarn_vec_z *Y);
+TARNBLAS_API int tarn_blas_chemv(CBLAS_UPLO Uplo, const tarn_cplx_c *alpha, const tarn_mat_c *A,
+                                 const tarn_vec_c *X, const tarn_cplx_c *beta, tarn_vec_c *Y);
+TARNBLAS_API int tarn_blas_zhemv(CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, const tarn_mat_z *A,
+                                 const tarn_vec_z *X, const tarn_cplx_z *beta, tarn_vec_z *Y);
 TARNBLAS_API int tarn_blas_chbmv(CBLAS_UPLO Uplo, size_t K, const tarn_cplx_c *alpha, const tarn_mat_c *A,
                                  const tarn_vec_c *X, const tarn_cplx_c *beta, tarn_vec_c *Y);
 TARNBLAS_API int tarn_blas_zhbmv(CBLAS_UPLO Uplo, size_t K, const tarn_cplx_z *alpha, const tarn_mat_z *A,
                                  const tarn_vec_z *X, const tarn_cplx_z *beta, tarn_vec_z *Y);
-TARNBLAS_API int tarn_blas_chpmv(CBLAS_UPLO Uplo, const tarn_cplx_c *alpha, const float *Ap, const tarn_vec_c *X,
-                                 const tarn_cplx_c *beta, tarn_vec_c *Y);
-TARNBLAS_API int tarn_blas_zhpmv(CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, const double *Ap, const tarn_vec_z *X,
-                                 const tarn_cplx_z *beta, tarn_vec_z *Y);
+TARNBLAS_API int tarn_blas_chpmv(CBLAS_UPLO Uplo, const tarn_cplx_c *alpha, const float *Ap,
+                                 const tarn_vec_c *X, const tarn_cplx_c *beta, tarn_vec_c *Y);
+TARNBLAS_API int tarn_blas_zhpmv(CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, const double *Ap,
+                                 const tarn_vec_z *X, const tarn_cplx_z *beta, tarn_vec_z *Y);
 /* END level-2 general and symmetric/Hermitian products */
 
 /* BEGIN level-2 triangular products and solves (trmv tbmv tpmv trsv tbsv tpsv) */
@@ -333,64 +347,112 @@ TARNBLAS_API int tarn_blas_zhpmv(CBLAS_UPLO Uplo, const tarn_cplx_z *alpha, cons
  * with CblasConjTrans, and A^T for every other value. Uplo other than CblasUpper is lower; Diag
  * other than CblasNonUnit is a unit diagonal, never read. The view-level band and full functions
  * check that A is square and A.cols == X.size; the packed ones take N from X.size and check nothing. */
-TARNBLAS_API void tarn_blas_raw_strmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *A, int lda, float *X, int incX);
-TARNBLAS_API void tarn_blas_raw_stbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const float *A, int lda, float *X, int incX);
-TARNBLAS_API void tarn_blas_raw_stpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *Ap, float *X, int incX);
-TARNBLAS_API void tarn_blas_raw_strsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *A, int lda, float *X, int incX);
-TARNBLAS_API void tarn_blas_raw_stbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const float *A, int lda, float *X, int incX);
-TARNBLAS_API void tarn_blas_raw_stpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *Ap, float *X, int incX);
-TARNBLAS_API int tarn_blas_strmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_s *A, tarn_vec_s *X);
-TARNBLAS_API int tarn_blas_stbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_s *A, tarn_vec_s *X);
-TARNBLAS_API int tarn_blas_stpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const float *Ap, tarn_vec_s *X);
-TARNBLAS_API int tarn_blas_strsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_s *A, tarn_vec_s *X);
-TARNBLAS_API int tarn_blas_stbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_s *A, tarn_vec_s *X);
-TARNBLAS_API int tarn_blas_stpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const float *Ap, tarn_vec_s *X);
-TARNBLAS_API void tarn_blas_raw_dtrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *A, int lda, double *X, int incX);
-TARNBLAS_API void tarn_blas_raw_dtbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const double *A, int lda, double *X, int incX);
-TARNBLAS_API void tarn_blas_raw_dtpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *Ap, double *X, int incX);
-TARNBLAS_API void tarn_blas_raw_dtrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *A, int lda, double *X, int incX);
-TARNBLAS_API void tarn_blas_raw_dtbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const double *A, int lda, double *X, int incX);
-TARNBLAS_API void tarn_blas_raw_dtpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *Ap, double *X, int incX);
-TARNBLAS_API int tarn_blas_dtrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_d *A, tarn_vec_d *X);
-TARNBLAS_API int tarn_blas_dtbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_d *A, tarn_vec_d *X);
-TARNBLAS_API int tarn_blas_dtpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const double *Ap, tarn_vec_d *X);
-TARNBLAS_API int tarn_blas_dtrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_d *A, tarn_vec_d *X);
-TARNBLAS_API int tarn_blas_dtbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_d *A, tarn_vec_d *X);
-TARNBLAS_API int tarn_blas_dtpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const double *Ap, tarn_vec_d *X);
-TARNBLAS_API void tarn_blas_raw_ctrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *A, int lda, float *X, int incX);
-TARNBLAS_API void tarn_blas_raw_ctbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const float *A, int lda, float *X, int incX);
-TARNBLAS_API void tarn_blas_raw_ctpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *Ap, float *X, int incX);
-TARNBLAS_API void tarn_blas_raw_ctrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *A, int lda, float *X, int incX);
-TARNBLAS_API void tarn_blas_raw_ctbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const float *A, int lda, float *X, int incX);
-TARNBLAS_API void tarn_blas_raw_ctpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const float *Ap, float *X, int incX);
-TARNBLAS_API int tarn_blas_ctrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_c *A, tarn_vec_c *X);
-TARNBLAS_API int tarn_blas_ctbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_c *A, tarn_vec_c *X);
-TARNBLAS_API int tarn_blas_ctpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const float *Ap, tarn_vec_c *X);
-TARNBLAS_API int tarn_blas_ctrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_c *A, tarn_vec_c *X);
-TARNBLAS_API int tarn_blas_ctbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_c *A, tarn_vec_c *X);
-TARNBLAS_API int tarn_blas_ctpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const float *Ap, tarn_vec_c *X);
-TARNBLAS_API void tarn_blas_raw_ztrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *A, int lda, double *X, int incX);
-TARNBLAS_API void tarn_blas_raw_ztbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const double *A, int lda, double *X, int incX);
-TARNBLAS_API void tarn_blas_raw_ztpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *Ap, double *X, int incX);
-TARNBLAS_API void tarn_blas_raw_ztrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *A, int lda, double *X, int incX);
-TARNBLAS_API void tarn_blas_raw_ztbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, size_t K, const double *A, int lda, double *X, int incX);
-TARNBLAS_API void tarn_blas_raw_ztpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N, const double *Ap, double *X, int incX);
-TARNBLAS_API int tarn_blas_ztrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_z *A, tarn_vec_z *X);
-TARNBLAS_API int tarn_blas_ztbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_z *A, tarn_vec_z *X);
-TARNBLAS_API int tarn_blas_ztpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const double *Ap, tarn_vec_z *X);
-TARNBLAS_API int tarn_blas_ztrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const tarn_mat_z *A, tarn_vec_z *X);
-TARNBLAS_API int tarn_blas_ztbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K, const tarn_mat_z *A, tarn_vec_z *X);
-TARNBLAS_API int tarn_blas_ztpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const double *Ap, tarn_vec_z *X);
+TARNBLAS_API void tarn_blas_raw_strmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_stbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      size_t K, const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_stpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const float *Ap, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_strsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_stbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      size_t K, const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_stpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const float *Ap, float *X, int incX);
+TARNBLAS_API int tarn_blas_strmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 const tarn_mat_s *A, tarn_vec_s *X);
+TARNBLAS_API int tarn_blas_stbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K,
+                                 const tarn_mat_s *A, tarn_vec_s *X);
+TARNBLAS_API int tarn_blas_stpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const float *Ap,
+                                 tarn_vec_s *X);
+TARNBLAS_API int tarn_blas_strsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 const tarn_mat_s *A, tarn_vec_s *X);
+TARNBLAS_API int tarn_blas_stbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K,
+                                 const tarn_mat_s *A, tarn_vec_s *X);
+TARNBLAS_API int tarn_blas_stpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const float *Ap,
+                                 tarn_vec_s *X);
+TARNBLAS_API void tarn_blas_raw_dtrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_dtbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      size_t K, const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_dtpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const double *Ap, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_dtrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_dtbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      size_t K, const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_dtpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const double *Ap, double *X, int incX);
+TARNBLAS_API int tarn_blas_dtrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 const tarn_mat_d *A, tarn_vec_d *X);
+TARNBLAS_API int tarn_blas_dtbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K,
+                                 const tarn_mat_d *A, tarn_vec_d *X);
+TARNBLAS_API int tarn_blas_dtpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const double *Ap,
+                                 tarn_vec_d *X);
+TARNBLAS_API int tarn_blas_dtrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 const tarn_mat_d *A, tarn_vec_d *X);
+TARNBLAS_API int tarn_blas_dtbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K,
+                                 const tarn_mat_d *A, tarn_vec_d *X);
+TARNBLAS_API int tarn_blas_dtpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const double *Ap,
+                                 tarn_vec_d *X);
+TARNBLAS_API void tarn_blas_raw_ctrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ctbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      size_t K, const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ctpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const float *Ap, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ctrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ctbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      size_t K, const float *A, int lda, float *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ctpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const float *Ap, float *X, int incX);
+TARNBLAS_API int tarn_blas_ctrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 const tarn_mat_c *A, tarn_vec_c *X);
+TARNBLAS_API int tarn_blas_ctbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K,
+                                 const tarn_mat_c *A, tarn_vec_c *X);
+TARNBLAS_API int tarn_blas_ctpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const float *Ap,
+                                 tarn_vec_c *X);
+TARNBLAS_API int tarn_blas_ctrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 const tarn_mat_c *A, tarn_vec_c *X);
+TARNBLAS_API int tarn_blas_ctbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K,
+                                 const tarn_mat_c *A, tarn_vec_c *X);
+TARNBLAS_API int tarn_blas_ctpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const float *Ap,
+                                 tarn_vec_c *X);
+TARNBLAS_API void tarn_blas_raw_ztrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ztbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      size_t K, const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ztpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const double *Ap, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ztrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ztbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      size_t K, const double *A, int lda, double *X, int incX);
+TARNBLAS_API void tarn_blas_raw_ztpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t N,
+                                      const double *Ap, double *X, int incX);
+TARNBLAS_API int tarn_blas_ztrmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 const tarn_mat_z *A, tarn_vec_z *X);
+TARNBLAS_API int tarn_blas_ztbmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K,
+                                 const tarn_mat_z *A, tarn_vec_z *X);
+TARNBLAS_API int tarn_blas_ztpmv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const double *Ap,
+                                 tarn_vec_z *X);
+TARNBLAS_API int tarn_blas_ztrsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
+                                 const tarn_mat_z *A, tarn_vec_z *X);
+TARNBLAS_API int tarn_blas_ztbsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, size_t K,
+                                 const tarn_mat_z *A, tarn_vec_z *X);
+TARNBLAS_API int tarn_blas_ztpsv(CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, const double *Ap,
+                                 tarn_vec_z *X);
 /* END level-2 triangular products and solves */
 
 /* BEGIN level-2 rank-1 and rank-2 updates (ger geru gerc syr spr her hpr syr2 spr2 her2 hpr2) */
 
 /* General rank-1 updates, A (M x N) := alpha*x*y^T + A (geru) or alpha*x*y^H + A (gerc), row by
  * row with the row factor alpha*x_i formed first. No quick return: alpha = 0 still rewrites A. */
-TARNBLAS_API void tarn_blas_raw_sger(size_t M, size_t N, float alpha, const float *X, int incX, const float *Y,
-                                     int incY, float *A, int lda);
-TARNBLAS_API void tarn_blas_raw_dger(size_t M, size_t N, double alpha, const double *X, int incX, const double *Y,
-                                     int incY, double *A, int lda);
+TARNBLAS_API void tarn_blas_raw_sger(size_t M, size_t N, float alpha, const float *X, int incX,
+                                     const float *Y, int incY, float *A, int lda);
+TARNBLAS_API void tarn_blas_raw_dger(size_t M, size_t N, double alpha, const double *X, int incX,
+                                     const double *Y, int incY, double *A, int lda);
 TARNBLAS_API void tarn_blas_raw_cgeru(size_t M, size_t N, const tarn_cplx_c *alpha, const float *X, int incX,
                                       const float *Y, int incY, float *A, int lda);
 TARNBLAS_API void tarn_blas_raw_zgeru(size_t M, size_t N, const tarn_cplx_z *alpha, const double *X, int incX,
@@ -403,28 +465,34 @@ TARNBLAS_API void tarn_blas_raw_zgerc(size_t M, size_t N, const tarn_cplx_z *alp
 /* X.size must equal A.rows and Y.size A.cols ("invalid length", 19). */
 TARNBLAS_API int tarn_blas_sger(float alpha, const tarn_vec_s *X, const tarn_vec_s *Y, tarn_mat_s *A);
 TARNBLAS_API int tarn_blas_dger(double alpha, const tarn_vec_d *X, const tarn_vec_d *Y, tarn_mat_d *A);
-TARNBLAS_API int tarn_blas_cgeru(const tarn_cplx_c *alpha, const tarn_vec_c *X, const tarn_vec_c *Y, tarn_mat_c *A);
-TARNBLAS_API int tarn_blas_zgeru(const tarn_cplx_z *alpha, const tarn_vec_z *X, const tarn_vec_z *Y, tarn_mat_z *A);
-TARNBLAS_API int tarn_blas_cgerc(const tarn_cplx_c *alpha, const tarn_vec_c *X, const tarn_vec_c *Y, tarn_mat_c *A);
-TARNBLAS_API int tarn_blas_zgerc(const tarn_cplx_z *alpha, const tarn_vec_z *X, const tarn_vec_z *Y, tarn_mat_z *A);
+TARNBLAS_API int tarn_blas_cgeru(const tarn_cplx_c *alpha, const tarn_vec_c *X, const tarn_vec_c *Y,
+                                 tarn_mat_c *A);
+TARNBLAS_API int tarn_blas_zgeru(const tarn_cplx_z *alpha, const tarn_vec_z *X, const tarn_vec_z *Y,
+                                 tarn_mat_z *A);
+TARNBLAS_API int tarn_blas_cgerc(const tarn_cplx_c *alpha, const tarn_vec_c *X, const tarn_vec_c *Y,
+                                 tarn_mat_c *A);
+TARNBLAS_API int tarn_blas_zgerc(const tarn_cplx_z *alpha, const tarn_vec_z *X, const tarn_vec_z *Y,
+                                 tarn_mat_z *A);
 
 /* Symmetric and Hermitian rank-1 updates of one triangle (Uplo = CblasUpper: j >= i, any other
  * value: j <= i), A := alpha*x*x^T + A (syr, spr) or alpha*x*x^H + A (her, hpr, alpha real), in
  * full storage or as a packed triangle (rows packed one after another). The other triangle is
  * never touched; the Hermitian diagonal is updated by the same formulas as any element, so an
  * imaginary part there is kept. No quick return. */
-TARNBLAS_API void tarn_blas_raw_ssyr(CBLAS_UPLO Uplo, size_t N, float alpha, const float *X, int incX, float *A,
-                                     int lda);
-TARNBLAS_API void tarn_blas_raw_dsyr(CBLAS_UPLO Uplo, size_t N, double alpha, const double *X, int incX, double *A,
-                                     int lda);
-TARNBLAS_API void tarn_blas_raw_sspr(CBLAS_UPLO Uplo, size_t N, float alpha, const float *X, int incX, float *Ap);
+TARNBLAS_API void tarn_blas_raw_ssyr(CBLAS_UPLO Uplo, size_t N, float alpha, const float *X, int incX,
+                                     float *A, int lda);
+TARNBLAS_API void tarn_blas_raw_dsyr(CBLAS_UPLO Uplo, size_t N, double alpha, const double *X, int incX,
+                                     double *A, int lda);
+TARNBLAS_API void tarn_blas_raw_sspr(CBLAS_UPLO Uplo, size_t N, float alpha, const float *X, int incX,
+                                     float *Ap);
 TARNBLAS_API void tarn_blas_raw_dspr(CBLAS_UPLO Uplo, size_t N, double alpha, const double *X, int incX,
                                      double *Ap);
-TARNBLAS_API void tarn_blas_raw_cher(CBLAS_UPLO Uplo, size_t N, float alpha, const float *X, int incX, float *A,
-                                     int lda);
-TARNBLAS_API void tarn_blas_raw_zher(CBLAS_UPLO Uplo, size_t N, double alpha, const double *X, int incX, double *A,
-                                     int lda);
-TARNBLAS_API void tarn_blas_raw_chpr(CBLAS_UPLO Uplo, size_t N, float alpha, const float *X, int incX, float *Ap);
+TARNBLAS_API void tarn_blas_raw_cher(CBLAS_UPLO Uplo, size_t N, float alpha, const float *X, int incX,
+                                     float *A, int lda);
+TARNBLAS_API void tarn_blas_raw_zher(CBLAS_UPLO Uplo, size_t N, double alpha, const double *X, int incX,
+                                     double *A, int lda);
+TARNBLAS_API void tarn_blas_raw_chpr(CBLAS_UPLO Uplo, size_t N, float alpha, const float *X, int incX,
+                                     float *Ap);
 TARNBLAS_API void tarn_blas_raw_zhpr(CBLAS_UPLO Uplo, size_t N, double alpha, const double *X, int incX,
                                      double *Ap);
 
@@ -465,7 +533,8 @@ TARNBLAS_API int tarn_blas_ssyr2(CBLAS_UPLO Uplo, float alpha, const tarn_vec_s 
                                  tarn_mat_s *A);
 TARNBLAS_API int tarn_blas_dsyr2(CBLAS_UPLO Uplo, double alpha, const tarn_vec_d *X, const tarn_vec_d *Y,
                                  tarn_mat_d *A);
-TARNBLAS_API int tarn_blas_sspr2(CBLAS_UPLO Uplo, float alpha, const tarn_vec_s *X, const tarn_vec_s *Y, float *Ap);
+TARNBLAS_API int tarn_blas_sspr2(CBLAS_UPLO Uplo, float alpha, const tarn_vec_s *X, const tarn_vec_s *Y,
+                                 float *Ap);
 TARNBLAS_API int tarn_blas_dspr2(CBLAS_UPLO Uplo, double alpha, const tarn_vec_d *X, const tarn_vec_d *Y,
                                  double *Ap);
 TARNBLAS_API int tarn_blas_cher2(CBLAS_UPLO Uplo, const tarn_cplx_c *alpha, const tarn_vec_c *X,

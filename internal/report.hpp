@@ -24,11 +24,11 @@ inline int report(int code, int line) {
 }  // namespace tarn
 
 // Each check sits on its own line, so each reports a distinct line number.
-#define TARN_CHECK_LENGTH(ok)                                      \
-  do {                                                             \
-    if (!(ok)) return ::tarn::report(TARN_ERR_LENGTH, __LINE__);   \
+#define TARN_CHECK_LENGTH(ok)                                    \
+  do {                                                           \
+    if (!(ok)) return ::tarn::report(TARN_ERR_LENGTH, __LINE__); \
   } while (0)
-#define TARN_CHECK_SQUARE(matview)                                                    \
-  do {                                                                                \
+#define TARN_CHECK_SQUARE(matview)                                                            \
+  do {                                                                                        \
     if ((matview)->rows != (matview)->cols) return ::tarn::report(TARN_ERR_SQUARE, __LINE__); \
   } while (0)

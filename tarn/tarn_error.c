@@ -1,9 +1,9 @@
 /* tarn_error.c: stand-in for the main library's error handler: a replaceable handler,
  * by default one line on stderr. */
-#include "tarn.h"
-
 #include <stdatomic.h>
 #include <stdio.h>
+
+#include "tarn.h"
 
 static void tarn_default_error_handler(const char *reason, const char *file, int line, int code) {
   fprintf(stderr, "tarn: %s:%d: %s (code %d)\n", file, line, reason, code);

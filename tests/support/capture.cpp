@@ -12,7 +12,7 @@ void clear_reports() { received.clear(); }
 
 // Exported from the program (the build hides symbols by default), so that libtarnblas.so binds
 // its tarn_error import to this definition rather than to the stand-in library's.
-extern "C" __attribute__((visibility("default"))) void tarn_error(const char *reason, const char *file, int line,
-                                                                 int code) {
+extern "C" __attribute__((visibility("default"))) void tarn_error(const char *reason, const char *file,
+                                                                  int line, int code) {
   tarntest::received.push_back({reason, file, line, code});
 }
