@@ -8,7 +8,6 @@
 // reference's numbers and touching nothing.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -236,7 +235,8 @@ void compare(const call &c) {
       << fortran_name<P>(c.s, c.solve) << " " << in << " uplo " << c.uplo << " trans " << c.trans << " diag "
       << c.diag << " n " << c.n << " k " << c.k << " lda " << c.lda << " incx " << c.incx;
   EXPECT_TRUE(x.guards_intact() && a.guards_intact());
-  EXPECT_EQ(std::memcmp(a_before.data(), a.data(), a.size() * sizeof(R)), 0) << "A was written";
+  for (std::size_t q = 0; q < a.size(); ++q)
+    ASSERT_TRUE(same_bits(a[q], a_before[q])) << "A was written at " << q;
 }
 
 template <class P>
