@@ -150,6 +150,16 @@ struct generic_bodies {
   static std::size_t row_diffs_at(std::size_t c0, std::size_t, const R *const *, const R *, S *) {
     return c0;
   }
+  // The complex row sums (or, Sub, differences) with A conjugated, sum[k] +/- conj(a_k[j])*x_j,
+  // rows at a constant distance or at any places, where a set of bodies has them; none here.
+  template <bool Sub, class R, class S>
+  static std::size_t conj_rows(std::size_t c0, std::size_t, const R *, std::ptrdiff_t, const R *, S *) {
+    return c0;
+  }
+  template <bool Sub, class R, class S>
+  static std::size_t conj_rows_at(std::size_t c0, std::size_t, const R *const *, const R *, S *) {
+    return c0;
+  }
   // Rows whose visited columns have one length and start one column apart (band rows away
   // from the edges of the matrix): sum[k] := sum[k] + X[k + t]*a[k*ld + t] for t < len in
   // increasing t, a and X at the first visited column of row 0, ld the distance between the

@@ -154,14 +154,17 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
 #pragma GCC unroll 16
   for (size_t r = 0; r < D; ++r) acc[r] = S[r];
   size_t j = cs;
-  // The vector bodies add or subtract without conjugation (those a build lacks do nothing).
-  constexpr bool vector_body = !Conj && Bodies::template rows<T> == int(D);
+  // The vector bodies add or subtract, with A conjugated for complex data under Conj (those a
+  // build lacks do nothing).
+  constexpr bool vector_body = (!Conj || is_complex_v<T>)&&Bodies::template rows<T> == int(D);
   if constexpr (vector_body) {
     const idx d = row[1] - row[0];
     if (op.incx == width_v<T> && even_rows(row, D)) {
       const real_t<T> *a = op.ap(row[0]);
       const idx ld = d * width_v<T>;
-      if constexpr (Sub) {
+      if constexpr (Conj) {
+        j = Bodies::template conj_rows<Sub>(cs, ce, a, ld, op.X, acc);
+      } else if constexpr (Sub) {
         j = Bodies::row_diffs(cs, ce, a, ld, op.X, acc);
       } else {
         j = Bodies::row_sums(cs, ce, a, ld, op.X, acc);
@@ -169,7 +172,9 @@ TARN_SCALAR_SUMS inline void rows_dot(const operands<T> &op, size_t n, const idx
     } else if (op.incx == width_v<T>) {
       const real_t<T> *at[D];
       for (size_t r = 0; r < D; ++r) at[r] = op.ap(row[r]);
-      if constexpr (Sub) {
+      if constexpr (Conj) {
+        j = Bodies::template conj_rows_at<Sub>(cs, ce, at, op.X, acc);
+      } else if constexpr (Sub) {
         j = Bodies::row_diffs_at(cs, ce, at, op.X, acc);
       } else {
         j = Bodies::row_sums_at(cs, ce, at, op.X, acc);

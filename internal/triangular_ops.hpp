@@ -11,6 +11,13 @@
 
 namespace tarn::tri {
 
+// The options of one operation as flags. conj conjugates A whether or not it is transposed: the
+// standard interfaces' column-major A^H is the conjugated row-major A^T without transposition.
+// (The selectors of the native entries give conj only with trans, for CblasConjTrans.)
+struct form {
+  bool upper, trans, conj, unit;
+};
+
 template <class T>
 struct triangular_ops {
   using R = real_t<T>;
@@ -24,6 +31,15 @@ struct triangular_ops {
                          R *X, int incX);
   void (*packed_solve)(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, const R *Ap,
                        R *X, int incX);
+  // The same four with the options as flags and 64-bit leading dimension and increment (the
+  // standard interfaces with 64-bit integers); the native entries are these with conj set
+  // for complex data under CblasConjTrans, the same bits.
+  void (*band_product_as)(form f, std::size_t N, std::size_t K, const R *A, std::ptrdiff_t lda, R *X,
+                          std::ptrdiff_t incX);
+  void (*band_solve_as)(form f, std::size_t N, std::size_t K, const R *A, std::ptrdiff_t lda, R *X,
+                        std::ptrdiff_t incX);
+  void (*packed_product_as)(form f, std::size_t N, const R *Ap, R *X, std::ptrdiff_t incX);
+  void (*packed_solve_as)(form f, std::size_t N, const R *Ap, R *X, std::ptrdiff_t incX);
 };
 
 // The same operations compiled for each instruction set (kernels/<isa>/triangular_<isa>.cpp).

@@ -22,36 +22,56 @@ namespace {
 // itself for a unit diagonal). Solves: plain forward or back substitution, no pivoting, no
 // scaling, no test of the diagonal.
 template <bool Solve, class T, class Bodies, class L>
-void run(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, const L &lay,
-         const real_t<T> *A, real_t<T> *X, int incX) {
-  const operands<T> op{A, X, idx(incX) * width_v<T>};
-  const bool upper = uplo == CblasUpper, transposed = trans != CblasNoTrans, unit = diag != CblasNonUnit;
-  with_conj<T>(trans, [&](auto conj) {
+void run(form f, std::size_t N, const L &lay, const real_t<T> *A, real_t<T> *X, idx incX) {
+  const operands<T> op{A, X, incX * width_v<T>};
+  auto go = [&](auto conj) {
     constexpr bool Conj = decltype(conj)::value;
     if constexpr (Solve) {
-      solve<T, Conj, Bodies>(upper, transposed, unit, N, lay, op);
+      solve<T, Conj, Bodies>(f.upper, f.trans, f.unit, N, lay, op);
     } else {
-      product<T, Conj, std::is_same_v<L, packed_layout>, Bodies>(upper, transposed, unit, N, lay, op);
+      product<T, Conj, std::is_same_v<L, packed_layout>, Bodies>(f.upper, f.trans, f.unit, N, lay, op);
     }
-  });
+  };
+  if constexpr (is_complex_v<T>) {
+    if (f.conj) return go(std::true_type{});
+  }
+  go(std::false_type{});
+}
+
+// The native selectors as flags: every transposed selector but CblasConjTrans is the plain
+// transpose, and only CblasConjTrans conjugates.
+inline form native_form(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag) {
+  return {uplo == CblasUpper, trans != CblasNoTrans, trans == CblasConjTrans, diag != CblasNonUnit};
+}
+
+template <bool Solve, class T, class Bodies>
+void band_as(form f, std::size_t N, std::size_t K, const real_t<T> *A, std::ptrdiff_t lda, real_t<T> *X,
+             std::ptrdiff_t incX) {
+  run<Solve, T, Bodies>(f, N, band_layout{idx(lda), K, N}, A, X, idx(incX));
+}
+
+template <bool Solve, class T, class Bodies>
+void packed_as(form f, std::size_t N, const real_t<T> *Ap, real_t<T> *X, std::ptrdiff_t incX) {
+  run<Solve, T, Bodies>(f, N, packed_layout{N}, Ap, X, idx(incX));
 }
 
 template <bool Solve, class T, class Bodies>
 void band(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, std::size_t K,
           const real_t<T> *A, int lda, real_t<T> *X, int incX) {
-  run<Solve, T, Bodies>(uplo, trans, diag, N, band_layout{idx(lda), K, N}, A, X, incX);
+  band_as<Solve, T, Bodies>(native_form(uplo, trans, diag), N, K, A, lda, X, incX);
 }
 
 template <bool Solve, class T, class Bodies>
 void packed(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag, std::size_t N, const real_t<T> *Ap,
             real_t<T> *X, int incX) {
-  run<Solve, T, Bodies>(uplo, trans, diag, N, packed_layout{N}, Ap, X, incX);
+  packed_as<Solve, T, Bodies>(native_form(uplo, trans, diag), N, Ap, X, incX);
 }
 
 template <class T, class Bodies = l2::generic_bodies>
 constexpr triangular_ops<T> make_triangular_ops() {
-  return {&band<false, T, Bodies>, &band<true, T, Bodies>, &packed<false, T, Bodies>,
-          &packed<true, T, Bodies>};
+  return {&band<false, T, Bodies>,      &band<true, T, Bodies>,     &packed<false, T, Bodies>,
+          &packed<true, T, Bodies>,     &band_as<false, T, Bodies>, &band_as<true, T, Bodies>,
+          &packed_as<false, T, Bodies>, &packed_as<true, T, Bodies>};
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // tbsv, tpsv) give the same bits under every instruction set this machine can run as under the
 // portable build, through the raw entry points and their run-time choice: every selector,
 // increments 1, 2, -1 and 0, orders around the row groups and the 1024-element blocks of the
-// column forms, narrow and wide bands, NaN and infinities in some cases.
+// column forms, narrow and wide bands, NaN and infinities in some cases; and the same for the
+// entries with the options as flags, which also conjugate without transposing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "scalar.hpp"
 #include "tarnblas.h"
 #include "testing.hpp"
+#include "triangular_ops.hpp"
 
 namespace {
 
@@ -221,6 +223,74 @@ TYPED_TEST(TriangularSimd, PackedRowGroupsGiveThePortableBits) {
         ASSERT_TRUE(A.guards_intact());
         ++cases;
       }
+    }
+  }
+  if (tarn::detected_isa() == tarn::isa::portable) GTEST_SKIP() << "only the portable build runs here";
+  EXPECT_GT(cases, 0);
+}
+
+// The entries with the options as flags, conjugated products and solves without transposition
+// among them (the row-dot forms and the forward and back substitutions with the conjugation,
+// which the native selectors never ask for), 64-bit strides: the same bits under every
+// instruction set as under the portable build.
+TYPED_TEST(TriangularSimd, FlagEntriesGiveThePortableBits) {
+  using T = TypeParam;
+  using R = tarn::real_t<T>;
+  constexpr int w = tarn::is_complex_v<T> ? 2 : 1;
+  const std::size_t sizes[] = {0, 1, 2, 3, 5, 8, 9, 15, 16, 17, 31, 33, 64, 100, 257};
+  const std::size_t large[] = {1023, 1025, 1100};
+  const std::size_t bands[] = {0, 1, 3, 4, 9, 40, 1000};
+  const std::ptrdiff_t incs[] = {1, 1, 2, -1, -3, 0};
+  int cases = 0;
+  for (tarn::isa which : {tarn::isa::avx2, tarn::isa::avx512}) {
+    if (which > tarn::detected_isa()) continue;
+    SCOPED_TRACE(tarn::isa_name(which));
+    for (int rep = 0; rep < 480; ++rep) {
+      const bool solve = rep % 2 == 1;
+      const form f = form((rep / 2) % 3);
+      // Conjugated without transposition in half the cases, the other three forms in the rest.
+      const int kind = rep % 12;
+      const bool conj = kind < 8, trans = kind >= 6 && kind < 10;
+      const tarn::tri::form opt{(rep / 12) % 2 == 0, trans, conj, (rep / 24) % 2 == 1};
+      const std::size_t N = tarntest::uniform_int(0, 39) == 0 ? large[tarntest::uniform_int(0, 2)]
+                                                              : sizes[tarntest::uniform_int(0, 14)];
+      const std::size_t K = f == form::band ? bands[tarntest::uniform_int(0, 6)] : N == 0 ? 0 : N - 1;
+      const std::ptrdiff_t lda = std::ptrdiff_t(N) + tarntest::uniform_int(0, 2) + (N == 0);
+      const std::ptrdiff_t incX = incs[tarntest::uniform_int(0, 5)];
+      const std::size_t alen = f == form::packed ? N * (N + 1) / 2 * w : N * std::size_t(lda) * w;
+      guarded<R> A(alen), want(tarntest::span(N, int(incX), w)), got(want.size());
+      for (std::size_t k = 0; k < A.size(); ++k) A[k] = tarntest::uniform<R>(R(-1), R(1));
+      if (f != form::packed) {
+        for (std::size_t i = 0; i < N; ++i) A[(i * std::size_t(lda) + i) * w] = R(2) + R(i % 3);
+      }
+      for (std::size_t k = 0; k < want.size(); ++k) want[k] = tarntest::uniform<R>(R(-1), R(1));
+      if (rep % 7 == 0 && A.size() > 0) {
+        const R odd[] = {std::numeric_limits<R>::quiet_NaN(), std::numeric_limits<R>::infinity(), R(-0.0)};
+        for (int s = 0; s < 3; ++s) A[std::size_t(tarntest::uniform_int(0, int(A.size()) - 1))] = odd[s];
+      }
+      for (std::size_t k = 0; k < want.size(); ++k) got[k] = want[k];
+      auto run = [&](tarn::isa isa, R *x) {
+        tarn::scoped_isa force(isa);
+        ASSERT_TRUE(force.ok());
+        const auto &ops = tarn::tri::triangular<T>();
+        R *x0 = tarntest::element0(x, N, int(incX), w);
+        if (f == form::packed) {
+          (solve ? ops.packed_solve_as : ops.packed_product_as)(opt, N, A.data(), x0, incX);
+        } else {
+          (solve ? ops.band_solve_as : ops.band_product_as)(opt, N, K, A.data(), lda, x0, incX);
+        }
+      };
+      run(tarn::isa::portable, want.data());
+      run(which, got.data());
+      for (std::size_t k = 0; k < got.size(); ++k)
+        ASSERT_TRUE(same_value(got[k], want[k]))
+            << (solve ? "solve" : "product") << " form " << int(f) << " upper " << opt.upper << " trans "
+            << opt.trans << " conj " << opt.conj << " unit " << opt.unit << " N " << N << " K " << K
+            << " lda " << lda << " incX " << incX << " real " << k << " got " << got[k] << " want "
+            << want[k];
+      ASSERT_TRUE(got.guards_intact());
+      ASSERT_TRUE(A.guards_intact());
+      ++cases;
     }
   }
   if (tarn::detected_isa() == tarn::isa::portable) GTEST_SKIP() << "only the portable build runs here";

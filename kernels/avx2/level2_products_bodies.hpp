@@ -385,11 +385,34 @@ struct avx2_bodies : generic_bodies {
                                   cplx<double> *sum) {
     return complex_sums<true>(c0, c1, X, sum, placed_places<double>{row});
   }
+  // The four with A conjugated, sum[k] +/- conj(a_k[j])*x_j (Sub: differences): the
+  // conjugated products without transposition of the triangular kernels, rows ld apart or at
+  // any places, both precisions.
+  template <bool Sub>
+  static std::size_t conj_rows(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                               const double *X, cplx<double> *sum) {
+    return complex_sums<Sub, true>(c0, c1, X, sum, spaced_places<double>{a, ld});
+  }
+  template <bool Sub>
+  static std::size_t conj_rows_at(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
+                                  cplx<double> *sum) {
+    return complex_sums<Sub, true>(c0, c1, X, sum, placed_places<double>{row});
+  }
+  template <bool Sub>
+  static std::size_t conj_rows(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                               const float *X, cplx<float> *sum) {
+    return complex_float_sums<Sub, true>(c0, c1, X, sum, spaced_places<float>{a, ld});
+  }
+  template <bool Sub>
+  static std::size_t conj_rows_at(std::size_t c0, std::size_t c1, const float *const *row, const float *X,
+                                  cplx<float> *sum) {
+    return complex_float_sums<Sub, true>(c0, c1, X, sum, placed_places<float>{row});
+  }
   // Row k at real offset o: at(k, o). Each group's rows are found from its first row and the
   // distances to the others, taken once before the loop: for rows ld apart these fold to ld,
   // and the loop is the one the spaced rows always had (forming both places anew each step
   // kept a pointer fewer in registers and ran the complex products a tenth slower).
-  template <bool Sub, class At>
+  template <bool Sub, bool Conj = false, class At>
   static std::size_t complex_sums(std::size_t c0, std::size_t c1, const double *X, cplx<double> *sum, At at) {
     constexpr int G = rows<cdouble> / 2;
     __m256d acc[G];
@@ -401,11 +424,13 @@ struct avx2_bodies : generic_bodies {
       base[g] = at(2 * g, 0);
       next[g] = at(2 * g + 1, 0) - base[g];
     }
-    const __m256d flip = _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0);
+    // Conj: conj(a)*x_j = a*(xr, -xr) + s(a)*(xi, xi), the same two products a part.
+    const __m256d flip = Conj ? _mm256_setr_pd(0.0, -0.0, 0.0, -0.0) : _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0);
     std::size_t j = c0;
     for (; j < c1; ++j) {
       const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
-      const __m256d xr = _mm256_broadcast_sd(X + o), xi = _mm256_xor_pd(_mm256_broadcast_sd(X + o + 1), flip);
+      const __m256d br = _mm256_broadcast_sd(X + o), bi = _mm256_broadcast_sd(X + o + 1);
+      const __m256d xr = Conj ? _mm256_xor_pd(br, flip) : br, xi = Conj ? bi : _mm256_xor_pd(bi, flip);
 #pragma GCC unroll 16
       for (int g = 0; g < G; ++g) {
         const double *p = base[g] + o;
@@ -439,7 +464,7 @@ struct avx2_bodies : generic_bodies {
                                   cplx<float> *sum) {
     return complex_float_sums<true>(c0, c1, X, sum, placed_places<float>{row});
   }
-  template <bool Sub, class At>
+  template <bool Sub, bool Conj = false, class At>
   static std::size_t complex_float_sums(std::size_t c0, std::size_t c1, const float *X, cplx<float> *sum,
                                         At at) {
     constexpr int G = rows<cfloat> / 4;
@@ -459,12 +484,15 @@ struct avx2_bodies : generic_bodies {
       to2[g] = at(4 * g + 2, 0) - base[g];
       to3[g] = at(4 * g + 3, 0) - base[g];
     }
-    const __m256 flip = _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
+    // Conj: the parts of x placed as in the double sums.
+    const __m256 flip = Conj ? _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f)
+                             : _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
     std::size_t j = c0;
     for (; j + 2 <= c1; j += 2) {
       const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
       const __m256 xv = _mm256_broadcast_ps(reinterpret_cast<const __m128 *>(X + o));
-      const __m256 xr = _mm256_moveldup_ps(xv), xi = _mm256_xor_ps(_mm256_movehdup_ps(xv), flip);
+      const __m256 br = _mm256_moveldup_ps(xv), bi = _mm256_movehdup_ps(xv);
+      const __m256 xr = Conj ? _mm256_xor_ps(br, flip) : br, xi = Conj ? bi : _mm256_xor_ps(bi, flip);
 #pragma GCC unroll 16
       for (int g = 0; g < G; ++g) {
         const float *p = base[g] + o;
