@@ -86,7 +86,9 @@ void cblas_syr2k(const char *fname, const char *cname, CBLAS_LAYOUT layout, CBLA
   const routine r = cblas_routine(fname, cname, row);
   if (!row && layout != CblasColMajor) return cblas_report(r, 1, "Illegal layout setting, %d\n", int(layout));
   const char u = uplo_char(uplo), t = trans_char(trans);
-  if (u == 0) return cblas_report(r, 2, "Illegal Uplo setting, %d\n", int(uplo));
+  // The reference numbers a bad Uplo of a row-major syr2k (not her2k) 3, as the Trans after it;
+  // so do we.
+  if (u == 0) return cblas_report(r, row && !Herm ? 3 : 2, "Illegal Uplo setting, %d\n", int(uplo));
   if (t == 0) return cblas_report(r, 3, "Illegal Trans setting, %d\n", int(trans));
   if (row)
     return syr2k_core<T, Herm>(r, other_uplo(u), t == 'N' ? (Herm ? 'C' : 'T') : 'N', n, k,

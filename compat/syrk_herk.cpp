@@ -82,7 +82,8 @@ void cblas_syrk(const char *fname, const char *cname, CBLAS_LAYOUT layout, CBLAS
   const routine r = cblas_routine(fname, cname, row);
   if (!row && layout != CblasColMajor) return cblas_report(r, 1, "Illegal layout setting, %d\n", int(layout));
   const char u = uplo_char(uplo), t = trans_char(trans);
-  if (u == 0) return cblas_report(r, 2, "Illegal Uplo setting, %d\n", int(uplo));
+  // The reference numbers a bad Uplo of a row-major call 3, as the Trans after it; so do we.
+  if (u == 0) return cblas_report(r, row ? 3 : 2, "Illegal Uplo setting, %d\n", int(uplo));
   if (t == 0) return cblas_report(r, 3, "Illegal Trans setting, %d\n", int(trans));
   if (row)
     return syrk_core<T, Herm>(r, other_uplo(u), t == 'N' ? (Herm ? 'C' : 'T') : 'N', n, k, alpha, a, lda,
