@@ -290,3 +290,30 @@ TEST(StandardRankChecks, ComplexTranspositionsRejectedAsTheReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reference's quick returns (n = 0; alpha = 0 or k = 0 with beta = 1) read and write
+// nothing: null operands survive them, and nothing is reported.
+template <class P, rk K>
+void quick_returns() {
+  for (iface f : all_ifaces) {
+    clear_reports();
+    call_rank<P, K>(true, f, 0, 'U', 'N', 0, 3, alpha_of<P>(0), nullptr, 3, nullptr, 3, beta_of<P>(2),
+                    nullptr, 3);
+    call_rank<P, K>(true, f, 0, 'L', 'N', 3, 2, alpha_of<P>(1), nullptr, 3, nullptr, 3, beta_of<P>(0),
+                    nullptr, 3);
+    call_rank<P, K>(true, f, 0, 'U', 'N', 3, 0, alpha_of<P>(0), nullptr, 3, nullptr, 3, beta_of<P>(0),
+                    nullptr, 3);
+    EXPECT_TRUE(reports().empty()) << iface_name(f) << " " << op_name(K);
+  }
+}
+TEST(StandardRankChecks, QuickReturnsTouchNothing) {
+  quick_returns<D, rk::syrk>();
+  quick_returns<D, rk::syr2k>();
+  quick_returns<Z, rk::syrk>();
+  quick_returns<Z, rk::herk>();
+  quick_returns<C, rk::her2k>();
+}
+
+}  // namespace

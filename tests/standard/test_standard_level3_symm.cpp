@@ -203,3 +203,28 @@ TEST(StandardSymmChecks, ReportsAsTheReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reference's quick returns read and write nothing: null operands survive them, and
+// nothing is reported.
+template <class P, bool Herm>
+void quick_returns() {
+  for (iface f : all_ifaces) {
+    clear_reports();
+    call_symm<P, Herm>(true, f, 0, 'L', 'U', 0, 3, alpha_of<P>(2), nullptr, 3, nullptr, 3, beta_of<P>(2),
+                       nullptr, 3);
+    call_symm<P, Herm>(true, f, 0, 'R', 'L', 3, 0, alpha_of<P>(2), nullptr, 3, nullptr, 3, beta_of<P>(2),
+                       nullptr, 3);
+    call_symm<P, Herm>(true, f, 0, 'L', 'L', 3, 3, alpha_of<P>(1), nullptr, 3, nullptr, 3, beta_of<P>(0),
+                       nullptr, 3);
+    EXPECT_TRUE(reports().empty()) << iface_name(f);
+  }
+}
+TEST(StandardSymmChecks, QuickReturnsTouchNothing) {
+  quick_returns<D, false>();
+  quick_returns<C, false>();
+  quick_returns<Z, true>();
+}
+
+}  // namespace

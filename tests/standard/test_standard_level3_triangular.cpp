@@ -193,3 +193,25 @@ TEST(StandardTriangularChecks, ReportsAsTheReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reference's quick returns (M = 0 or N = 0) read and write nothing: null operands survive
+// them, and nothing is reported.
+template <class P, bool Solve>
+void quick_returns() {
+  for (iface f : all_ifaces) {
+    clear_reports();
+    call_tri<P, Solve>(true, f, 0, 'L', 'U', 'N', 'N', 0, 3, alpha_of<P>(2), nullptr, 3, nullptr, 3);
+    call_tri<P, Solve>(true, f, 0, 'R', 'L', 'C', 'U', 3, 0, alpha_of<P>(1), nullptr, 3, nullptr, 3);
+    EXPECT_TRUE(reports().empty()) << iface_name(f) << " " << op_name(Solve);
+  }
+}
+TEST(StandardTriangularChecks, QuickReturnsTouchNothing) {
+  quick_returns<D, false>();
+  quick_returns<D, true>();
+  quick_returns<Z, false>();
+  quick_returns<C, true>();
+}
+
+}  // namespace
