@@ -14,10 +14,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
-#include <regex>
 #include <string>
+#include <utility>
 
 #include "standard_testing.hpp"
 
@@ -183,13 +184,24 @@ inline reference_report reference_verdict(const std::function<void()> &call) {
   close(fds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  std::smatch m;
   // CBLAS: "Parameter 4 to routine cblas_dsymm was incorrect"; Fortran: " ** On entry to DSYMM
   // parameter number  3 had an illegal value".
-  if (std::regex_search(out, m, std::regex("Parameter (\\d+) to routine (\\w+)")))
-    return {std::stoll(m[1]), m[2]};
-  if (std::regex_search(out, m, std::regex("On entry to (\\w+)\\s+parameter number\\s+(\\d+)")))
-    return {std::stoll(m[2]), m[1]};
+  const auto word_after = [&](std::size_t at) {
+    while (at < out.size() && out[at] == ' ') ++at;
+    std::size_t end = at;
+    while (end < out.size() && (std::isalnum(static_cast<unsigned char>(out[end])) || out[end] == '_')) ++end;
+    return std::pair<std::string, std::size_t>(out.substr(at, end - at), end);
+  };
+  if (std::size_t p = out.find("Parameter "); p != std::string::npos) {
+    const auto number = word_after(p + 10);
+    const std::size_t r = out.find("to routine ", number.second);
+    if (r != std::string::npos) return {std::atoll(number.first.c_str()), word_after(r + 11).first};
+  }
+  if (std::size_t p = out.find("On entry to "); p != std::string::npos) {
+    const auto name = word_after(p + 12);
+    const std::size_t q = out.find("parameter number", name.second);
+    if (q != std::string::npos) return {std::atoll(word_after(q + 16).first.c_str()), name.first};
+  }
   return {-1, out};
 }
 
