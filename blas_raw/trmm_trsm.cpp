@@ -7,14 +7,11 @@
 // are done directly.
 #include <algorithm>
 
-#include "level3_support.hpp"
+#include "level3_drivers.hpp"
 #include "tarnblas.h"
 
-namespace tarn {
+namespace tarn::l3 {
 namespace {
-
-using l3::matref;
-using l3::operand;
 
 // Diagonal blocks of at most this order are done as a whole.
 constexpr std::size_t kLeaf = 64;
@@ -37,8 +34,8 @@ struct triangle {
   bool upper;    // T is upper triangular (only i <= j is read)
   bool unit;     // the diagonal is one and not read
 
-  T at(std::size_t i, std::size_t j) const { return l3::load_op(a, i, j); }
-  operand<T> block(std::size_t i, std::size_t j) const { return l3::shifted(a, i, j); }
+  T at(std::size_t i, std::size_t j) const { return load_op(a, i, j); }
+  operand<T> block(std::size_t i, std::size_t j) const { return shifted(a, i, j); }
 };
 
 template <class T>
@@ -61,7 +58,7 @@ void copy_block(const triangle<T> &t, std::size_t i0, std::size_t m, real_t<T> *
       } else if (t.upper ? i < j : i > j) {
         v = t.at(i0 + i, i0 + j);
       }
-      l3::store_at<T>(w, std::ptrdiff_t(i * m + j), v);
+      store_at<T>(w, std::ptrdiff_t(i * m + j), v);
     }
   }
 }
@@ -75,18 +72,18 @@ void invert_block(const triangle<T> &t, std::size_t i0, std::size_t m, real_t<T>
   for (std::size_t i = 0; i < m; ++i)
     for (std::size_t j = 0; j < m; ++j) x.store(i, j, zero<T>());
   for (std::size_t j = 0; j < m; ++j) {
-    x.store(j, j, t.unit ? one<T>() : l3::divide(one<T>(), t.at(i0 + j, i0 + j)));
+    x.store(j, j, t.unit ? one<T>() : divide(one<T>(), t.at(i0 + j, i0 + j)));
     if (t.upper) {
       for (std::size_t i = j; i-- > 0;) {
         T s = zero<T>();
         for (std::size_t k = i + 1; k <= j; ++k) s = s + t.at(i0 + i, i0 + k) * x.load(k, j);
-        x.store(i, j, t.unit ? l3::negate(s) : l3::divide(l3::negate(s), t.at(i0 + i, i0 + i)));
+        x.store(i, j, t.unit ? negate(s) : divide(negate(s), t.at(i0 + i, i0 + i)));
       }
     } else {
       for (std::size_t i = j + 1; i < m; ++i) {
         T s = zero<T>();
         for (std::size_t k = j; k < i; ++k) s = s + t.at(i0 + i, i0 + k) * x.load(k, j);
-        x.store(i, j, t.unit ? l3::negate(s) : l3::divide(l3::negate(s), t.at(i0 + i, i0 + i)));
+        x.store(i, j, t.unit ? negate(s) : divide(negate(s), t.at(i0 + i, i0 + i)));
       }
     }
   }
@@ -114,7 +111,7 @@ void apply_block(const problem<T> &p, std::size_t i0, std::size_t m, T alpha, co
     }
     // Every element of the block is overwritten (beta = 0 multiplies the old value, which the
     // copy also carries into the product).
-    l3::gemm_into<T>(m, nc, m, alpha, wop, cp.as_operand(), zero<T>(), dst);
+    gemm_into<T>(m, nc, m, alpha, wop, cp.as_operand(), zero<T>(), dst);
   }
 }
 
@@ -145,7 +142,7 @@ void trsm_block_direct(const problem<T> &p, std::size_t i0, std::size_t m, T alp
       T acc = alpha_one ? p.l.load(i0 + i, j) : alpha * p.l.load(i0 + i, j);
       const std::size_t kb = t.upper ? i + 1 : 0, ke = t.upper ? m : i;
       for (std::size_t k = kb; k < ke; ++k) acc = acc - t.at(i0 + i, i0 + k) * p.l.load(i0 + k, j);
-      p.l.store(i0 + i, j, t.unit ? acc : l3::divide(acc, t.at(i0 + i, i0 + i)));
+      p.l.store(i0 + i, j, t.unit ? acc : divide(acc, t.at(i0 + i, i0 + i)));
     }
   }
 }
@@ -162,7 +159,7 @@ template <class T>
 void trmm_block(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
   if (p.scratch) {
     copy_block(p.t, i0, m, p.scratch);
-    apply_block(p, i0, m, alpha, p.scratch, l3::elem_ptr<T>(p.scratch, std::ptrdiff_t(m * m)));
+    apply_block(p, i0, m, alpha, p.scratch, elem_ptr<T>(p.scratch, std::ptrdiff_t(m * m)));
   } else {
     trmm_block_direct(p, i0, m, alpha);
   }
@@ -172,7 +169,7 @@ template <class T>
 void trsm_block(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
   if (p.scratch) {
     invert_block(p.t, i0, m, p.scratch);
-    apply_block(p, i0, m, alpha, p.scratch, l3::elem_ptr<T>(p.scratch, std::ptrdiff_t(m * m)));
+    apply_block(p, i0, m, alpha, p.scratch, elem_ptr<T>(p.scratch, std::ptrdiff_t(m * m)));
   } else {
     trsm_block_direct(p, i0, m, alpha);
   }
@@ -187,16 +184,16 @@ void trmm_rows(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
     trmm_block(p, i0, m, alpha);
     return;
   }
-  const std::size_t h = l3::split_point(m);
+  const std::size_t h = split_point(m);
   if (p.t.upper) {
     trmm_rows(p, i0, h, alpha);
-    l3::gemm_into<T>(h, p.n, m - h, alpha, p.t.block(i0, i0 + h), p.l.sub(i0 + h, 0).as_operand(), one<T>(),
-                     p.l.sub(i0, 0));
+    gemm_into<T>(h, p.n, m - h, alpha, p.t.block(i0, i0 + h), p.l.sub(i0 + h, 0).as_operand(), one<T>(),
+                 p.l.sub(i0, 0));
     trmm_rows(p, i0 + h, m - h, alpha);
   } else {
     trmm_rows(p, i0 + h, m - h, alpha);
-    l3::gemm_into<T>(m - h, p.n, h, alpha, p.t.block(i0 + h, i0), p.l.sub(i0, 0).as_operand(), one<T>(),
-                     p.l.sub(i0 + h, 0));
+    gemm_into<T>(m - h, p.n, h, alpha, p.t.block(i0 + h, i0), p.l.sub(i0, 0).as_operand(), one<T>(),
+                 p.l.sub(i0 + h, 0));
     trmm_rows(p, i0, h, alpha);
   }
 }
@@ -210,85 +207,115 @@ void trsm_rows(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
     trsm_block(p, i0, m, alpha);
     return;
   }
-  const std::size_t h = l3::split_point(m);
-  const T minus_one = l3::negate(one<T>());
+  const std::size_t h = split_point(m);
+  const T minus_one = negate(one<T>());
   if (p.t.upper) {
     trsm_rows(p, i0 + h, m - h, alpha);
-    l3::gemm_into<T>(h, p.n, m - h, minus_one, p.t.block(i0, i0 + h), p.l.sub(i0 + h, 0).as_operand(), alpha,
-                     p.l.sub(i0, 0));
+    gemm_into<T>(h, p.n, m - h, minus_one, p.t.block(i0, i0 + h), p.l.sub(i0 + h, 0).as_operand(), alpha,
+                 p.l.sub(i0, 0));
     trsm_rows(p, i0, h, one<T>());
   } else {
     trsm_rows(p, i0, h, alpha);
-    l3::gemm_into<T>(m - h, p.n, h, minus_one, p.t.block(i0 + h, i0), p.l.sub(i0, 0).as_operand(), alpha,
-                     p.l.sub(i0 + h, 0));
+    gemm_into<T>(m - h, p.n, h, minus_one, p.t.block(i0 + h, i0), p.l.sub(i0, 0).as_operand(), alpha,
+                 p.l.sub(i0 + h, 0));
     trsm_rows(p, i0 + h, m - h, one<T>());
   }
 }
 
-// The left-side problem for either side. op(A) is A for NoTrans, else A^T, conjugated for
-// ConjTrans with complex data.
+// The left-side problem for either side. op(A) is A, or A^T (conjugated with o.conj).
 template <class T>
-problem<T> make_problem(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag,
-                        std::size_t M, std::size_t N, const real_t<T> *A, int lda, real_t<T> *B, int ldb) {
-  const bool trans = TransA != CblasNoTrans;
-  const bool conj_a = is_complex_v<T> && TransA == CblasConjTrans;
-  const operand<T> op_a = trans ? operand<T>{A, 1, lda, conj_a} : operand<T>{A, lda, 1, false};
-  const bool op_upper = (Uplo == CblasUpper) != trans;
-  const bool unit = Diag != CblasNonUnit;
-  if (Side == CblasLeft) return problem<T>{{op_a, op_upper, unit}, matref<T>{B, ldb, 1}, N, nullptr};
-  // B*op(A) = (op(A)^T * B^T)^T: the triangle is op(A) transposed, L is B read by columns.
-  return problem<T>{{l3::transposed(op_a), !op_upper, unit}, matref<T>{B, 1, ldb}, M, nullptr};
+problem<T> make_problem(const triangle_options &o, operand<T> A, matref<T> B, std::size_t M, std::size_t N) {
+  const operand<T> op_a = o.trans ? operand<T>{A.p, A.cs, A.rs, o.conj} : operand<T>{A.p, A.rs, A.cs, false};
+  const bool op_upper = o.upper != o.trans;
+  if (o.left) return problem<T>{{op_a, op_upper, o.unit}, B, N, nullptr};
+  // B*op(A) = (op(A)^T * B^T)^T: the triangle is op(A) transposed, L is B transposed.
+  return problem<T>{{transposed(op_a), !op_upper, o.unit}, matref<T>{B.p, B.cs, B.rs}, M, nullptr};
 }
 
+// B := 0 * B (A is not read), multiplied like every scaling.
 template <class T>
-void trmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, std::size_t M,
-          std::size_t N, T alpha, const real_t<T> *A, int lda, real_t<T> *B, int ldb) {
+void scale_by_zero(std::size_t M, std::size_t N, T alpha, matref<T> B) {
+  const operand<T> b = B.as_operand();
+  gemm::gemm<T>(M, N, 0, alpha, b, b, alpha, B.p, B.rs, B.cs);
+}
+
+}  // namespace
+
+template <class T>
+void trmm(triangle_options o, std::size_t M, std::size_t N, T alpha, operand<T> A, matref<T> B) {
   if (M == 0 || N == 0) return;
-  if (alpha == zero<T>()) {
-    // B := 0 * B, multiplied like every scaling (A is not read).
-    const operand<T> b{B, ldb, 1, false};
-    gemm::gemm<T>(M, N, 0, alpha, b, b, alpha, B, ldb, 1);
-    return;
-  }
-  const std::size_t order = Side == CblasLeft ? M : N;
-  if (M * N * order >= kTrmmInPlaceMin) {
-    // One pass of the engine over B in place, each tile's depth cut to the triangle.
-    const bool trans = TransA != CblasNoTrans;
-    operand<T> t = trans ? operand<T>{A, 1, lda, is_complex_v<T> && TransA == CblasConjTrans}
-                         : operand<T>{A, lda, 1, false};
-    t.tri = (Uplo == CblasUpper) != trans ? gemm::stored::upper : gemm::stored::lower;
+  if (alpha == zero<T>()) return scale_by_zero<T>(M, N, alpha, B);
+  const std::size_t order = o.left ? M : N;
+  if (M * N * order >= kTrmmInPlaceMin && (B.cs == 1 || B.rs == 1)) {
+    // One pass of the engine over B in place, each tile's depth cut to the triangle. The pass
+    // takes B by rows; B stored by columns is B^T by rows, so the problem is transposed:
+    // op(A)*B = (B^T*op(A)^T)^T, and the side changes.
+    operand<T> t = o.trans ? operand<T>{A.p, A.cs, A.rs, o.conj} : operand<T>{A.p, A.rs, A.cs, false};
+    t.tri = o.upper != o.trans ? gemm::stored::upper : gemm::stored::lower;
     t.zero_other = true;
-    t.unit = Diag != CblasNonUnit;
-    if (gemm::triangular_product<T>(Side == CblasLeft, M, N, alpha, t, B, ldb)) return;
+    t.unit = o.unit;
+    if (B.cs == 1) {
+      if (gemm::triangular_product<T>(o.left, M, N, alpha, t, B.p, B.rs)) return;
+    } else {
+      if (gemm::triangular_product<T>(!o.left, N, M, alpha, transposed(t), B.p, B.cs)) return;
+    }
   }
-  problem<T> p = make_problem<T>(Side, Uplo, TransA, Diag, M, N, A, lda, B, ldb);
+  problem<T> p = make_problem<T>(o, A, B, M, N);
   // Wide enough right-hand sides take the diagonal blocks through the engine; without scratch
   // memory they are done directly.
-  l3::workspace<real_t<T>> w(p.n >= kTrmmEngineMinCols ? block_scratch<T>(order, p.n) : 0);
+  workspace<real_t<T>> w(p.n >= kTrmmEngineMinCols ? block_scratch<T>(order, p.n) : 0);
   p.scratch = w.get();
   trmm_rows(p, 0, order, alpha);
 }
 
 template <class T>
-void trsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, std::size_t M,
-          std::size_t N, T alpha, const real_t<T> *A, int lda, real_t<T> *B, int ldb) {
+void trsm(triangle_options o, std::size_t M, std::size_t N, T alpha, operand<T> A, matref<T> B) {
   if (M == 0 || N == 0) return;
-  if (alpha == zero<T>()) {
-    const operand<T> b{B, ldb, 1, false};
-    gemm::gemm<T>(M, N, 0, alpha, b, b, alpha, B, ldb, 1);
-    return;
-  }
-  problem<T> p = make_problem<T>(Side, Uplo, TransA, Diag, M, N, A, lda, B, ldb);
-  const std::size_t order = Side == CblasLeft ? M : N;
+  if (alpha == zero<T>()) return scale_by_zero<T>(M, N, alpha, B);
+  problem<T> p = make_problem<T>(o, A, B, M, N);
+  const std::size_t order = o.left ? M : N;
   // Wide enough right-hand sides take the diagonal blocks through the engine; without scratch
   // memory they are done directly.
-  l3::workspace<real_t<T>> w(p.n >= kTrsmEngineMinCols ? block_scratch<T>(order, p.n) : 0);
+  workspace<real_t<T>> w(p.n >= kTrsmEngineMinCols ? block_scratch<T>(order, p.n) : 0);
   p.scratch = w.get();
   trsm_rows(p, 0, order, alpha);
 }
 
+#define TARN_TRIANGULAR_L3_INSTANTIATE(T)                                                      \
+  template void trmm<T>(triangle_options, std::size_t, std::size_t, T, operand<T>, matref<T>); \
+  template void trsm<T>(triangle_options, std::size_t, std::size_t, T, operand<T>, matref<T>);
+TARN_TRIANGULAR_L3_INSTANTIATE(float)
+TARN_TRIANGULAR_L3_INSTANTIATE(double)
+TARN_TRIANGULAR_L3_INSTANTIATE(cfloat)
+TARN_TRIANGULAR_L3_INSTANTIATE(cdouble)
+#undef TARN_TRIANGULAR_L3_INSTANTIATE
+
+}  // namespace tarn::l3
+
+namespace {
+
+// The native row-major calls: a selector compared with one value only (NoTrans, Upper,
+// NonUnit, Left); ConjTrans conjugates complex data.
+template <class T>
+tarn::l3::triangle_options options(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,
+                                   CBLAS_DIAG Diag) {
+  return {Side == CblasLeft, Uplo == CblasUpper, TransA != CblasNoTrans,
+          tarn::is_complex_v<T> && TransA == CblasConjTrans, Diag != CblasNonUnit};
+}
+
+template <class T>
+void trmm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, std::size_t M,
+          std::size_t N, T alpha, const tarn::real_t<T> *A, int lda, tarn::real_t<T> *B, int ldb) {
+  tarn::l3::trmm<T>(options<T>(Side, Uplo, TransA, Diag), M, N, alpha, {A, lda, 1, false}, {B, ldb, 1});
+}
+
+template <class T>
+void trsm(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA, CBLAS_DIAG Diag, std::size_t M,
+          std::size_t N, T alpha, const tarn::real_t<T> *A, int lda, tarn::real_t<T> *B, int ldb) {
+  tarn::l3::trsm<T>(options<T>(Side, Uplo, TransA, Diag), M, N, alpha, {A, lda, 1, false}, {B, ldb, 1});
+}
+
 }  // namespace
-}  // namespace tarn
 
 using tarn::cdouble;
 using tarn::cfloat;
@@ -300,22 +327,22 @@ extern "C" {
   TARNBLAS_API void tarn_blas_raw_s##op(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,           \
                                         CBLAS_DIAG Diag, size_t M, size_t N, float alpha, const float *A,   \
                                         int lda, float *B, int ldb) {                                       \
-    tarn::op<float>(Side, Uplo, TransA, Diag, M, N, alpha, A, lda, B, ldb);                                 \
+    op<float>(Side, Uplo, TransA, Diag, M, N, alpha, A, lda, B, ldb);                                       \
   }                                                                                                         \
   TARNBLAS_API void tarn_blas_raw_d##op(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,           \
                                         CBLAS_DIAG Diag, size_t M, size_t N, double alpha, const double *A, \
                                         int lda, double *B, int ldb) {                                      \
-    tarn::op<double>(Side, Uplo, TransA, Diag, M, N, alpha, A, lda, B, ldb);                                \
+    op<double>(Side, Uplo, TransA, Diag, M, N, alpha, A, lda, B, ldb);                                      \
   }                                                                                                         \
   TARNBLAS_API void tarn_blas_raw_c##op(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,           \
                                         CBLAS_DIAG Diag, size_t M, size_t N, const tarn_cplx_c *alpha,      \
                                         const float *A, int lda, float *B, int ldb) {                       \
-    tarn::op<cfloat>(Side, Uplo, TransA, Diag, M, N, load_scalar<float>(alpha), A, lda, B, ldb);            \
+    op<cfloat>(Side, Uplo, TransA, Diag, M, N, load_scalar<float>(alpha), A, lda, B, ldb);                  \
   }                                                                                                         \
   TARNBLAS_API void tarn_blas_raw_z##op(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,           \
                                         CBLAS_DIAG Diag, size_t M, size_t N, const tarn_cplx_z *alpha,      \
                                         const double *A, int lda, double *B, int ldb) {                     \
-    tarn::op<cdouble>(Side, Uplo, TransA, Diag, M, N, load_scalar<double>(alpha), A, lda, B, ldb);          \
+    op<cdouble>(Side, Uplo, TransA, Diag, M, N, load_scalar<double>(alpha), A, lda, B, ldb);                \
   }
 
 TARN_TRIANGULAR_L3(trmm)

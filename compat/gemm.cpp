@@ -2,6 +2,7 @@
 // interface and CBLAS: C := alpha*op(A)*op(B) + beta*C, column-major, checked in the reference's
 // order, then one call of the GEMM engine, which takes the column-major operands as strides.
 #include "gemm_engine.hpp"
+#include "level3_call.hpp"
 #include "standard_abi.hpp"
 
 namespace tarn::compat {
@@ -41,12 +42,14 @@ void gemm_core(const routine &r, char transa, char transb, blas_int m, blas_int 
   }
   if (info != 0) return fail(r, info);
   if (m == 0 || n == 0 || ((alpha == zero<T>() || k == 0) && beta == one<T>())) return;
-  if (beta == zero<T>()) {
-    zero_matrix<T>(m, n, c, ldc);
-    beta = one<T>();
-  }
-  gemm::gemm<T>(std::size_t(m), std::size_t(n), std::size_t(k), alpha, op<T>(transa, a, lda),
-                op<T>(transb, b, ldb), beta, c, 1, std::ptrdiff_t(ldc));
+  level3_call([&] {
+    if (beta == zero<T>()) {
+      zero_matrix<T>(m, n, c, ldc);
+      beta = one<T>();
+    }
+    gemm::gemm<T>(std::size_t(m), std::size_t(n), std::size_t(k), alpha, op<T>(transa, a, lda),
+                  op<T>(transb, b, ldb), beta, c, 1, std::ptrdiff_t(ldc));
+  });
 }
 
 // Fortran: every argument by reference; the hidden lengths of the option strings are not used.
