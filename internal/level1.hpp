@@ -95,7 +95,8 @@ inline S dot_step(S sum, T x, T y) {
 }
 
 template <class T, class S, bool Conj>
-S dot(std::size_t N, S start, const real_t<T> *X, int incX, const real_t<T> *Y, int incY) {
+S dot(std::size_t N, S start, const real_t<T> *X, std::ptrdiff_t incX, const real_t<T> *Y,
+      std::ptrdiff_t incY) {
   const auto x = make_vec<T>(X, incX);
   const auto y = make_vec<T>(Y, incY);
   S sum = start;
@@ -127,7 +128,7 @@ inline void nrm2_step(R v, R &scale, R &ssq) {
 }
 
 template <class T>
-real_t<T> nrm2(std::size_t N, const real_t<T> *X, int incX) {
+real_t<T> nrm2(std::size_t N, const real_t<T> *X, std::ptrdiff_t incX) {
   using R = real_t<T>;
   const auto x = make_vec<T>(X, incX);
   R scale = 0, ssq = 1;
@@ -147,7 +148,7 @@ real_t<T> nrm2(std::size_t N, const real_t<T> *X, int incX) {
 
 // ---- Sum of magnitudes: |x| for real, |re| + |im| (formed first) for complex. ----
 template <class T>
-real_t<T> asum(std::size_t N, const real_t<T> *X, int incX) {
+real_t<T> asum(std::size_t N, const real_t<T> *X, std::ptrdiff_t incX) {
   using R = real_t<T>;
   const auto x = make_vec<T>(X, incX);
   R sum = 0;
@@ -159,7 +160,7 @@ real_t<T> asum(std::size_t N, const real_t<T> *X, int incX) {
 // Starting from best = 0 with a strict comparison: the first of equal maxima wins, a zero or
 // NaN magnitude never replaces the default position 0.
 template <class T>
-std::size_t iamax(std::size_t N, const real_t<T> *X, int incX) {
+std::size_t iamax(std::size_t N, const real_t<T> *X, std::ptrdiff_t incX) {
   using R = real_t<T>;
   const auto x = make_vec<T>(X, incX);
   R best = 0;
@@ -176,7 +177,7 @@ std::size_t iamax(std::size_t N, const real_t<T> *X, int incX) {
 
 // ---- Swap and copy: values are moved whole, never recomputed. ----
 template <class T>
-void swap(std::size_t N, real_t<T> *X, int incX, real_t<T> *Y, int incY) {
+void swap(std::size_t N, real_t<T> *X, std::ptrdiff_t incX, real_t<T> *Y, std::ptrdiff_t incY) {
   const strided<T> x(X, incX), y(Y, incY);
   each(N, x, y, [](real_t<T> *p, real_t<T> *q) {
     const T xi = get<T>(p), yi = get<T>(q);
@@ -186,7 +187,7 @@ void swap(std::size_t N, real_t<T> *X, int incX, real_t<T> *Y, int incY) {
 }
 
 template <class T>
-void copy(std::size_t N, const real_t<T> *X, int incX, real_t<T> *Y, int incY) {
+void copy(std::size_t N, const real_t<T> *X, std::ptrdiff_t incX, real_t<T> *Y, std::ptrdiff_t incY) {
   const auto x = make_vec<T>(X, incX);
   const strided<T> y(Y, incY);
   each(N, x, y, [](real_t<T> *p, real_t<T> *q) { put<T>(q, get<T>(p)); });
@@ -199,7 +200,8 @@ void copy(std::size_t N, const real_t<T> *X, int incX, real_t<T> *Y, int incY) {
 // Complex: returns before anything else when |ar| + |ai| is 0; alpha*x is formed first, then
 // the old y is added.
 template <class T>
-void axpy(std::size_t N, T alpha, const real_t<T> *X, int incX, real_t<T> *Y, int incY) {
+void axpy(std::size_t N, T alpha, const real_t<T> *X, std::ptrdiff_t incX, real_t<T> *Y,
+          std::ptrdiff_t incY) {
   if constexpr (is_complex_v<T>) {
     if (abs1(alpha) == real_t<T>(0)) return;
     const auto x = make_vec<T>(X, incX);
@@ -226,7 +228,7 @@ void axpy(std::size_t N, T alpha, const real_t<T> *X, int incX, real_t<T> *Y, in
 // ---- Scaling: x := alpha*x, a multiplication for every element (alpha = 0 turns NaN and
 // infinity into NaN). A is T (sscal, dscal, cscal, zscal) or the real type (csscal, zdscal). ----
 template <class T, class A>
-void scal(std::size_t N, A alpha, real_t<T> *X, int incX) {
+void scal(std::size_t N, A alpha, real_t<T> *X, std::ptrdiff_t incX) {
   const strided<T> x(X, incX);
   each(N, x, [alpha](real_t<T> *p) { put<T>(p, alpha * get<T>(p)); });
 }
@@ -267,7 +269,7 @@ void rotg(R *a, R *b, R *c, R *s) {
 
 // x_i := c*x + s*y, y_i := c*y - s*x, both from the old pair; x_i is written first.
 template <class R>
-void rot(std::size_t N, R *X, int incX, R *Y, int incY, R c, R s) {
+void rot(std::size_t N, R *X, std::ptrdiff_t incX, R *Y, std::ptrdiff_t incY, R c, R s) {
   const strided<R> x(X, incX), y(Y, incY);
   each(N, x, y, [c, s](R *p, R *q) {
     const R xi = *p, yi = *q;
@@ -284,7 +286,7 @@ void rot(std::size_t N, R *X, int incX, R *Y, int incY, R c, R s) {
 // Other flags: below 0 reads as -1, above 0 (or NaN) as 1. Implied unit entries are not
 // multiplied by.
 template <class R>
-void rotm(std::size_t N, R *X, int incX, R *Y, int incY, const R *P) {
+void rotm(std::size_t N, R *X, std::ptrdiff_t incX, R *Y, std::ptrdiff_t incY, const R *P) {
   const R flag = P[0];
   if (N == 0 || flag == R(-2)) return;
   const strided<R> x(X, incX), y(Y, incY);

@@ -104,7 +104,7 @@ namespace routed {
 // places from the other end, which an element-wise operation on disjoint operands may do.
 // Returns the first place of the walk in increasing memory order, or null for other increments.
 template <class R>
-inline R *pairs_start(R *p, int inc, int common, std::size_t N) {
+inline R *pairs_start(R *p, std::ptrdiff_t inc, std::ptrdiff_t common, std::size_t N) {
   if (inc != common || (inc != 2 && inc != -2)) return nullptr;
   return inc > 0 ? p : p - 2 * std::ptrdiff_t(N - 1);
 }
@@ -127,7 +127,8 @@ inline bool any_nan(cplx<R> a) {
 // Each entry fetches the active table once (the ISA lookup is a call and a thread-local read)
 // and tests the unit-increment case, the common one, first.
 template <class T>
-void axpy(std::size_t N, T alpha, const real_t<T> *X, int incX, real_t<T> *Y, int incY) {
+void axpy(std::size_t N, T alpha, const real_t<T> *X, std::ptrdiff_t incX, real_t<T> *Y,
+          std::ptrdiff_t incY) {
   using R = real_t<T>;
   const bool plain = X != Y && !any_nan(alpha);
   if (incX == 1 && incY == 1 && plain) {
@@ -151,7 +152,7 @@ void axpy(std::size_t N, T alpha, const real_t<T> *X, int incX, real_t<T> *Y, in
 }
 
 template <class T, class A>
-void scal(std::size_t N, A alpha, real_t<T> *X, int incX) {
+void scal(std::size_t N, A alpha, real_t<T> *X, std::ptrdiff_t incX) {
   using R = real_t<T>;
   constexpr std::size_t w = is_complex_v<T> ? 2 : 1;
   const bool plain = !any_nan(alpha);
@@ -173,7 +174,7 @@ void scal(std::size_t N, A alpha, real_t<T> *X, int incX) {
 }
 
 template <class T>
-void swap(std::size_t N, real_t<T> *X, int incX, real_t<T> *Y, int incY) {
+void swap(std::size_t N, real_t<T> *X, std::ptrdiff_t incX, real_t<T> *Y, std::ptrdiff_t incY) {
   constexpr std::size_t w = is_complex_v<T> ? 2 : 1;
   if (incX == 1 && incY == 1 && X != Y) return active_unit_ops<real_t<T>>().swap(N * w, X, Y);
   if constexpr (!is_complex_v<T>) {
@@ -187,7 +188,7 @@ void swap(std::size_t N, real_t<T> *X, int incX, real_t<T> *Y, int incY) {
 }
 
 template <class T>
-void copy(std::size_t N, const real_t<T> *X, int incX, real_t<T> *Y, int incY) {
+void copy(std::size_t N, const real_t<T> *X, std::ptrdiff_t incX, real_t<T> *Y, std::ptrdiff_t incY) {
   constexpr std::size_t w = is_complex_v<T> ? 2 : 1;
   if (incX == 1 && incY == 1 && X != Y) {
     // Moving the bits is all a copy does. memmove, not memcpy: vectors that overlap without
@@ -212,7 +213,7 @@ void copy(std::size_t N, const real_t<T> *X, int incX, real_t<T> *Y, int incY) {
 }
 
 template <class R>
-void rot(std::size_t N, R *X, int incX, R *Y, int incY, R c, R s) {
+void rot(std::size_t N, R *X, std::ptrdiff_t incX, R *Y, std::ptrdiff_t incY, R c, R s) {
   const bool plain = X != Y && !std::isnan(c) && !std::isnan(s);
   if (incX == 1 && incY == 1 && plain) return active_unit_ops<R>().rot(N, X, Y, c, s);
   if (N > 0 && plain) {
@@ -224,7 +225,7 @@ void rot(std::size_t N, R *X, int incX, R *Y, int incY, R c, R s) {
 }
 
 template <class R>
-void rotm(std::size_t N, R *X, int incX, R *Y, int incY, const R *P) {
+void rotm(std::size_t N, R *X, std::ptrdiff_t incX, R *Y, std::ptrdiff_t incY, const R *P) {
   const R flag = P[0];
   if (N == 0 || flag == R(-2)) return;
   if (incX != 1 || incY != 1 || X == Y || std::isnan(P[1]) || std::isnan(P[2]) || std::isnan(P[3]) ||
@@ -248,7 +249,7 @@ std::size_t unit_iamax(std::size_t n, const real_t<T> *x) {
 }
 
 template <class T>
-std::size_t iamax(std::size_t N, const real_t<T> *X, int incX) {
+std::size_t iamax(std::size_t N, const real_t<T> *X, std::ptrdiff_t incX) {
   if (incX == 1) return unit_iamax<T>(N, X);
   if (incX == 0 || N <= 8) return level1::iamax<T>(N, X, incX);
   // Piece by piece: a piece's first largest magnitude replaces the best so far only when it is
@@ -298,7 +299,8 @@ inline Acc fold_prefetched(std::size_t n, Acc acc, Step step, const Arrays *...a
 }
 
 template <class T, class S, bool Conj>
-S dot(std::size_t N, S start, const real_t<T> *X, int incX, const real_t<T> *Y, int incY) {
+S dot(std::size_t N, S start, const real_t<T> *X, std::ptrdiff_t incX, const real_t<T> *Y,
+      std::ptrdiff_t incY) {
   // Sums stored in single precision wait on the rounding after each add, not on memory. sdot's
   // table body predicts its sums and checks them (where the build has fused multiply-adds); the
   // complex ones keep the template.
@@ -324,7 +326,7 @@ S dot(std::size_t N, S start, const real_t<T> *X, int incX, const real_t<T> *Y, 
 }
 
 template <class T>
-real_t<T> asum(std::size_t N, const real_t<T> *X, int incX) {
+real_t<T> asum(std::size_t N, const real_t<T> *X, std::ptrdiff_t incX) {
   if (incX != 1) return level1::asum<T>(N, X, incX);
   const strided<T> x(const_cast<real_t<T> *>(X), 1);
   return fold_prefetched<sizeof(T)>(
@@ -332,7 +334,7 @@ real_t<T> asum(std::size_t N, const real_t<T> *X, int incX) {
 }
 
 template <class T>
-real_t<T> nrm2(std::size_t N, const real_t<T> *X, int incX) {
+real_t<T> nrm2(std::size_t N, const real_t<T> *X, std::ptrdiff_t incX) {
   using R = real_t<T>;
   if (incX == 0 || (incX != 1 && N <= 8)) return level1::nrm2<T>(N, X, incX);
   // A complex vector is the sequence of its parts, real before imaginary.
