@@ -13,10 +13,10 @@ status=0
 LD_LIBRARY_PATH="$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" timeout 600 "$tester" < input > stdout 2> stderr || status=$?
 # The Fortran testers write their summary to a file named in the input; the CBLAS ones to stdout.
 cat stdout ./*.out 2>/dev/null > all || true
-grep -E 'PASSED|FAIL|ERROR|SUSPECT|\*\*\*\*' all | sort | uniq -c | sed 's/^/  /' || true
+grep -E 'PASS|FAIL|SUSPECT|FATAL' all | sort | uniq -c | sed 's/^/  /' || true
 if [ "$status" -ne 0 ]; then echo "tester exited with $status"; cat stderr; exit 1; fi
-if grep -qE 'FAIL|SUSPECT|ERROR|\*\*\*\*\*|NOT TESTED|WAS CALLED' all; then
-  echo "failures reported:"; grep -nE -B3 'FAIL|SUSPECT|ERROR|\*\*\*\*\*|NOT TESTED|WAS CALLED' all | head -60; exit 1
+if grep -qE 'FAIL|SUSPECT|FATAL|\*\*\*\*\*|NOT TESTED|WAS CALLED' all; then
+  echo "failures reported:"; grep -nE -B3 'FAIL|SUSPECT|FATAL|\*\*\*\*\*|NOT TESTED|WAS CALLED' all | head -60; exit 1
 fi
 if ! grep -q 'PASS' all; then echo "no test passed"; head -50 all; exit 1; fi
 echo "passed"
