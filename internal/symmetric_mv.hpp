@@ -198,21 +198,30 @@ struct generic_sym_bodies {
 // stored once for the whole block, and the row sums overlap). Inside a block the updates of
 // every element keep their row order: the part of the block's own triangle and each row's
 // head or tail outside the shared columns go row by row, in row order.
-template <class T, bool Herm, diag_use D, class Rows, class Bodies = generic_sym_bodies>
-void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_t<T> *X, int incX, T beta,
-                  real_t<T> *Y, int incY) {
+//
+// ConjA (Hermitian only): the stored triangle holds conj(A), as a column-major Hermitian matrix
+// read by rows does; every stored element a then enters as conj(a), so y_j := t1*a + y_j and
+// t2 := t2 + conj(a)*x_j (the diagonal, used by its real part, is the same either way). The
+// vector stretches take the elements as stored, so these rows take the one-element loops.
+template <class T, bool Herm, diag_use D, class Rows, class Bodies = generic_sym_bodies, bool ConjA = false>
+void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_t<T> *X, std::ptrdiff_t incX,
+                  T beta, real_t<T> *Y, std::ptrdiff_t incY) {
   using R = real_t<T>;
   constexpr std::ptrdiff_t W = width_v<T>;
   constexpr int B = Bodies::template rows<T>;
-  const std::ptrdiff_t incx = std::ptrdiff_t(incX) * W, incy = std::ptrdiff_t(incY) * W;
+  static_assert(!ConjA || (Herm && D != diag_use::complex),
+                "a conjugated triangle is Hermitian, real diagonal");
+  // How an element enters its two uses: mirrored (into y_j) and as stored (into the row sum).
+  constexpr bool conj_mirror = Herm && !ConjA, conj_stored = ConjA;
+  const std::ptrdiff_t incx = incX * W, incy = incY * W;
   auto x = [&](std::size_t j) { return get<T>(X + std::ptrdiff_t(j) * incx); };
   auto y_at = [&](std::size_t j) { return Y + std::ptrdiff_t(j) * incy; };
   // One off-diagonal element of a row: both of its uses.
   auto off = [&](const R *row, std::size_t j, T t1, T &t2) {
     const T a = get<T>(row + std::ptrdiff_t(j) * W);
     R *y = y_at(j);
-    put<T>(y, t1 * maybe_conj<Herm>(a) + get<T>(y));
-    t2 = t2 + a * x(j);
+    put<T>(y, t1 * maybe_conj<conj_mirror>(a) + get<T>(y));
+    t2 = t2 + maybe_conj<conj_stored>(a) * x(j);
   };
   auto diag = [&](const R *row, std::size_t i, T t1) {
     return diagonal_term<T, D>(t1, row + std::ptrdiff_t(i) * W);
@@ -243,7 +252,7 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
     std::size_t j = c0;
     if constexpr (!is_complex_v<T>) {
       if (incx == 1 && incy == 1) j = Bodies::stretch(c0, c1, t1, row, X, Y, t2);
-    } else if constexpr (Herm) {
+    } else if constexpr (Herm && !ConjA) {
       if (incx == 2 && incy == 2) j = Bodies::stretch(c0, c1, t1, row, X, Y, t2);
     }
     for (; j < c1; ++j) {
@@ -253,8 +262,8 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
       const std::ptrdiff_t o = std::ptrdiff_t(j) * W;
       for (int k = 0; k < B; ++k) {
         const T a = get<T>(row[k] + o);
-        yj = t1[k] * maybe_conj<Herm>(a) + yj;
-        t2[k] = t2[k] + a * xj;
+        yj = t1[k] * maybe_conj<conj_mirror>(a) + yj;
+        t2[k] = t2[k] + maybe_conj<conj_stored>(a) * xj;
       }
       put<T>(y, yj);
     }
@@ -283,8 +292,8 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
     for (int k = 0; k < B; ++k) yl[k] = get<T>(y_at(i + std::size_t(k)));
     auto term = [&](int k, int j) {
       const T a = get<T>(row[k] + std::ptrdiff_t(i + std::size_t(j)) * W);
-      yl[j] = t1[k] * maybe_conj<Herm>(a) + yl[j];
-      t2[k] = t2[k] + a * x(i + std::size_t(j));
+      yl[j] = t1[k] * maybe_conj<conj_mirror>(a) + yl[j];
+      t2[k] = t2[k] + maybe_conj<conj_stored>(a) * x(i + std::size_t(j));
     };
     if (up) {
 #pragma GCC unroll 16
