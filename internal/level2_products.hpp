@@ -38,11 +38,12 @@ struct product_ops {
   // skip of zero rows in the transposed real walk.
   general_fn general_conj;
   general_fn general_all_rows;
-  // Hermitian band or full storage on the conjugated stored triangle (conj(A) stored, the
-  // product of A formed), and packed triangles whose diagonal enters by its real part only,
-  // [0] as stored, [1] conjugated. Real T: sym_band and sym_packed.
-  band_fn herm_band_conj;
-  packed_fn herm_packed_real_diag[2];
+  // The symmetric and Hermitian products as the standard interfaces define them: the beta pass
+  // is skipped for beta = 1, and a Hermitian diagonal enters by its real part in every storage;
+  // [1] reads a conjugated Hermitian triangle (conj(A) stored, as a column-major matrix read by
+  // rows holds it) and forms the product of A. For real T, [1] is [0].
+  band_fn sym_band_std[2];
+  packed_fn sym_packed_std[2];
 };
 
 // The same operations compiled for each instruction set (kernels/<isa>/level2_products_<isa>.cpp).

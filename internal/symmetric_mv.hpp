@@ -203,7 +203,9 @@ struct generic_sym_bodies {
 // read by rows does; every stored element a then enters as conj(a), so y_j := t1*a + y_j and
 // t2 := t2 + conj(a)*x_j (the diagonal, used by its real part, is the same either way). The
 // vector stretches take the elements as stored, so these rows take the one-element loops.
-template <class T, bool Herm, diag_use D, class Rows, class Bodies = generic_sym_bodies, bool ConjA = false>
+// SkipUnitBeta: no beta pass for beta = 1 (the native products always make it).
+template <class T, bool Herm, diag_use D, class Rows, class Bodies = generic_sym_bodies, bool ConjA = false,
+          bool SkipUnitBeta = false>
 void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_t<T> *X, std::ptrdiff_t incX,
                   T beta, real_t<T> *Y, std::ptrdiff_t incY) {
   using R = real_t<T>;
@@ -321,8 +323,8 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
     return std::less<const R *>()(x1, y0 + 1) || std::less<const R *>()(y1, x0 + 1);
   }();
 
-  // The beta pass always runs and always multiplies.
-  scale_each<T>(N, Y, incy, beta);
+  // The beta pass always runs and always multiplies (unless SkipUnitBeta and beta = 1).
+  if (!SkipUnitBeta || !(beta == one<T>())) scale_each<T>(N, Y, incy, beta);
 
   // With incY = 0 every y_j is one location, so the order of all updates matters: blocks
   // would reorder updates of different elements, so go row by row.
