@@ -83,6 +83,16 @@ void general_case(bool fortran, CBLAS_LAYOUT layout, CBLAS_TRANSPOSE t, bool ban
   R alpha[2] = {}, beta[2] = {};
   pick_scalar<P>(alpha, alpha_kind);
   pick_scalar<P>(beta, beta_kind);
+  // Now and then zeros in x and an infinity (complex: NaN) in A: the reference multiplies
+  // the zeros too, so the infinity's column still reaches y as NaN.
+  if (x.n > 1 && a.size() > 0 && uniform_int(0, 2) == 0) {
+    for (blas_int i = 0; i < x.n; i += 2) {
+      x.re(i) = R(0);
+      if (P::complex) (&x.re(i))[1] = R(0);
+    }
+    a[std::size_t(uniform_int(0, int(a.size()) - 1))] =
+        P::complex ? std::numeric_limits<R>::quiet_NaN() : std::numeric_limits<R>::infinity();
+  }
   const R tol = R(4) * R((nt ? n : m) + 2) * P::eps * R(P::complex ? 4 : 1);
   const std::string what = std::string(fortran ? "fortran "
                                        : row   ? "row "
