@@ -89,6 +89,17 @@ inline void split_x(const cvec<double> &x, cvec<double> &xr, cvec<double> &xi) {
   xr = __builtin_shufflevector(x, x, 0, 0);
   xi = __builtin_shufflevector(nx, x, 1, 3);
 }
+// (xr, -xr) and (xi, xi) per element of x: x*conj(a) = a*(xr, -xr) + s(a)*(xi, xi).
+inline void split_x_conj(const cvec<float> &x, cvec<float> &xr, cvec<float> &xi) {
+  const cvec<float> nx = -x;
+  xr = __builtin_shufflevector(x, nx, 0, 4, 2, 6);
+  xi = __builtin_shufflevector(x, x, 1, 1, 3, 3);
+}
+inline void split_x_conj(const cvec<double> &x, cvec<double> &xr, cvec<double> &xi) {
+  const cvec<double> nx = -x;
+  xr = __builtin_shufflevector(x, nx, 0, 2);
+  xi = __builtin_shufflevector(x, x, 1, 1);
+}
 // u, w with t*a = u*a + w*s(a) (Conj: t*conj(a)), repeated for every element of a vector.
 template <bool Conj, class R>
 inline void factor_lanes(cplx<R> t, cvec<R> &u, cvec<R> &w) {
@@ -257,6 +268,58 @@ struct generic_bodies {
     return j;
   }
 
+  // The complex row sums above on conjugated rows, sum[k] := sum[k] + x_j*conj(a_k[j]), with
+  // x_j*conj(a) as a*(xr, -xr) + s(a)*(xi, xi) (the same two rounded products per part as the
+  // one-element formula); real rows have no conjugate and are left to the caller.
+  template <class R, class S>
+  static std::size_t row_sums_conj(std::size_t c0, std::size_t, const R *, std::ptrdiff_t, const R *, S *) {
+    return c0;
+  }
+  static std::size_t row_sums_conj(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                                   const float *X, cplx<float> *sum) {
+    using V = cvec<float>;
+    V acc01 = {sum[0].re, sum[0].im, sum[1].re, sum[1].im},
+      acc23 = {sum[2].re, sum[2].im, sum[3].re, sum[3].im};
+    V xv, xr, xi, v, p[4];
+    std::size_t j = c0;
+    for (; j + 2 <= c1; j += 2) {
+      const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+      load4(xv, X + o);
+      split_x_conj(xv, xr, xi);
+      for (int k = 0; k < 4; ++k) {
+        load4(v, a + k * ld + o);
+        p[k] = v * xr + swap_parts(v) * xi;
+      }
+      acc01 = acc01 + __builtin_shufflevector(p[0], p[1], 0, 1, 4, 5);
+      acc01 = acc01 + __builtin_shufflevector(p[0], p[1], 2, 3, 6, 7);
+      acc23 = acc23 + __builtin_shufflevector(p[2], p[3], 0, 1, 4, 5);
+      acc23 = acc23 + __builtin_shufflevector(p[2], p[3], 2, 3, 6, 7);
+    }
+    sum[0] = {acc01[0], acc01[1]};
+    sum[1] = {acc01[2], acc01[3]};
+    sum[2] = {acc23[0], acc23[1]};
+    sum[3] = {acc23[2], acc23[3]};
+    return j;
+  }
+  static std::size_t row_sums_conj(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                                   const double *X, cplx<double> *sum) {
+    using V = cvec<double>;
+    V acc[4], xv, xr, xi, v;
+    for (int k = 0; k < 4; ++k) acc[k] = V{sum[k].re, sum[k].im};
+    std::size_t j = c0;
+    for (; j < c1; ++j) {
+      const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+      load4(xv, X + o);
+      split_x_conj(xv, xr, xi);
+      for (int k = 0; k < 4; ++k) {
+        load4(v, a + k * ld + o);
+        acc[k] = acc[k] + (v * xr + swap_parts(v) * xi);
+      }
+    }
+    for (int k = 0; k < 4; ++k) sum[k] = {acc[k][0], acc[k][1]};
+    return j;
+  }
+
   // The same with differences, y_i := (((y_i - t0*op(a0_i)) - t1*op(a1_i)) - ...), for the
   // triangular solves; none here.
   template <bool Conj, class R>
@@ -334,8 +397,9 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
   auto lo = [&](std::size_t i) { return band_begin(i, KL); };
   auto hi = [&](std::size_t i) { return band_end(i, KU, N); };
 
-  // The vector bodies sum the elements as they are; a conjugated complex product takes the
-  // one-element loops, compiled for the same instruction set (the same bits).
+  // The vector bodies sum the elements as they are; a conjugated complex product takes only
+  // the common-stretch sums of conjugated rows (row_sums_conj), the rest in one-element loops
+  // compiled for the same instruction set (the same bits either way).
   constexpr bool bodies = !(Conj && is_complex_v<T>);
   // Band rows away from the matrix edges go whole where the build can (rows as wide as the
   // matrix never qualify, and skip the test).
@@ -395,7 +459,13 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
       sum[k] = add_range(zero<T>(), row[k], lo(i + k), c0);
     }
     std::size_t j = c0;
-    if (bodies && s.incx == W) j = Bodies::row_sums(c0, c1, row[0], s.lda, X, sum);
+    if (s.incx == W) {
+      if constexpr (bodies) {
+        j = Bodies::row_sums(c0, c1, row[0], s.lda, X, sum);
+      } else {
+        j = Bodies::row_sums_conj(c0, c1, row[0], s.lda, X, sum);
+      }
+    }
     for (; j < c1; ++j) {
       const T xj = x(j);
       const std::ptrdiff_t o = std::ptrdiff_t(j) * W;

@@ -137,6 +137,36 @@ TYPED_TEST(StandardVariantsSimd, ProductsGiveThePortableBits) {
   EXPECT_GT(cases, 0);
 }
 
+// The vector sums of conjugated rows give the bits of the one-element loop: x with increment 1
+// (the bodies) and the same x with increment 2 (the loop), in every build.
+TYPED_TEST(StandardVariantsSimd, ConjugatedRowSumsGiveTheOneElementBits) {
+  using T = TypeParam;
+  using R = tarn::real_t<T>;
+  constexpr std::size_t w = tarn::is_complex_v<T> ? 2 : 1;
+  for (tarn::isa which : {tarn::isa::portable, tarn::isa::avx2, tarn::isa::avx512}) {
+    if (which > tarn::detected_isa()) continue;
+    SCOPED_TRACE(tarn::isa_name(which));
+    const auto &ops = tarn::l2::product_ops_for<T>(which);
+    for (std::size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 33, 67, 300}) {
+      const std::size_t M = n % 7 + 9;
+      const std::ptrdiff_t lda = std::ptrdiff_t(n) + 1;
+      guarded<R> A(M * std::size_t(lda) * w), x1(n * w), x2(2 * n * w), y1(M * w), y2(M * w);
+      fill(A, n % 2 == 0);
+      fill(x1, n % 3 == 0);
+      fill(y1, false);
+      for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t q = 0; q < w; ++q) x2[2 * j * w + q] = x1[j * w + q];
+      for (std::size_t k = 0; k < y1.size(); ++k) y2[k] = y1[k];
+      const T alpha = random_scalar<T>(2), beta = random_scalar<T>(2);
+      ops.general_conj(CblasNoTrans, M, n, SIZE_MAX, SIZE_MAX, alpha, A.data(), lda, x1.data(), 1, beta,
+                       y1.data(), 1);
+      ops.general_conj(CblasNoTrans, M, n, SIZE_MAX, SIZE_MAX, alpha, A.data(), lda, x2.data(), 2, beta,
+                       y2.data(), 1);
+      ASSERT_TRUE(same_buffers(y1, y2)) << "n " << n;
+    }
+  }
+}
+
 TYPED_TEST(StandardVariantsSimd, RankTwoRowsWithoutConjugationGiveThePortableBits) {
   using T = TypeParam;
   using R = tarn::real_t<T>;

@@ -381,6 +381,12 @@ struct avx2_bodies : generic_bodies {
                                  cplx<double> *sum) {
     return complex_sums<false>(c0, c1, X, sum, placed_places<double>{row});
   }
+  // Conjugated rows, sum[k] + x_j*conj(a_k[j]) as conj(a)*(xr, xr) + ... that is
+  // a*(xr, -xr) + s(a)*(xi, xi): the same two rounded products per part, added once.
+  static std::size_t row_sums_conj(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                                   const double *X, cplx<double> *sum) {
+    return complex_sums<false, true>(c0, c1, X, sum, spaced_places<double>{a, ld});
+  }
   static std::size_t row_diffs_at(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
                                   cplx<double> *sum) {
     return complex_sums<true>(c0, c1, X, sum, placed_places<double>{row});
@@ -389,7 +395,7 @@ struct avx2_bodies : generic_bodies {
   // distances to the others, taken once before the loop: for rows ld apart these fold to ld,
   // and the loop is the one the spaced rows always had (forming both places anew each step
   // kept a pointer fewer in registers and ran the complex products a tenth slower).
-  template <bool Sub, class At>
+  template <bool Sub, bool Conj = false, class At>
   static std::size_t complex_sums(std::size_t c0, std::size_t c1, const double *X, cplx<double> *sum, At at) {
     constexpr int G = rows<cdouble> / 2;
     __m256d acc[G];
@@ -401,11 +407,15 @@ struct avx2_bodies : generic_bodies {
       base[g] = at(2 * g, 0);
       next[g] = at(2 * g + 1, 0) - base[g];
     }
-    const __m256d flip = _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0);
+    const __m256d flip = _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0), flip_im = _mm256_setr_pd(0.0, -0.0, 0.0, -0.0);
     std::size_t j = c0;
     for (; j < c1; ++j) {
       const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
-      const __m256d xr = _mm256_broadcast_sd(X + o), xi = _mm256_xor_pd(_mm256_broadcast_sd(X + o + 1), flip);
+      // (xr, xr) and (-xi, xi); conjugated rows: (xr, -xr) and (xi, xi).
+      const __m256d xr = Conj ? _mm256_xor_pd(_mm256_broadcast_sd(X + o), flip_im)
+                              : _mm256_broadcast_sd(X + o),
+                    xi = Conj ? _mm256_broadcast_sd(X + o + 1)
+                              : _mm256_xor_pd(_mm256_broadcast_sd(X + o + 1), flip);
 #pragma GCC unroll 16
       for (int g = 0; g < G; ++g) {
         const double *p = base[g] + o;
@@ -435,11 +445,15 @@ struct avx2_bodies : generic_bodies {
                                  cplx<float> *sum) {
     return complex_float_sums<false>(c0, c1, X, sum, placed_places<float>{row});
   }
+  static std::size_t row_sums_conj(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                                   const float *X, cplx<float> *sum) {
+    return complex_float_sums<false, true>(c0, c1, X, sum, spaced_places<float>{a, ld});
+  }
   static std::size_t row_diffs_at(std::size_t c0, std::size_t c1, const float *const *row, const float *X,
                                   cplx<float> *sum) {
     return complex_float_sums<true>(c0, c1, X, sum, placed_places<float>{row});
   }
-  template <bool Sub, class At>
+  template <bool Sub, bool Conj = false, class At>
   static std::size_t complex_float_sums(std::size_t c0, std::size_t c1, const float *X, cplx<float> *sum,
                                         At at) {
     constexpr int G = rows<cfloat> / 4;
@@ -459,12 +473,15 @@ struct avx2_bodies : generic_bodies {
       to2[g] = at(4 * g + 2, 0) - base[g];
       to3[g] = at(4 * g + 3, 0) - base[g];
     }
-    const __m256 flip = _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
+    const __m256 flip = _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f),
+                 flip_im = _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f);
     std::size_t j = c0;
     for (; j + 2 <= c1; j += 2) {
       const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
       const __m256 xv = _mm256_broadcast_ps(reinterpret_cast<const __m128 *>(X + o));
-      const __m256 xr = _mm256_moveldup_ps(xv), xi = _mm256_xor_ps(_mm256_movehdup_ps(xv), flip);
+      // (xr, xr) and (-xi, xi); conjugated rows: (xr, -xr) and (xi, xi).
+      const __m256 xr = Conj ? _mm256_xor_ps(_mm256_moveldup_ps(xv), flip_im) : _mm256_moveldup_ps(xv),
+                   xi = Conj ? _mm256_movehdup_ps(xv) : _mm256_xor_ps(_mm256_movehdup_ps(xv), flip);
 #pragma GCC unroll 16
       for (int g = 0; g < G; ++g) {
         const float *p = base[g] + o;
