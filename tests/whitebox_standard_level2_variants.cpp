@@ -137,9 +137,9 @@ TYPED_TEST(StandardVariantsSimd, ProductsGiveThePortableBits) {
   EXPECT_GT(cases, 0);
 }
 
-// The vector sums of conjugated rows give the bits of the one-element loop: x with increment 1
-// (the bodies) and the same x with increment 2 (the loop), in every build.
-TYPED_TEST(StandardVariantsSimd, ConjugatedRowSumsGiveTheOneElementBits) {
+// The vector bodies of conjugated rows give the bits of the one-element loops: x (and y) with
+// increment 1 (the bodies) and the same vectors with increment 2 (the loops), in every build.
+TYPED_TEST(StandardVariantsSimd, ConjugatedBodiesGiveTheOneElementBits) {
   using T = TypeParam;
   using R = tarn::real_t<T>;
   constexpr std::size_t w = tarn::is_complex_v<T> ? 2 : 1;
@@ -150,7 +150,7 @@ TYPED_TEST(StandardVariantsSimd, ConjugatedRowSumsGiveTheOneElementBits) {
     for (std::size_t n : {1, 2, 3, 4, 5, 7, 8, 9, 16, 17, 33, 67, 300}) {
       const std::size_t M = n % 7 + 9;
       const std::ptrdiff_t lda = std::ptrdiff_t(n) + 1;
-      guarded<R> A(M * std::size_t(lda) * w), x1(n * w), x2(2 * n * w), y1(M * w), y2(M * w);
+      guarded<R> A(std::max(M, n) * std::size_t(lda) * w), x1(n * w), x2(2 * n * w), y1(M * w), y2(M * w);
       fill(A, n % 2 == 0);
       fill(x1, n % 3 == 0);
       fill(y1, false);
@@ -163,6 +163,29 @@ TYPED_TEST(StandardVariantsSimd, ConjugatedRowSumsGiveTheOneElementBits) {
       ops.general_conj(CblasNoTrans, M, n, SIZE_MAX, SIZE_MAX, alpha, A.data(), lda, x2.data(), 2, beta,
                        y2.data(), 1);
       ASSERT_TRUE(same_buffers(y1, y2)) << "n " << n;
+      // The Hermitian products of conjugated triangles (full, band and packed): y with
+      // increment 1 (the shared stretches in vector bodies) and 2 (the loop).
+      if constexpr (tarn::is_complex_v<T>) {
+        const std::size_t K = n % 3 == 0 ? n - 1 : n / 2;
+        for (int f = 0; f < 4; ++f) {
+          guarded<R> z1(n * w), z2(2 * n * w);
+          fill(z1, false);
+          for (std::size_t j = 0; j < n; ++j)
+            for (std::size_t q = 0; q < w; ++q) z2[2 * j * w + q] = z1[j * w + q];
+          const bool up = f % 2 == 0;
+          auto run = [&](const R *x, int inc, R *z) {
+            if (f < 2) ops.sym_band_std[1](up, n, K, alpha, A.data(), lda, x, inc, beta, z, inc);
+            if (f >= 2) ops.sym_packed_std[1](up, n, alpha, A.data(), x, inc, beta, z, inc);
+          };
+          run(x1.data(), 1, z1.data());
+          run(x2.data(), 2, z2.data());
+          for (std::size_t j = 0; j < n; ++j)
+            for (std::size_t q = 0; q < w; ++q)
+              ASSERT_TRUE(same_value(z1[j * w + q], z2[2 * j * w + q]))
+                  << "n " << n << " form " << f << " j " << j;
+          EXPECT_TRUE(z1.guards_intact() && z2.guards_intact());
+        }
+      }
     }
   }
 }

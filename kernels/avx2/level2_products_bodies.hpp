@@ -626,22 +626,45 @@ struct avx2_sym_bodies : generic_sym_bodies {
   // piece of one row). With s(a) the parts swapped: y += t1*conj(a) as (t1r, -t1r)*a +
   // (t1i, t1i)*s(a), and the products a*x as a*(xr, xr) + s(a)*(-xi, xi), each part the two
   // rounded products of the one-element formula added once. The products of the four rows are
-  // transposed so that each running-sum vector takes its columns in order.
+  // transposed so that each running-sum vector takes its columns in order. stretch_conj: the
+  // rows of a conjugated triangle, y += t1*a as (t1r, t1r)*a + (-t1i, t1i)*s(a) and conj(a)*x
+  // as a*(xr, -xr) + s(a)*(xi, xi).
   static std::size_t stretch(std::size_t c0, std::size_t c1, const cplx<double> *t1, const double *const *row,
                              const double *X, double *Y, cplx<double> *t2) {
+    return hermitian_stretch<false>(c0, c1, t1, row, X, Y, t2);
+  }
+  static std::size_t stretch_conj(std::size_t c0, std::size_t c1, const cplx<double> *t1,
+                                  const double *const *row, const double *X, double *Y, cplx<double> *t2) {
+    return hermitian_stretch<true>(c0, c1, t1, row, X, Y, t2);
+  }
+  static std::size_t stretch(std::size_t c0, std::size_t c1, const cplx<float> *t1, const float *const *row,
+                             const float *X, float *Y, cplx<float> *t2) {
+    return hermitian_stretch<false>(c0, c1, t1, row, X, Y, t2);
+  }
+  static std::size_t stretch_conj(std::size_t c0, std::size_t c1, const cplx<float> *t1,
+                                  const float *const *row, const float *X, float *Y, cplx<float> *t2) {
+    return hermitian_stretch<true>(c0, c1, t1, row, X, Y, t2);
+  }
+  template <bool ConjA>
+  static std::size_t hermitian_stretch(std::size_t c0, std::size_t c1, const cplx<double> *t1,
+                                       const double *const *row, const double *X, double *Y,
+                                       cplx<double> *t2) {
     __m256d u[4], w[4];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
-      u[k] = _mm256_setr_pd(t1[k].re, -t1[k].re, t1[k].re, -t1[k].re);
-      w[k] = _mm256_set1_pd(t1[k].im);
+      const double r = t1[k].re, i = t1[k].im;
+      u[k] = ConjA ? _mm256_set1_pd(r) : _mm256_setr_pd(r, -r, r, -r);
+      w[k] = ConjA ? _mm256_setr_pd(-i, i, -i, i) : _mm256_set1_pd(i);
     }
     __m256d acc01 = _mm256_loadu_pd(&t2[0].re), acc23 = _mm256_loadu_pd(&t2[2].re);
-    const __m256d flip = _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0);
+    const __m256d flip = _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0), flip_im = _mm256_setr_pd(0.0, -0.0, 0.0, -0.0);
     std::size_t j = c0;
     for (; j + 2 <= c1; j += 2) {
       const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
       const __m256d xv = _mm256_loadu_pd(X + o);
-      const __m256d xr = _mm256_unpacklo_pd(xv, xv), xi = _mm256_xor_pd(_mm256_unpackhi_pd(xv, xv), flip);
+      const __m256d xr = ConjA ? _mm256_xor_pd(_mm256_unpacklo_pd(xv, xv), flip_im)
+                               : _mm256_unpacklo_pd(xv, xv),
+                    xi = ConjA ? _mm256_unpackhi_pd(xv, xv) : _mm256_xor_pd(_mm256_unpackhi_pd(xv, xv), flip);
       __m256d yv = _mm256_loadu_pd(Y + o), p[4];
 #pragma GCC unroll 4
       for (int k = 0; k < 4; ++k) {
@@ -660,22 +683,25 @@ struct avx2_sym_bodies : generic_sym_bodies {
     return j;
   }
 
-  static std::size_t stretch(std::size_t c0, std::size_t c1, const cplx<float> *t1, const float *const *row,
-                             const float *X, float *Y, cplx<float> *t2) {
+  template <bool ConjA>
+  static std::size_t hermitian_stretch(std::size_t c0, std::size_t c1, const cplx<float> *t1,
+                                       const float *const *row, const float *X, float *Y, cplx<float> *t2) {
     __m256 u[4], w[4];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
-      const float r = t1[k].re;
-      u[k] = _mm256_setr_ps(r, -r, r, -r, r, -r, r, -r);
-      w[k] = _mm256_set1_ps(t1[k].im);
+      const float r = t1[k].re, i = t1[k].im;
+      u[k] = ConjA ? _mm256_set1_ps(r) : _mm256_setr_ps(r, -r, r, -r, r, -r, r, -r);
+      w[k] = ConjA ? _mm256_setr_ps(-i, i, -i, i, -i, i, -i, i) : _mm256_set1_ps(i);
     }
     __m256 acc = _mm256_loadu_ps(&t2[0].re);
-    const __m256 flip = _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
+    const __m256 flip = _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f),
+                 flip_im = _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f);
     std::size_t j = c0;
     for (; j + 4 <= c1; j += 4) {
       const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
       const __m256 xv = _mm256_loadu_ps(X + o);
-      const __m256 xr = _mm256_moveldup_ps(xv), xi = _mm256_xor_ps(_mm256_movehdup_ps(xv), flip);
+      const __m256 xr = ConjA ? _mm256_xor_ps(_mm256_moveldup_ps(xv), flip_im) : _mm256_moveldup_ps(xv),
+                   xi = ConjA ? _mm256_movehdup_ps(xv) : _mm256_xor_ps(_mm256_movehdup_ps(xv), flip);
       __m256 yv = _mm256_loadu_ps(Y + o);
       __m256d p[4];
 #pragma GCC unroll 4
