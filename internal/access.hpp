@@ -62,7 +62,7 @@ struct rowmajor {
   R *p;
   std::ptrdiff_t ld;  // in reals
 
-  rowmajor(R *ptr, int lda) : p(ptr), ld(std::ptrdiff_t(lda) * width) {}
+  rowmajor(R *ptr, std::ptrdiff_t lda) : p(ptr), ld(lda * width) {}
 
   R *row(std::size_t i) const { return p + std::ptrdiff_t(i) * ld; }
   R *at(std::size_t i, std::size_t j) const { return row(i) + std::ptrdiff_t(j) * width; }
@@ -86,7 +86,7 @@ struct rowmajor {
 };
 
 template <class T>
-inline rowmajor<T> make_mat(const real_t<T> *p, int lda) {
+inline rowmajor<T> make_mat(const real_t<T> *p, std::ptrdiff_t lda) {
   return rowmajor<T>(const_cast<real_t<T> *>(p), lda);
 }
 

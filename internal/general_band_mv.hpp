@@ -89,6 +89,17 @@ inline void split_x(const cvec<double> &x, cvec<double> &xr, cvec<double> &xi) {
   xr = __builtin_shufflevector(x, x, 0, 0);
   xi = __builtin_shufflevector(nx, x, 1, 3);
 }
+// (xr, -xr) and (xi, xi) per element of x: x*conj(a) = a*(xr, -xr) + s(a)*(xi, xi).
+inline void split_x_conj(const cvec<float> &x, cvec<float> &xr, cvec<float> &xi) {
+  const cvec<float> nx = -x;
+  xr = __builtin_shufflevector(x, nx, 0, 4, 2, 6);
+  xi = __builtin_shufflevector(x, x, 1, 1, 3, 3);
+}
+inline void split_x_conj(const cvec<double> &x, cvec<double> &xr, cvec<double> &xi) {
+  const cvec<double> nx = -x;
+  xr = __builtin_shufflevector(x, nx, 0, 2);
+  xi = __builtin_shufflevector(x, x, 1, 1);
+}
 // u, w with t*a = u*a + w*s(a) (Conj: t*conj(a)), repeated for every element of a vector.
 template <bool Conj, class R>
 inline void factor_lanes(cplx<R> t, cvec<R> &u, cvec<R> &w) {
@@ -267,6 +278,58 @@ struct generic_bodies {
     return j;
   }
 
+  // The complex row sums above on conjugated rows, sum[k] := sum[k] + x_j*conj(a_k[j]), with
+  // x_j*conj(a) as a*(xr, -xr) + s(a)*(xi, xi) (the same two rounded products per part as the
+  // one-element formula); real rows have no conjugate and are left to the caller.
+  template <class R, class S>
+  static std::size_t row_sums_conj(std::size_t c0, std::size_t, const R *, std::ptrdiff_t, const R *, S *) {
+    return c0;
+  }
+  static std::size_t row_sums_conj(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                                   const float *X, cplx<float> *sum) {
+    using V = cvec<float>;
+    V acc01 = {sum[0].re, sum[0].im, sum[1].re, sum[1].im},
+      acc23 = {sum[2].re, sum[2].im, sum[3].re, sum[3].im};
+    V xv, xr, xi, v, p[4];
+    std::size_t j = c0;
+    for (; j + 2 <= c1; j += 2) {
+      const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+      load4(xv, X + o);
+      split_x_conj(xv, xr, xi);
+      for (int k = 0; k < 4; ++k) {
+        load4(v, a + k * ld + o);
+        p[k] = v * xr + swap_parts(v) * xi;
+      }
+      acc01 = acc01 + __builtin_shufflevector(p[0], p[1], 0, 1, 4, 5);
+      acc01 = acc01 + __builtin_shufflevector(p[0], p[1], 2, 3, 6, 7);
+      acc23 = acc23 + __builtin_shufflevector(p[2], p[3], 0, 1, 4, 5);
+      acc23 = acc23 + __builtin_shufflevector(p[2], p[3], 2, 3, 6, 7);
+    }
+    sum[0] = {acc01[0], acc01[1]};
+    sum[1] = {acc01[2], acc01[3]};
+    sum[2] = {acc23[0], acc23[1]};
+    sum[3] = {acc23[2], acc23[3]};
+    return j;
+  }
+  static std::size_t row_sums_conj(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                                   const double *X, cplx<double> *sum) {
+    using V = cvec<double>;
+    V acc[4], xv, xr, xi, v;
+    for (int k = 0; k < 4; ++k) acc[k] = V{sum[k].re, sum[k].im};
+    std::size_t j = c0;
+    for (; j < c1; ++j) {
+      const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
+      load4(xv, X + o);
+      split_x_conj(xv, xr, xi);
+      for (int k = 0; k < 4; ++k) {
+        load4(v, a + k * ld + o);
+        acc[k] = acc[k] + (v * xr + swap_parts(v) * xi);
+      }
+    }
+    for (int k = 0; k < 4; ++k) sum[k] = {acc[k][0], acc[k][1]};
+    return j;
+  }
+
   // The same with differences, y_i := (((y_i - t0*op(a0_i)) - t1*op(a1_i)) - ...), for the
   // triangular solves; none here.
   template <bool Conj, class R>
@@ -320,11 +383,11 @@ struct generic_bodies {
   }
 };
 
-// No transposition: y_i := alpha*sum + y_i with sum the running sum of x_j*A(i, j) over the
-// visited columns of row i, in increasing j, started at zero. Several rows are summed side by
-// side over the columns all of them visit; each row's own head and tail columns are added
+// No transposition: y_i := alpha*sum + y_i with sum the running sum of x_j*A(i, j) (Conj:
+// x_j*conj(A(i, j))) over the visited columns of row i, in increasing j, started at zero. Several rows are
+// summed side by side over the columns all of them visit; each row's own head and tail columns are added
 // before and after that common stretch, so every sum still runs in increasing j.
-template <class T, class Bodies>
+template <class T, bool Conj, class Bodies>
 void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T alpha, const real_t<T> *A,
               const real_t<T> *X, real_t<T> *Y, strides s) {
   using R = real_t<T>;
@@ -333,7 +396,8 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
   auto x = [&](std::size_t j) { return get<T>(X + std::ptrdiff_t(j) * s.incx); };
   auto a_row = [&](std::size_t i) { return A + std::ptrdiff_t(i) * s.lda; };
   auto add_range = [&](T sum, const R *row, std::size_t from, std::size_t to) {
-    for (std::size_t j = from; j < to; ++j) sum = sum + x(j) * get<T>(row + std::ptrdiff_t(j) * W);
+    for (std::size_t j = from; j < to; ++j)
+      sum = sum + x(j) * maybe_conj<Conj>(get<T>(row + std::ptrdiff_t(j) * W));
     return sum;
   };
   auto finish = [&](std::size_t i, T sum) {
@@ -343,14 +407,19 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
   auto lo = [&](std::size_t i) { return band_begin(i, KL); };
   auto hi = [&](std::size_t i) { return band_end(i, KU, N); };
 
+  // The vector bodies sum the elements as they are; a conjugated complex product takes only
+  // the common-stretch sums of conjugated rows (row_sums_conj), the rest in one-element loops
+  // compiled for the same instruction set (the same bits either way).
+  constexpr bool bodies = !(Conj && is_complex_v<T>);
   // Band rows away from the matrix edges go whole where the build can (rows as wide as the
   // matrix never qualify, and skip the test).
-  const bool whole_rows = Bodies::template skews<T> && s.incx == W && KL < N && KU < N;
+  const bool whole_rows = bodies && Bodies::template skews<T> && s.incx == W && KL < N && KU < N;
   // Twice the rows at once where a build can and the matrix stays in cache: there one set of
   // running sums is bound by the add latency, while from memory twice the streams are slower.
   // Each step reads part of a line of every row and the rest one step later, so the rows must
   // not crowd into a few sets of the first-level cache.
-  const bool paired = Bodies::template pairs<T> && s.incx == W && M * N * sizeof(T) <= paired_bytes &&
+  const bool paired = bodies && Bodies::template pairs<T> && s.incx == W &&
+                      M * N * sizeof(T) <= paired_bytes &&
                       rows_per_set(2 * B, std::size_t(s.lda) * sizeof(R)) <= rows_per_set_max;
   std::size_t i = 0;
   for (; i + B <= M; i += B) {
@@ -363,7 +432,7 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
         for (; j < N; ++j) {
           const T xj = x(j);
           const std::ptrdiff_t o = std::ptrdiff_t(j) * W;
-          for (int k = 0; k < 2 * B; ++k) sum[k] = sum[k] + xj * get<T>(a_row(i + k) + o);
+          for (int k = 0; k < 2 * B; ++k) sum[k] = sum[k] + xj * maybe_conj<Conj>(get<T>(a_row(i + k) + o));
         }
         for (int k = 0; k < 2 * B; ++k) finish(i + k, sum[k]);
         i += B;
@@ -400,11 +469,17 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
       sum[k] = add_range(zero<T>(), row[k], lo(i + k), c0);
     }
     std::size_t j = c0;
-    if (s.incx == W) j = Bodies::row_sums(c0, c1, row[0], s.lda, X, sum);
+    if (s.incx == W) {
+      if constexpr (bodies) {
+        j = Bodies::row_sums(c0, c1, row[0], s.lda, X, sum);
+      } else {
+        j = Bodies::row_sums_conj(c0, c1, row[0], s.lda, X, sum);
+      }
+    }
     for (; j < c1; ++j) {
       const T xj = x(j);
       const std::ptrdiff_t o = std::ptrdiff_t(j) * W;
-      for (int k = 0; k < B; ++k) sum[k] = sum[k] + xj * get<T>(row[k] + o);
+      for (int k = 0; k < B; ++k) sum[k] = sum[k] + xj * maybe_conj<Conj>(get<T>(row[k] + o));
     }
     for (int k = 0; k < B; ++k) finish(i + k, add_range(sum[k], row[k], c1, hi(i + k)));
   }
@@ -468,8 +543,9 @@ void rows_axpy8(std::size_t M, std::size_t N, T alpha, const real_t<T> *A, const
 }
 
 // Transposition: for each row j of A, t := alpha*x_j, then y_i := t*op(A(j, i)) + y_i over the
-// visited columns i of row j. Every y_i receives its updates in increasing j. The real kernels
-// skip a row whose t is zero (SkipZero). Four rows (those not skipped) are applied together
+// visited columns i of row j. Every y_i receives its updates in increasing j. The native real
+// kernels skip a row whose t is zero (SkipZero); the standard interfaces' do not, so that an
+// infinity or NaN in such a row still reaches y. Four rows (those not skipped) are applied together
 // over the columns all four visit; heads and tails go row by row, in row order.
 template <class T, bool Conj, bool SkipZero, class Bodies>
 void rows_axpy(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T alpha, const real_t<T> *A,
@@ -492,7 +568,10 @@ void rows_axpy(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T a
   // four left to the hardware prefetcher (sgemv/dgemv transposed n = 2048-4096: 0.75-0.89 of
   // the time). An 8 MiB matrix (dgemv n = 1024) was 1.1x slower that way, hence the size test.
   const bool whole = (M == 0 || KU >= M - 1) && (N == 0 || KL >= N - 1);
-  if constexpr (Bodies::template eights<T>) {
+  // The bodies below skip zero rows exactly for the real types; without skips the rows go
+  // through the four-row walk.
+  constexpr bool skips_as_bodies = SkipZero == !is_complex_v<T>;
+  if constexpr (skips_as_bodies && Bodies::template eights<T>) {
     const std::size_t row_bytes = N * sizeof(T);
     if (whole && s.incy == W && row_bytes >= long_update_bytes && M >= streamed_bytes / row_bytes)
       return rows_axpy8<T, Bodies>(M, N, alpha, A, X, Y, s);
@@ -500,8 +579,7 @@ void rows_axpy(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T a
   // Short whole rows into a contiguous y: y stays in registers over all rows, a stretch at a
   // time, rather than going through memory once per group of four rows. (The bodies skip the
   // rows whose t is zero for the real types, as SkipZero does here.)
-  static_assert(SkipZero == !is_complex_v<T>, "zero rows skipped for the real types only");
-  if constexpr (0 < Bodies::template held_bytes<T>) {
+  if constexpr (skips_as_bodies && 0 < Bodies::template held_bytes<T>) {
     if (whole && s.incy == W && N * sizeof(T) <= Bodies::template held_bytes<T>)
       return Bodies::template rows_held<Conj>(M, N, alpha, A, s.lda, X, s.incx, Y);
   }
@@ -543,13 +621,16 @@ void rows_axpy(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T a
 // The whole operation. Special: the real kernels and the complex band kernels return at once
 // for alpha = 0 and beta = 1, skip the beta pass for beta = 1 and stop after it for alpha = 0;
 // the complex full-storage kernels have none of these tests. Bodies: the vector loop bodies of
-// the build (generic_bodies).
-template <class T, bool Special, class Bodies = generic_bodies>
+// the build (generic_bodies). ConjA: the product of conj(A) in place of A (op(conj(A)); the
+// standard interfaces' column-major conjugate transpose and row-major Hermitian conjugates).
+// SkipZero: whether the transposed real walk skips the rows whose factor alpha*x_j is zero.
+template <class T, bool Special, class Bodies = generic_bodies, bool ConjA = false,
+          bool SkipZero = !is_complex_v<T>>
 void general_band_mv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, std::size_t KL, std::size_t KU,
-                     T alpha, const real_t<T> *A, int lda, const real_t<T> *X, int incX, T beta, real_t<T> *Y,
-                     int incY) {
+                     T alpha, const real_t<T> *A, std::ptrdiff_t lda, const real_t<T> *X, std::ptrdiff_t incX,
+                     T beta, real_t<T> *Y, std::ptrdiff_t incY) {
   constexpr std::ptrdiff_t W = width_v<T>;
-  const strides s{std::ptrdiff_t(lda) * W, std::ptrdiff_t(incX) * W, std::ptrdiff_t(incY) * W};
+  const strides s{lda * W, incX * W, incY * W};
   const bool notrans = trans == CblasNoTrans;
   const std::size_t leny = notrans ? M : N;
 
@@ -563,13 +644,13 @@ void general_band_mv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, std::s
     if (alpha == zero<T>()) return;
   }
 
-  constexpr bool skip_zero = !is_complex_v<T>;
+  constexpr bool conj_a = ConjA && is_complex_v<T>;
   if (notrans) {
-    rows_dot<T, Bodies>(M, N, KL, KU, alpha, A, X, Y, s);
+    rows_dot<T, conj_a, Bodies>(M, N, KL, KU, alpha, A, X, Y, s);
   } else if (is_complex_v<T> && trans == CblasConjTrans) {
-    rows_axpy<T, is_complex_v<T>, skip_zero, Bodies>(M, N, KL, KU, alpha, A, X, Y, s);
+    rows_axpy<T, !conj_a && is_complex_v<T>, SkipZero, Bodies>(M, N, KL, KU, alpha, A, X, Y, s);
   } else {
-    rows_axpy<T, false, skip_zero, Bodies>(M, N, KL, KU, alpha, A, X, Y, s);
+    rows_axpy<T, conj_a, SkipZero, Bodies>(M, N, KL, KU, alpha, A, X, Y, s);
   }
 }
 

@@ -36,6 +36,17 @@ struct row_ops {
   void (*rank2_x4)(std::size_t n, const T *t1, const R *u, const T *t2, const R *v, R *const *a);
   void (*rank2_packed_x4)(std::size_t n, T alpha, const T *xi, const T *yi, const R *x, const R *y,
                           R *const *a);
+
+  // The complex rank-2 forms with the sources as they are (a column-major Hermitian matrix read
+  // by rows is conj(A), so its updates conjugate where the native ones do not); for real T the
+  // same as the forms above.
+  // Complex: a := (t1*u + a) + t2*v.
+  void (*rank2_plain)(std::size_t n, T t1, const R *u, T t2, const R *v, R *a);
+  // Complex: rank2_packed with P = xi*y and Q = yi*x.
+  void (*rank2_packed_plain)(std::size_t n, T alpha, T xi, T yi, const R *x, const R *y, R *a);
+  void (*rank2_plain_x4)(std::size_t n, const T *t1, const R *u, const T *t2, const R *v, R *const *a);
+  void (*rank2_packed_plain_x4)(std::size_t n, T alpha, const T *xi, const T *yi, const R *x, const R *y,
+                                R *const *a);
 };
 
 // The same operations compiled for each instruction set; all give the same bits (no
@@ -69,7 +80,7 @@ class unit_runs {
   static constexpr std::size_t width = is_complex_v<T> ? 2 : 1;
   static constexpr std::size_t cap = 1024 / width;  // elements; 4 or 8 KiB of stack
 
-  unit_runs(const R *p, int inc, std::size_t n) : v_(make_vec<T>(p, inc)) {
+  unit_runs(const R *p, std::ptrdiff_t inc, std::size_t n) : v_(make_vec<T>(p, inc)) {
     if (inc == 1) {
       whole_ = p;
     } else if (n <= cap) {

@@ -57,20 +57,28 @@ struct rank1_op {  // a := t*u + a, or t*conj(u) + a
   }
 };
 
-template <class T>
+// Conj false (complex only): the sources as they are, (t1*u + a) + t2*v.
+template <class T, bool Conj = true>
 struct rank2_op {  // real: (t1*u + t2*v) + a; complex: (t1*conj(u) + a) + t2*conj(v)
   using R = real_t<T>;
-  R t1r, t1i, nt1r, t2r, t2i, nt2r;
+  R t1r, t1i, nt1r, t2r, t2i, nt2r, nt1i, nt2i;
   rank2_op(T t1, T t2) {
     if constexpr (is_complex_v<T>) {
       t1r = t1.re, t1i = t1.im, nt1r = -t1.re, t2r = t2.re, t2i = t2.im, nt2r = -t2.re;
+      nt1i = -t1.im, nt2i = -t2.im;
     } else {
-      t1r = t1, t2r = t2, t1i = nt1r = t2i = nt2r = 0;
+      t1r = t1, t2r = t2, t1i = nt1r = t2i = nt2r = nt1i = nt2i = 0;
     }
   }
   void operator()(const R *u, const R *v, R *a, std::size_t j) const {
     if constexpr (!is_complex_v<T>) {
       a[j] = (t1r * u[j] + t2r * v[j]) + a[j];
+    } else if constexpr (!Conj) {
+      const R ur = u[2 * j], ui = u[2 * j + 1], vr = v[2 * j], vi = v[2 * j + 1];
+      const R re = (t1r * ur + nt1i * ui) + a[2 * j];     // t1*u first: (t1r*ur - t1i*ui,
+      const R im = (t1r * ui + t1i * ur) + a[2 * j + 1];  //             t1r*ui + t1i*ur),
+      a[2 * j] = re + (t2r * vr + nt2i * vi);             // then t2*v
+      a[2 * j + 1] = im + (t2r * vi + t2i * vr);
     } else {
       const R ur = u[2 * j], ui = u[2 * j + 1], vr = v[2 * j], vi = v[2 * j + 1];
       const R re = (t1r * ur + t1i * ui) + a[2 * j];       // t1*conj(u) first,
@@ -81,21 +89,33 @@ struct rank2_op {  // real: (t1*u + t2*v) + a; complex: (t1*conj(u) + a) + t2*co
   }
 };
 
-template <class T>
+// Conj false (complex only): P = xi*y_k and Q = yi*x_k, the sources as they are.
+template <class T, bool Conj = true>
 struct rank2_packed_op {  // alpha*(xi*y + x*yi) + a, or alpha*P + conj(alpha)*Q grouped as defined
   using R = real_t<T>;
-  R ar, ai, nai, xri, xii, nxri, yri, yii, nyri;
+  R ar, ai, nai, xri, xii, nxri, yri, yii, nyri, nxii, nyii;
   rank2_packed_op(T alpha, T xi, T yi) {
     if constexpr (is_complex_v<T>) {
       ar = alpha.re, ai = alpha.im, nai = -alpha.im;
       xri = xi.re, xii = xi.im, nxri = -xi.re, yri = yi.re, yii = yi.im, nyri = -yi.re;
+      nxii = -xi.im, nyii = -yi.im;
     } else {
-      ar = alpha, xri = xi, yri = yi, ai = nai = xii = nxri = yii = nyri = 0;
+      ar = alpha, xri = xi, yri = yi, ai = nai = xii = nxri = yii = nyri = nxii = nyii = 0;
     }
   }
   void operator()(const R *x, const R *y, R *a, std::size_t k) const {
     if constexpr (!is_complex_v<T>) {
       a[k] = ar * (xri * y[k] + x[k] * yri) + a[k];
+    } else if constexpr (!Conj) {
+      const R xrk = x[2 * k], xik = x[2 * k + 1], yrk = y[2 * k], yik = y[2 * k + 1];
+      const R pre = xri * yrk + nxii * yik;  // P = x_i*y_k: (xr_i*yr_k - xi_i*yi_k,
+      const R pim = xri * yik + xii * yrk;   //               xr_i*yi_k + xi_i*yr_k)
+      const R qre = xrk * yri + xik * nyii;  // Q = y_i*x_k: (xr_k*yr_i - xi_k*yi_i,
+      const R qim = xik * yri + xrk * yii;   //               xi_k*yr_i + xr_k*yi_i)
+      const R re = (((ar * pre + nai * pim) + ar * qre) + ai * qim) + a[2 * k];
+      const R im = (((ai * pre + ar * pim) + ar * qim) + nai * qre) + a[2 * k + 1];
+      a[2 * k] = re;
+      a[2 * k + 1] = im;
     } else {
       const R xrk = x[2 * k], xik = x[2 * k + 1], yrk = y[2 * k], yik = y[2 * k + 1];
       const R pre = xri * yrk + xii * yik;   // P = x_i*conj(y_k): (xr_i*yr_k + xi_i*yi_k,
@@ -147,17 +167,17 @@ void rank1_rows4(std::size_t n, const T *t, const real_t<T> *y, real_t<T> *const
   using op = rank1_op<T, Conj>;
   four_rows(n, op(t[0]), op(t[1]), op(t[2]), op(t[3]), y, y, a[0], a[1], a[2], a[3]);
 }
-template <class T>
+template <class T, bool Conj = true>
 void rank2_row(std::size_t n, T t1, const real_t<T> *u, T t2, const real_t<T> *v, real_t<T> *a) {
-  one_row(n, rank2_op<T>(t1, t2), u, v, a);
+  one_row(n, rank2_op<T, Conj>(t1, t2), u, v, a);
 }
 // Complex rank-2 rows at least this long are updated four at a time (see rank2_rows4).
 inline constexpr std::size_t complex_rows_together = 1024;
 
-template <class T>
+template <class T, bool Conj = true>
 void rank2_rows4(std::size_t n, const T *t1, const real_t<T> *u, const T *t2, const real_t<T> *v,
                  real_t<T> *const *a) {
-  using op = rank2_op<T>;
+  using op = rank2_op<T, Conj>;
   if (is_complex_v<T> && n < complex_rows_together) {
     // (The portable build's form; the vector builds use complex_rows below.) Four interleaved
     // complex rows fed from two sources are more streams than the vectoriser handles well in
@@ -169,15 +189,15 @@ void rank2_rows4(std::size_t n, const T *t1, const real_t<T> *u, const T *t2, co
               a[2], a[3]);
   }
 }
-template <class T>
+template <class T, bool Conj = true>
 void rank2_packed_row(std::size_t n, T alpha, T xi, T yi, const real_t<T> *x, const real_t<T> *y,
                       real_t<T> *a) {
-  one_row(n, rank2_packed_op<T>(alpha, xi, yi), x, y, a);
+  one_row(n, rank2_packed_op<T, Conj>(alpha, xi, yi), x, y, a);
 }
-template <class T>
+template <class T, bool Conj = true>
 void rank2_packed_rows4(std::size_t n, T alpha, const T *xi, const T *yi, const real_t<T> *x,
                         const real_t<T> *y, real_t<T> *const *a) {
-  using op = rank2_packed_op<T>;
+  using op = rank2_packed_op<T, Conj>;
   if constexpr (is_complex_v<T>) {
     // As in rank2_rows4 (the portable build's form), but long rows two at a time: the rows of a packed
     // triangle follow each other in memory, so one row after another is one stream and runs at half the
@@ -260,33 +280,34 @@ struct rank1_lanes {  // (t*u or t*conj(u)) + a
   }
 };
 
-template <class R, int VB>
-struct rank2_lanes {  // (t1*conj(u) + a) + t2*conj(v)
+template <class R, int VB, bool Conj = true>
+struct rank2_lanes {  // (t1*conj(u) + a) + t2*conj(v), or (t1*u + a) + t2*v
   using S = lanes<R, VB>;
   using V = typename S::V;
-  using scalar_op = rank2_op<cplx<R>>;
+  using scalar_op = rank2_op<cplx<R>, Conj>;
   std::pair<V, V> f1, f2;
   scalar_op op;
   rank2_lanes(cplx<R> t1, cplx<R> t2)
-      : f1(S::template factor<true>(t1)), f2(S::template factor<true>(t2)), op(t1, t2) {}
+      : f1(S::template factor<Conj>(t1)), f2(S::template factor<Conj>(t2)), op(t1, t2) {}
   V operator()(const V &u, const V &us, const V &v, const V &vs, const V &a) const {
     return ((f1.first * u + f1.second * us) + a) + (f2.first * v + f2.second * vs);
   }
 };
 
-// With P = xi*conj(y) and Q = yi*conj(x):
+// With P = xi*conj(y) and Q = yi*conj(x) (Conj false: P = xi*y, Q = yi*x):
 // ((((ar, ar)*P + (-ai, ai)*s(P)) + ar*Q) + (ai, -ai)*s(Q)) + a.
-template <class R, int VB>
+template <class R, int VB, bool Conj = true>
 struct rank2_packed_lanes {
   using S = lanes<R, VB>;
   using V = typename S::V;
-  using scalar_op = rank2_packed_op<cplx<R>>;
+  using scalar_op = rank2_packed_op<cplx<R>, Conj>;
   std::pair<V, V> p, q;  // P = p.first*y + p.second*s(y); Q = x*q.first + s(x)*q.second
   V ar, ai, aj;
   scalar_op op;
   rank2_packed_lanes(cplx<R> alpha, cplx<R> xi, cplx<R> yi)
-      : p(S::template factor<true>(xi)),
-        q{S::pairs(yi.re, -yi.re), S::pairs(yi.im, yi.im)},
+      : p(S::template factor<Conj>(xi)),
+        q(Conj ? std::pair<V, V>{S::pairs(yi.re, -yi.re), S::pairs(yi.im, yi.im)}
+               : std::pair<V, V>{S::pairs(yi.re, yi.re), S::pairs(-yi.im, yi.im)}),
         ar(S::pairs(alpha.re, alpha.re)),
         ai(S::pairs(-alpha.im, alpha.im)),
         aj(S::pairs(alpha.im, -alpha.im)),
@@ -368,28 +389,28 @@ void rank1_rows4_lanes(std::size_t n, const T *t, const real_t<T> *y, real_t<T> 
   const op ops[4] = {op(t[0]), op(t[1]), op(t[2]), op(t[3])};
   complex_rows<4>(n, ops, y, y, a);
 }
-template <int VB, class T>
+template <int VB, class T, bool Conj = true>
 void rank2_row_lanes(std::size_t n, T t1, const real_t<T> *u, T t2, const real_t<T> *v, real_t<T> *a) {
-  const rank2_lanes<real_t<T>, VB> op(t1, t2);
+  const rank2_lanes<real_t<T>, VB, Conj> op(t1, t2);
   complex_rows<1>(n, &op, u, v, &a);
 }
-template <int VB, class T>
+template <int VB, class T, bool Conj = true>
 void rank2_rows4_lanes(std::size_t n, const T *t1, const real_t<T> *u, const T *t2, const real_t<T> *v,
                        real_t<T> *const *a) {
-  using op = rank2_lanes<real_t<T>, VB>;
+  using op = rank2_lanes<real_t<T>, VB, Conj>;
   const op ops[4] = {op(t1[0], t2[0]), op(t1[1], t2[1]), op(t1[2], t2[2]), op(t1[3], t2[3])};
   complex_rows<4>(n, ops, u, v, a);
 }
-template <int VB, class T>
+template <int VB, class T, bool Conj = true>
 void rank2_packed_row_lanes(std::size_t n, T alpha, T xi, T yi, const real_t<T> *x, const real_t<T> *y,
                             real_t<T> *a) {
-  const rank2_packed_lanes<real_t<T>, VB> op(alpha, xi, yi);
+  const rank2_packed_lanes<real_t<T>, VB, Conj> op(alpha, xi, yi);
   complex_rows<1>(n, &op, x, y, &a);
 }
-template <int VB, class T>
+template <int VB, class T, bool Conj = true>
 void rank2_packed_rows4_lanes(std::size_t n, T alpha, const T *xi, const T *yi, const real_t<T> *x,
                               const real_t<T> *y, real_t<T> *const *a) {
-  using op = rank2_packed_lanes<real_t<T>, VB>;
+  using op = rank2_packed_lanes<real_t<T>, VB, Conj>;
   const op ops[4] = {op(alpha, xi[0], yi[0]), op(alpha, xi[1], yi[1]), op(alpha, xi[2], yi[2]),
                      op(alpha, xi[3], yi[3])};
   complex_rows<4>(n, ops, x, y, a);
@@ -400,9 +421,12 @@ void rank2_packed_rows4_lanes(std::size_t n, T alpha, const T *xi, const T *yi, 
 template <class T, int VB = 0>
 constexpr row_ops<T> make_row_ops() {
   if constexpr (is_complex_v<T> && VB > 0) {
-    return {&rank1_row_lanes<VB, T, false>, &rank1_row_lanes<VB, T, true>,    &rank2_row_lanes<VB, T>,
-            &rank2_packed_row_lanes<VB, T>, &rank1_rows4_lanes<VB, T, false>, &rank1_rows4_lanes<VB, T, true>,
-            &rank2_rows4_lanes<VB, T>,      &rank2_packed_rows4_lanes<VB, T>};
+    return {&rank1_row_lanes<VB, T, false>,   &rank1_row_lanes<VB, T, true>,
+            &rank2_row_lanes<VB, T>,          &rank2_packed_row_lanes<VB, T>,
+            &rank1_rows4_lanes<VB, T, false>, &rank1_rows4_lanes<VB, T, true>,
+            &rank2_rows4_lanes<VB, T>,        &rank2_packed_rows4_lanes<VB, T>,
+            &rank2_row_lanes<VB, T, false>,   &rank2_packed_row_lanes<VB, T, false>,
+            &rank2_rows4_lanes<VB, T, false>, &rank2_packed_rows4_lanes<VB, T, false>};
   } else if constexpr (VB > 0) {
     return {&rank1_row<T, false>,
             &rank1_row<T, true>,
@@ -411,10 +435,18 @@ constexpr row_ops<T> make_row_ops() {
             &rank1_rows4_real<VB, T, false>,
             &rank1_rows4_real<VB, T, true>,
             &rank2_rows4<T>,
+            &rank2_packed_rows4<T>,
+            &rank2_row<T>,
+            &rank2_packed_row<T>,
+            &rank2_rows4<T>,
             &rank2_packed_rows4<T>};
   } else {
-    return {&rank1_row<T, false>,   &rank1_row<T, true>,   &rank2_row<T>,   &rank2_packed_row<T>,
-            &rank1_rows4<T, false>, &rank1_rows4<T, true>, &rank2_rows4<T>, &rank2_packed_rows4<T>};
+    return {&rank1_row<T, false>,   &rank1_row<T, true>,
+            &rank2_row<T>,          &rank2_packed_row<T>,
+            &rank1_rows4<T, false>, &rank1_rows4<T, true>,
+            &rank2_rows4<T>,        &rank2_packed_rows4<T>,
+            &rank2_row<T, false>,   &rank2_packed_row<T, false>,
+            &rank2_rows4<T, false>, &rank2_packed_rows4<T, false>};
   }
 }
 

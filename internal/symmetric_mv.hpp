@@ -91,19 +91,25 @@ std::size_t shared_stretch_real(std::size_t c0, std::size_t c1, const R *t1, con
 }
 
 // The same for a block of two Hermitian rows with unit increments; in single precision two
-// complex columns at a time (a vector holds two complex elements, real part first). With s(a) = (Ai, Ar), the
+// complex columns at a time (ConjA: the rows of a conjugated triangle, y_j := t1*a + y_j and
+// t2 := t2 + conj(a)*x_j, the factors below changed to (t1r, t1r), (-t1i, t1i), (xr, -xr),
+// (xi, xi)) (a vector holds two complex elements, real part first). With s(a) = (Ai, Ar), the
 // parts swapped:
 //   t1*conj(a) = (t1r, -t1r)*a + (t1i, t1i)*s(a) = (t1r*Ar + t1i*Ai, t1i*Ar - t1r*Ai),
 //   a*x        = (xr, xr)*a + (-xi, xi)*s(a)     = (Ar*xr - Ai*xi, Ai*xr + Ar*xi),
 // each part the same two rounded products added once, as in the one-element walk. The products
 // of the two rows are regrouped by column so that the lanes hold (t2_0, t2_1) and add in order.
+template <bool ConjA = false>
 inline std::size_t shared_stretch_hermitian(std::size_t c0, std::size_t c1, const cplx<float> *t1,
                                             const float *const *row, const float *X, float *Y,
                                             cplx<float> *t2) {
   using V = lanes4<float>;
   V acc = {t2[0].re, t2[0].im, t2[1].re, t2[1].im};
-  const V u0 = {t1[0].re, -t1[0].re, t1[0].re, -t1[0].re}, w0 = {t1[0].im, t1[0].im, t1[0].im, t1[0].im};
-  const V u1 = {t1[1].re, -t1[1].re, t1[1].re, -t1[1].re}, w1 = {t1[1].im, t1[1].im, t1[1].im, t1[1].im};
+  const float r0 = t1[0].re, i0 = t1[0].im, r1 = t1[1].re, i1 = t1[1].im;
+  const V u0 = ConjA ? V{r0, r0, r0, r0} : V{r0, -r0, r0, -r0},
+          w0 = ConjA ? V{-i0, i0, -i0, i0} : V{i0, i0, i0, i0};
+  const V u1 = ConjA ? V{r1, r1, r1, r1} : V{r1, -r1, r1, -r1},
+          w1 = ConjA ? V{-i1, i1, -i1, i1} : V{i1, i1, i1, i1};
   V a0, a1, xv, yv;
   std::size_t j = c0;
   for (; j + 2 <= c1; j += 2) {
@@ -118,8 +124,10 @@ inline std::size_t shared_stretch_hermitian(std::size_t c0, std::size_t c1, cons
     yv = (u1 * a1 + w1 * s1) + yv;
     store4(Y + o, yv);
     const V nx = -xv;
-    const V xr = __builtin_shufflevector(xv, xv, 0, 0, 2, 2),
-            xi = __builtin_shufflevector(nx, xv, 1, 5, 3, 7);
+    const V xr = ConjA ? __builtin_shufflevector(xv, nx, 0, 4, 2, 6)
+                       : __builtin_shufflevector(xv, xv, 0, 0, 2, 2),
+            xi = ConjA ? __builtin_shufflevector(xv, xv, 1, 1, 3, 3)
+                       : __builtin_shufflevector(nx, xv, 1, 5, 3, 7);
     const V p0 = a0 * xr + s0 * xi, p1 = a1 * xr + s1 * xi;
     acc = acc + __builtin_shufflevector(p0, p1, 0, 1, 4, 5);
     acc = acc + __builtin_shufflevector(p0, p1, 2, 3, 6, 7);
@@ -131,13 +139,15 @@ inline std::size_t shared_stretch_hermitian(std::size_t c0, std::size_t c1, cons
 
 // Double precision: one complex element per 16-byte vector, each row's sum in its own vector
 // (4-lane double vectors would be taken apart on the baseline instruction set).
+template <bool ConjA = false>
 inline std::size_t shared_stretch_hermitian(std::size_t c0, std::size_t c1, const cplx<double> *t1,
                                             const double *const *row, const double *X, double *Y,
                                             cplx<double> *t2) {
   typedef double V __attribute__((vector_size(16)));
   V acc0 = {t2[0].re, t2[0].im}, acc1 = {t2[1].re, t2[1].im};
-  const V u0 = {t1[0].re, -t1[0].re}, w0 = {t1[0].im, t1[0].im};
-  const V u1 = {t1[1].re, -t1[1].re}, w1 = {t1[1].im, t1[1].im};
+  const double r0 = t1[0].re, i0 = t1[0].im, r1 = t1[1].re, i1 = t1[1].im;
+  const V u0 = ConjA ? V{r0, r0} : V{r0, -r0}, w0 = ConjA ? V{-i0, i0} : V{i0, i0};
+  const V u1 = ConjA ? V{r1, r1} : V{r1, -r1}, w1 = ConjA ? V{-i1, i1} : V{i1, i1};
   V a0, a1, xv, yv;
   std::size_t j = c0;
   for (; j < c1; ++j) {
@@ -151,7 +161,8 @@ inline std::size_t shared_stretch_hermitian(std::size_t c0, std::size_t c1, cons
     yv = (u1 * a1 + w1 * s1) + yv;
     store4(Y + o, yv);
     const V nx = -xv;
-    const V xr = __builtin_shufflevector(xv, xv, 0, 0), xi = __builtin_shufflevector(nx, xv, 1, 3);
+    const V xr = ConjA ? __builtin_shufflevector(xv, nx, 0, 2) : __builtin_shufflevector(xv, xv, 0, 0),
+            xi = ConjA ? __builtin_shufflevector(xv, xv, 1, 1) : __builtin_shufflevector(nx, xv, 1, 3);
     acc0 = acc0 + (a0 * xr + s0 * xi);
     acc1 = acc1 + (a1 * xr + s1 * xi);
   }
@@ -186,6 +197,12 @@ struct generic_sym_bodies {
                              const R *X, R *Y, cplx<R> *t2) {
     return shared_stretch_hermitian(c0, c1, t1, row, X, Y, t2);
   }
+  // The same on the rows of a conjugated Hermitian triangle.
+  template <class R>
+  static std::size_t stretch_conj(std::size_t c0, std::size_t c1, const cplx<R> *t1, const R *const *row,
+                                  const R *X, R *Y, cplx<R> *t2) {
+    return shared_stretch_hermitian<true>(c0, c1, t1, row, X, Y, t2);
+  }
 };
 
 // Row i of the stored triangle with t1 = alpha*x_i: every off-diagonal element a = A(i, j) is
@@ -198,21 +215,32 @@ struct generic_sym_bodies {
 // stored once for the whole block, and the row sums overlap). Inside a block the updates of
 // every element keep their row order: the part of the block's own triangle and each row's
 // head or tail outside the shared columns go row by row, in row order.
-template <class T, bool Herm, diag_use D, class Rows, class Bodies = generic_sym_bodies>
-void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_t<T> *X, int incX, T beta,
-                  real_t<T> *Y, int incY) {
+//
+// ConjA (Hermitian only): the stored triangle holds conj(A), as a column-major Hermitian matrix
+// read by rows does; every stored element a then enters as conj(a), so y_j := t1*a + y_j and
+// t2 := t2 + conj(a)*x_j (the diagonal, used by its real part, is the same either way), the
+// shared stretches in the bodies' stretch_conj.
+// SkipUnitBeta: no beta pass for beta = 1 (the native products always make it).
+template <class T, bool Herm, diag_use D, class Rows, class Bodies = generic_sym_bodies, bool ConjA = false,
+          bool SkipUnitBeta = false>
+void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_t<T> *X, std::ptrdiff_t incX,
+                  T beta, real_t<T> *Y, std::ptrdiff_t incY) {
   using R = real_t<T>;
   constexpr std::ptrdiff_t W = width_v<T>;
   constexpr int B = Bodies::template rows<T>;
-  const std::ptrdiff_t incx = std::ptrdiff_t(incX) * W, incy = std::ptrdiff_t(incY) * W;
+  static_assert(!ConjA || (Herm && D != diag_use::complex),
+                "a conjugated triangle is Hermitian, real diagonal");
+  // How an element enters its two uses: mirrored (into y_j) and as stored (into the row sum).
+  constexpr bool conj_mirror = Herm && !ConjA, conj_stored = ConjA;
+  const std::ptrdiff_t incx = incX * W, incy = incY * W;
   auto x = [&](std::size_t j) { return get<T>(X + std::ptrdiff_t(j) * incx); };
   auto y_at = [&](std::size_t j) { return Y + std::ptrdiff_t(j) * incy; };
   // One off-diagonal element of a row: both of its uses.
   auto off = [&](const R *row, std::size_t j, T t1, T &t2) {
     const T a = get<T>(row + std::ptrdiff_t(j) * W);
     R *y = y_at(j);
-    put<T>(y, t1 * maybe_conj<Herm>(a) + get<T>(y));
-    t2 = t2 + a * x(j);
+    put<T>(y, t1 * maybe_conj<conj_mirror>(a) + get<T>(y));
+    t2 = t2 + maybe_conj<conj_stored>(a) * x(j);
   };
   auto diag = [&](const R *row, std::size_t i, T t1) {
     return diagonal_term<T, D>(t1, row + std::ptrdiff_t(i) * W);
@@ -243,6 +271,8 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
     std::size_t j = c0;
     if constexpr (!is_complex_v<T>) {
       if (incx == 1 && incy == 1) j = Bodies::stretch(c0, c1, t1, row, X, Y, t2);
+    } else if constexpr (Herm && ConjA) {
+      if (incx == 2 && incy == 2) j = Bodies::stretch_conj(c0, c1, t1, row, X, Y, t2);
     } else if constexpr (Herm) {
       if (incx == 2 && incy == 2) j = Bodies::stretch(c0, c1, t1, row, X, Y, t2);
     }
@@ -253,8 +283,8 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
       const std::ptrdiff_t o = std::ptrdiff_t(j) * W;
       for (int k = 0; k < B; ++k) {
         const T a = get<T>(row[k] + o);
-        yj = t1[k] * maybe_conj<Herm>(a) + yj;
-        t2[k] = t2[k] + a * xj;
+        yj = t1[k] * maybe_conj<conj_mirror>(a) + yj;
+        t2[k] = t2[k] + maybe_conj<conj_stored>(a) * xj;
       }
       put<T>(y, yj);
     }
@@ -283,8 +313,8 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
     for (int k = 0; k < B; ++k) yl[k] = get<T>(y_at(i + std::size_t(k)));
     auto term = [&](int k, int j) {
       const T a = get<T>(row[k] + std::ptrdiff_t(i + std::size_t(j)) * W);
-      yl[j] = t1[k] * maybe_conj<Herm>(a) + yl[j];
-      t2[k] = t2[k] + a * x(i + std::size_t(j));
+      yl[j] = t1[k] * maybe_conj<conj_mirror>(a) + yl[j];
+      t2[k] = t2[k] + maybe_conj<conj_stored>(a) * x(i + std::size_t(j));
     };
     if (up) {
 #pragma GCC unroll 16
@@ -312,8 +342,8 @@ void symmetric_mv(bool upper, std::size_t N, T alpha, const Rows &A, const real_
     return std::less<const R *>()(x1, y0 + 1) || std::less<const R *>()(y1, x0 + 1);
   }();
 
-  // The beta pass always runs and always multiplies.
-  scale_each<T>(N, Y, incy, beta);
+  // The beta pass always runs and always multiplies (unless SkipUnitBeta and beta = 1).
+  if (!SkipUnitBeta || !(beta == one<T>())) scale_each<T>(N, Y, incy, beta);
 
   // With incY = 0 every y_j is one location, so the order of all updates matters: blocks
   // would reorder updates of different elements, so go row by row.

@@ -381,6 +381,12 @@ struct avx2_bodies : generic_bodies {
                                  cplx<double> *sum) {
     return complex_sums<false>(c0, c1, X, sum, placed_places<double>{row});
   }
+  // Conjugated rows, sum[k] + x_j*conj(a_k[j]) as conj(a)*(xr, xr) + ... that is
+  // a*(xr, -xr) + s(a)*(xi, xi): the same two rounded products per part, added once.
+  static std::size_t row_sums_conj(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                                   const double *X, cplx<double> *sum) {
+    return complex_sums<false, true>(c0, c1, X, sum, spaced_places<double>{a, ld});
+  }
   static std::size_t row_diffs_at(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
                                   cplx<double> *sum) {
     return complex_sums<true>(c0, c1, X, sum, placed_places<double>{row});
@@ -424,13 +430,15 @@ struct avx2_bodies : generic_bodies {
       base[g] = at(2 * g, 0);
       next[g] = at(2 * g + 1, 0) - base[g];
     }
-    // Conj: conj(a)*x_j = a*(xr, -xr) + s(a)*(xi, xi), the same two products a part.
-    const __m256d flip = Conj ? _mm256_setr_pd(0.0, -0.0, 0.0, -0.0) : _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0);
+    const __m256d flip = _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0), flip_im = _mm256_setr_pd(0.0, -0.0, 0.0, -0.0);
     std::size_t j = c0;
     for (; j < c1; ++j) {
       const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
-      const __m256d br = _mm256_broadcast_sd(X + o), bi = _mm256_broadcast_sd(X + o + 1);
-      const __m256d xr = Conj ? _mm256_xor_pd(br, flip) : br, xi = Conj ? bi : _mm256_xor_pd(bi, flip);
+      // (xr, xr) and (-xi, xi); conjugated rows: (xr, -xr) and (xi, xi).
+      const __m256d xr = Conj ? _mm256_xor_pd(_mm256_broadcast_sd(X + o), flip_im)
+                              : _mm256_broadcast_sd(X + o),
+                    xi = Conj ? _mm256_broadcast_sd(X + o + 1)
+                              : _mm256_xor_pd(_mm256_broadcast_sd(X + o + 1), flip);
 #pragma GCC unroll 16
       for (int g = 0; g < G; ++g) {
         const double *p = base[g] + o;
@@ -460,6 +468,10 @@ struct avx2_bodies : generic_bodies {
                                  cplx<float> *sum) {
     return complex_float_sums<false>(c0, c1, X, sum, placed_places<float>{row});
   }
+  static std::size_t row_sums_conj(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                                   const float *X, cplx<float> *sum) {
+    return complex_float_sums<false, true>(c0, c1, X, sum, spaced_places<float>{a, ld});
+  }
   static std::size_t row_diffs_at(std::size_t c0, std::size_t c1, const float *const *row, const float *X,
                                   cplx<float> *sum) {
     return complex_float_sums<true>(c0, c1, X, sum, placed_places<float>{row});
@@ -484,15 +496,15 @@ struct avx2_bodies : generic_bodies {
       to2[g] = at(4 * g + 2, 0) - base[g];
       to3[g] = at(4 * g + 3, 0) - base[g];
     }
-    // Conj: the parts of x placed as in the double sums.
-    const __m256 flip = Conj ? _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f)
-                             : _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
+    const __m256 flip = _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f),
+                 flip_im = _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f);
     std::size_t j = c0;
     for (; j + 2 <= c1; j += 2) {
       const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
       const __m256 xv = _mm256_broadcast_ps(reinterpret_cast<const __m128 *>(X + o));
-      const __m256 br = _mm256_moveldup_ps(xv), bi = _mm256_movehdup_ps(xv);
-      const __m256 xr = Conj ? _mm256_xor_ps(br, flip) : br, xi = Conj ? bi : _mm256_xor_ps(bi, flip);
+      // (xr, xr) and (-xi, xi); conjugated rows: (xr, -xr) and (xi, xi).
+      const __m256 xr = Conj ? _mm256_xor_ps(_mm256_moveldup_ps(xv), flip_im) : _mm256_moveldup_ps(xv),
+                   xi = Conj ? _mm256_movehdup_ps(xv) : _mm256_xor_ps(_mm256_movehdup_ps(xv), flip);
 #pragma GCC unroll 16
       for (int g = 0; g < G; ++g) {
         const float *p = base[g] + o;
@@ -637,22 +649,45 @@ struct avx2_sym_bodies : generic_sym_bodies {
   // piece of one row). With s(a) the parts swapped: y += t1*conj(a) as (t1r, -t1r)*a +
   // (t1i, t1i)*s(a), and the products a*x as a*(xr, xr) + s(a)*(-xi, xi), each part the two
   // rounded products of the one-element formula added once. The products of the four rows are
-  // transposed so that each running-sum vector takes its columns in order.
+  // transposed so that each running-sum vector takes its columns in order. stretch_conj: the
+  // rows of a conjugated triangle, y += t1*a as (t1r, t1r)*a + (-t1i, t1i)*s(a) and conj(a)*x
+  // as a*(xr, -xr) + s(a)*(xi, xi).
   static std::size_t stretch(std::size_t c0, std::size_t c1, const cplx<double> *t1, const double *const *row,
                              const double *X, double *Y, cplx<double> *t2) {
+    return hermitian_stretch<false>(c0, c1, t1, row, X, Y, t2);
+  }
+  static std::size_t stretch_conj(std::size_t c0, std::size_t c1, const cplx<double> *t1,
+                                  const double *const *row, const double *X, double *Y, cplx<double> *t2) {
+    return hermitian_stretch<true>(c0, c1, t1, row, X, Y, t2);
+  }
+  static std::size_t stretch(std::size_t c0, std::size_t c1, const cplx<float> *t1, const float *const *row,
+                             const float *X, float *Y, cplx<float> *t2) {
+    return hermitian_stretch<false>(c0, c1, t1, row, X, Y, t2);
+  }
+  static std::size_t stretch_conj(std::size_t c0, std::size_t c1, const cplx<float> *t1,
+                                  const float *const *row, const float *X, float *Y, cplx<float> *t2) {
+    return hermitian_stretch<true>(c0, c1, t1, row, X, Y, t2);
+  }
+  template <bool ConjA>
+  static std::size_t hermitian_stretch(std::size_t c0, std::size_t c1, const cplx<double> *t1,
+                                       const double *const *row, const double *X, double *Y,
+                                       cplx<double> *t2) {
     __m256d u[4], w[4];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
-      u[k] = _mm256_setr_pd(t1[k].re, -t1[k].re, t1[k].re, -t1[k].re);
-      w[k] = _mm256_set1_pd(t1[k].im);
+      const double r = t1[k].re, i = t1[k].im;
+      u[k] = ConjA ? _mm256_set1_pd(r) : _mm256_setr_pd(r, -r, r, -r);
+      w[k] = ConjA ? _mm256_setr_pd(-i, i, -i, i) : _mm256_set1_pd(i);
     }
     __m256d acc01 = _mm256_loadu_pd(&t2[0].re), acc23 = _mm256_loadu_pd(&t2[2].re);
-    const __m256d flip = _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0);
+    const __m256d flip = _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0), flip_im = _mm256_setr_pd(0.0, -0.0, 0.0, -0.0);
     std::size_t j = c0;
     for (; j + 2 <= c1; j += 2) {
       const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
       const __m256d xv = _mm256_loadu_pd(X + o);
-      const __m256d xr = _mm256_unpacklo_pd(xv, xv), xi = _mm256_xor_pd(_mm256_unpackhi_pd(xv, xv), flip);
+      const __m256d xr = ConjA ? _mm256_xor_pd(_mm256_unpacklo_pd(xv, xv), flip_im)
+                               : _mm256_unpacklo_pd(xv, xv),
+                    xi = ConjA ? _mm256_unpackhi_pd(xv, xv) : _mm256_xor_pd(_mm256_unpackhi_pd(xv, xv), flip);
       __m256d yv = _mm256_loadu_pd(Y + o), p[4];
 #pragma GCC unroll 4
       for (int k = 0; k < 4; ++k) {
@@ -671,22 +706,25 @@ struct avx2_sym_bodies : generic_sym_bodies {
     return j;
   }
 
-  static std::size_t stretch(std::size_t c0, std::size_t c1, const cplx<float> *t1, const float *const *row,
-                             const float *X, float *Y, cplx<float> *t2) {
+  template <bool ConjA>
+  static std::size_t hermitian_stretch(std::size_t c0, std::size_t c1, const cplx<float> *t1,
+                                       const float *const *row, const float *X, float *Y, cplx<float> *t2) {
     __m256 u[4], w[4];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
-      const float r = t1[k].re;
-      u[k] = _mm256_setr_ps(r, -r, r, -r, r, -r, r, -r);
-      w[k] = _mm256_set1_ps(t1[k].im);
+      const float r = t1[k].re, i = t1[k].im;
+      u[k] = ConjA ? _mm256_set1_ps(r) : _mm256_setr_ps(r, -r, r, -r, r, -r, r, -r);
+      w[k] = ConjA ? _mm256_setr_ps(-i, i, -i, i, -i, i, -i, i) : _mm256_set1_ps(i);
     }
     __m256 acc = _mm256_loadu_ps(&t2[0].re);
-    const __m256 flip = _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
+    const __m256 flip = _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f),
+                 flip_im = _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f);
     std::size_t j = c0;
     for (; j + 4 <= c1; j += 4) {
       const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
       const __m256 xv = _mm256_loadu_ps(X + o);
-      const __m256 xr = _mm256_moveldup_ps(xv), xi = _mm256_xor_ps(_mm256_movehdup_ps(xv), flip);
+      const __m256 xr = ConjA ? _mm256_xor_ps(_mm256_moveldup_ps(xv), flip_im) : _mm256_moveldup_ps(xv),
+                   xi = ConjA ? _mm256_movehdup_ps(xv) : _mm256_xor_ps(_mm256_movehdup_ps(xv), flip);
       __m256 yv = _mm256_loadu_ps(Y + o);
       __m256d p[4];
 #pragma GCC unroll 4

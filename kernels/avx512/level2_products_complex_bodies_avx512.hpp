@@ -43,6 +43,12 @@ struct avx512_complex_bodies : avx2_bodies {
                                   cplx<double> *sum) {
     return complex_sums<true>(c0, c1, X, sum, placed_places<double>{row});
   }
+  // Conjugated rows, x_j*conj(a) as a*(xr, -xr) + s(a)*(xi, xi) (see avx2_bodies).
+  using avx2_bodies::row_sums_conj;
+  static std::size_t row_sums_conj(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                                   const double *X, cplx<double> *sum) {
+    return complex_sums<false, true>(c0, c1, X, sum, spaced_places<double>{a, ld});
+  }
   // Row k at real offset o: at(k, o); the columns left over go to the AVX2 body.
   template <bool Sub, bool Conj = false, class At>
   static std::size_t complex_sums(std::size_t c0, std::size_t c1, const double *X, cplx<double> *sum, At at) {
@@ -50,9 +56,8 @@ struct avx512_complex_bodies : avx2_bodies {
     __m512d acc[G];
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) acc[g] = _mm512_loadu_pd(&sum[4 * g].re);
-    // Conj: conj(a)*x = a*(xr, -xr) + s(a)*(xi, xi).
-    const __m512d flip = Conj ? _mm512_setr_pd(0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0)
-                              : _mm512_setr_pd(-0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0);
+    const __m512d flip = _mm512_setr_pd(-0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0),
+                  flip_im = _mm512_setr_pd(0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0);
     // Lane pairs: the low or high two 16-byte lanes of both sources, and the even or odd
     // lanes of both.
     const __m512i lo2 = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11),
@@ -63,8 +68,11 @@ struct avx512_complex_bodies : avx2_bodies {
     for (; j + 4 <= c1; j += 4) {
       const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
       const __m512d xv = _mm512_loadu_pd(X + o);
-      const __m512d br = _mm512_shuffle_pd(xv, xv, 0x00), bi = _mm512_shuffle_pd(xv, xv, 0xff);
-      const __m512d xr = Conj ? _mm512_xor_pd(br, flip) : br, xi = Conj ? bi : _mm512_xor_pd(bi, flip);
+      // (xr, xr) and (-xi, xi); conjugated rows: (xr, -xr) and (xi, xi).
+      const __m512d xr = Conj ? _mm512_xor_pd(_mm512_shuffle_pd(xv, xv, 0x00), flip_im)
+                              : _mm512_shuffle_pd(xv, xv, 0x00),
+                    xi = Conj ? _mm512_shuffle_pd(xv, xv, 0xff)
+                              : _mm512_xor_pd(_mm512_shuffle_pd(xv, xv, 0xff), flip);
 #pragma GCC unroll 4
       for (int g = 0; g < G; ++g) {
         __m512d p[4];
@@ -87,29 +95,6 @@ struct avx512_complex_bodies : avx2_bodies {
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) _mm512_storeu_pd(&sum[4 * g].re, acc[g]);
     return avx2_bodies::complex_sums<Sub, Conj>(j, c1, X, sum, at);
-  }
-
-  // The four with A conjugated (the conjugated triangular products and solves without
-  // transposition), as in the AVX2 bodies.
-  template <bool Sub>
-  static std::size_t conj_rows(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
-                               const double *X, cplx<double> *sum) {
-    return complex_sums<Sub, true>(c0, c1, X, sum, spaced_places<double>{a, ld});
-  }
-  template <bool Sub>
-  static std::size_t conj_rows_at(std::size_t c0, std::size_t c1, const double *const *row, const double *X,
-                                  cplx<double> *sum) {
-    return complex_sums<Sub, true>(c0, c1, X, sum, placed_places<double>{row});
-  }
-  template <bool Sub>
-  static std::size_t conj_rows(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
-                               const float *X, cplx<float> *sum) {
-    return complex_float_sums<Sub, true>(c0, c1, X, sum, spaced_places<float>{a, ld});
-  }
-  template <bool Sub>
-  static std::size_t conj_rows_at(std::size_t c0, std::size_t c1, const float *const *row, const float *X,
-                                  cplx<float> *sum) {
-    return complex_float_sums<Sub, true>(c0, c1, X, sum, placed_places<float>{row});
   }
 
   // Single complex row sums, eight rows per vector, four columns per step, as the double real
@@ -136,6 +121,10 @@ struct avx512_complex_bodies : avx2_bodies {
                                   cplx<float> *sum) {
     return complex_float_sums<true>(c0, c1, X, sum, placed_places<float>{row});
   }
+  static std::size_t row_sums_conj(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                                   const float *X, cplx<float> *sum) {
+    return complex_float_sums<false, true>(c0, c1, X, sum, spaced_places<float>{a, ld});
+  }
   template <bool Sub, bool Conj = false, class At>
   static std::size_t complex_float_sums(std::size_t c0, std::size_t c1, const float *X, cplx<float> *sum,
                                         At at) {
@@ -145,19 +134,20 @@ struct avx512_complex_bodies : avx2_bodies {
     v8d acc;
     __builtin_memcpy(&acc, sum, sizeof acc);
     acc = in_lane_order(acc);
-    v16f flip = {};  // Conj: conj(a)*x = a*(xr, -xr) + s(a)*(xi, xi)
+    v16f flip = {}, flip_im = {};
 #pragma GCC unroll 8
-    for (int l = 0; l < 16; l += 2) flip[Conj ? l + 1 : l] = -0.0f;
+    for (int l = 0; l < 16; l += 2) flip[l] = -0.0f, flip_im[l + 1] = -0.0f;
     std::size_t j = c0;
     for (; j + 4 <= c1; j += 4) {
       const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
       v8f xh;
       __builtin_memcpy(&xh, X + o, sizeof xh);
       const v16f xv = __builtin_shufflevector(xh, xh, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
-      const v16f br = __builtin_shufflevector(xv, xv, 0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14);
-      const v16f bi = __builtin_shufflevector(xv, xv, 1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13, 15, 15);
-      const v16f xr = Conj ? v16f(_mm512_xor_ps(__m512(br), __m512(flip))) : br;
-      const v16f xi = Conj ? bi : v16f(_mm512_xor_ps(__m512(bi), __m512(flip)));
+      // (xr, xr) and (-xi, xi); conjugated rows: (xr, -xr) and (xi, xi).
+      const v16f xr0 = __builtin_shufflevector(xv, xv, 0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14);
+      const v16f xi0 = __builtin_shufflevector(xv, xv, 1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13, 15, 15);
+      const v16f xr = Conj ? v16f(_mm512_xor_ps(__m512(xr0), __m512(flip_im))) : xr0;
+      const v16f xi = Conj ? xi0 : v16f(_mm512_xor_ps(__m512(xi0), __m512(flip)));
       v8d p[4], col[4];
 #pragma GCC unroll 4
       for (int k = 0; k < 4; ++k) {
