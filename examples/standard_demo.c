@@ -39,6 +39,6 @@ int main(void) {
   printf("a call with lda = 1 reports:\n");
   fflush(stdout);
   cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, 2, 2, 3, 1.0, a_col, 1, b_col, 3, 0.0, c, 2);
-  printf("and the program continues.\n");
+  printf("and the program continues: x . y = %g\n", cblas_ddot(3, a_row, 1, b_row, 2));
   return 0;
 }
