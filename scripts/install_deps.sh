@@ -4,7 +4,7 @@
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-packages=(build-essential cmake pkg-config libgtest-dev libblas3 libblas-dev)
+packages=(build-essential cmake pkg-config libgtest-dev libblas3 libblas-dev clang libclang-rt-14-dev)
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libbenchmark-dev libopenblas0-pthread libblis4-pthread python3 python3-matplotlib)
 fi

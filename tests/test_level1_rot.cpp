@@ -31,20 +31,28 @@ struct api;
 template <>
 struct api<float> {
   using V = tarn_vec_s;
-  static constexpr auto rotg = tarn_blas_raw_srotg, view_rotg = tarn_blas_srotg;
-  static constexpr auto rot = tarn_blas_raw_srot, view_rot = tarn_blas_srot;
-  static constexpr auto rotmg = tarn_blas_raw_srotmg, view_rotmg = tarn_blas_srotmg;
-  static constexpr auto rotm = tarn_blas_raw_srotm, view_rotm = tarn_blas_srotm;
+  static constexpr auto rotg = tarn_blas_raw_srotg;
+  static constexpr auto view_rotg = tarn_blas_srotg;
+  static constexpr auto rot = tarn_blas_raw_srot;
+  static constexpr auto view_rot = tarn_blas_srot;
+  static constexpr auto rotmg = tarn_blas_raw_srotmg;
+  static constexpr auto view_rotmg = tarn_blas_srotmg;
+  static constexpr auto rotm = tarn_blas_raw_srotm;
+  static constexpr auto view_rotm = tarn_blas_srotm;
   static constexpr const char *ref_rotg = "cblas_srotg", *ref_rot = "cblas_srot", *ref_rotmg = "cblas_srotmg",
                               *ref_rotm = "cblas_srotm";
 };
 template <>
 struct api<double> {
   using V = tarn_vec_d;
-  static constexpr auto rotg = tarn_blas_raw_drotg, view_rotg = tarn_blas_drotg;
-  static constexpr auto rot = tarn_blas_raw_drot, view_rot = tarn_blas_drot;
-  static constexpr auto rotmg = tarn_blas_raw_drotmg, view_rotmg = tarn_blas_drotmg;
-  static constexpr auto rotm = tarn_blas_raw_drotm, view_rotm = tarn_blas_drotm;
+  static constexpr auto rotg = tarn_blas_raw_drotg;
+  static constexpr auto view_rotg = tarn_blas_drotg;
+  static constexpr auto rot = tarn_blas_raw_drot;
+  static constexpr auto view_rot = tarn_blas_drot;
+  static constexpr auto rotmg = tarn_blas_raw_drotmg;
+  static constexpr auto view_rotmg = tarn_blas_drotmg;
+  static constexpr auto rotm = tarn_blas_raw_drotm;
+  static constexpr auto view_rotm = tarn_blas_drotm;
   static constexpr const char *ref_rotg = "cblas_drotg", *ref_rot = "cblas_drot", *ref_rotmg = "cblas_drotmg",
                               *ref_rotm = "cblas_drotm";
 };
