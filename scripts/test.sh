@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: once optimised, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the sanitizer build once more with clang.
+# UndefinedBehaviorSanitizer, and the sanitizer build once more with clang; then the
+# thread-stress test under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install_deps.sh
@@ -20,3 +21,8 @@ cmake -S . -B build/sanitize-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNBLAS_
 cmake --build build/sanitize-clang -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize-clang --output-on-failure -j"$jobs"
+
+# Many threads on the raw kernels under ThreadSanitizer: the library and that test only.
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNBLAS_TESTS=ON -DTARNBLAS_TSAN=ON
+cmake --build build/tsan -j"$jobs" --target test_thread_stress
+TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_thread_stress
