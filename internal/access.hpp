@@ -101,12 +101,15 @@ inline std::size_t band_end(std::size_t i, std::size_t K, std::size_t N) {
 inline std::size_t band_begin(std::size_t i, std::size_t K) { return K >= i ? 0 : i - K; }
 
 // Whether rows' column ranges [s[k], e[k]) have one length and each starts one column after
-// the one before (consecutive band rows clear of the matrix edges).
+// the one before (consecutive band rows clear of the matrix edges). Internal linkage: the ISA
+// kernels call it, and clang keeps an out-of-line copy that the linker could share.
+namespace {
 inline bool one_apart(const std::size_t *s, const std::size_t *e, std::size_t n) {
   bool yes = s[0] <= e[0];
   for (std::size_t k = 1; k < n; ++k) yes = yes && s[k] == s[0] + k && e[k] == e[0] + k;
   return yes;
 }
+}  // namespace
 
 // The row-dot forms take twice their rows at once (two sets of running sums, twice the
 // independent additions) only where the matrix stays in cache: up to this size (the

@@ -406,6 +406,11 @@ void rows_dot(std::size_t M, std::size_t N, std::size_t KL, std::size_t KU, T al
   };
   auto lo = [&](std::size_t i) { return band_begin(i, KL); };
   auto hi = [&](std::size_t i) { return band_end(i, KU, N); };
+  // No columns: every sum is its starting zero, and A (null, possibly) is not addressed at all.
+  if (N == 0) {
+    for (std::size_t i = 0; i < M; ++i) finish(i, zero<T>());
+    return;
+  }
 
   // The vector bodies sum the elements as they are; a conjugated complex product takes only
   // the common-stretch sums of conjugated rows (row_sums_conj), the rest in one-element loops

@@ -350,7 +350,9 @@ void rotmg(R *d1, R *d2, R *b1, R b2, R *P) {
       } else {
         zero_all = true;  // only reachable through rounding
       }
-    } else if (q2 < R(0)) {
+    } else if (q2 < R(0) || (q2 == R(0) && std::signbit(q2))) {
+      // d2 < 0 with d2*b2*b2 underflowed to -0 is the negative case too: swapping that d2 into
+      // d1 would hand the rescaling a negative d1.
       zero_all = true;
     } else {
       // Diagonal form: h12 = 1, h21 = -1; d1 and d2 trade places.
@@ -382,7 +384,8 @@ void rotmg(R *d1, R *d2, R *b1, R b2, R *P) {
       flag = -1;
     };
     // An infinite d would never come into range: it is left as it is rather than looped on.
-    if (dd1 != R(0) && std::isfinite(dd1)) {
+    // d1 is not negative here; the test for a positive d1 keeps the loop finite regardless.
+    if (dd1 > R(0) && std::isfinite(dd1)) {
       while (dd1 <= rgamma_sq || dd1 >= gamma_sq) {
         make_full();
         if (dd1 <= rgamma_sq) {

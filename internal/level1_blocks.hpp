@@ -30,6 +30,36 @@ namespace {
 
 inline std::size_t min_size(std::size_t a, std::size_t b) { return a < b ? a : b; }
 
+// Lane moves with a mask vector: r[l] = a[m[l]] with one source, r[l] = (a, b)[m[l]] with two
+// (the lanes of a, then those of b), as GCC's __builtin_shuffle takes them. Clang has no
+// shuffle with a mask vector; it gets the moves lane by lane, which it folds into shuffles, the
+// masks being constants once the loops that build them unroll.
+template <class V, class M>
+inline V shuffle(const V &a, const M &m) {
+#if defined(__clang__)
+  constexpr std::size_t lanes = sizeof(V) / sizeof(a[0]);
+  V r;
+  for (std::size_t l = 0; l < lanes; ++l) r[l] = a[m[l] % lanes];
+  return r;
+#else
+  return __builtin_shuffle(a, m);
+#endif
+}
+template <class V, class M>
+inline V shuffle(const V &a, const V &b, const M &m) {
+#if defined(__clang__)
+  constexpr std::size_t lanes = sizeof(V) / sizeof(a[0]);
+  V r;
+  for (std::size_t l = 0; l < lanes; ++l) {
+    const std::size_t k = m[l] % (2 * lanes);
+    r[l] = k < lanes ? a[k] : b[k - lanes];
+  }
+  return r;
+#else
+  return __builtin_shuffle(a, b, m);
+#endif
+}
+
 // ---- Whole registers ----
 
 // The width of one vector register of the build. (Wider GCC vector types than the registers
@@ -80,7 +110,7 @@ struct group {
   static void swap_parts(real_v &v) {
     index_v pairs;
     for (std::size_t l = 0; l < lanes; ++l) pairs[l] = index(l ^ 1);
-    v = __builtin_shuffle(v, pairs);
+    v = shuffle(v, pairs);
   }
   // (a, b, a, b, ...): the factors of the complex products.
   static void alternate(real_v &v, R a, R b) {
@@ -98,7 +128,7 @@ struct group {
       abs(b);
       index_v even, odd;
       for (std::size_t l = 0; l < lanes; ++l) even[l] = index(2 * l), odd[l] = index(2 * l + 1);
-      v = __builtin_shuffle(a, b, even) + __builtin_shuffle(a, b, odd);
+      v = shuffle(a, b, even) + shuffle(a, b, odd);
     } else {
       load(v, p);
       abs(v);
@@ -426,7 +456,7 @@ inline void fold_lanes(typename G::real_v &top, typename G::index_v &where) {
     using I = typename G::index;
     typename G::index_v upper;
     for (std::size_t l = 0; l < G::lanes; ++l) upper[l] = I((l + Half) % G::lanes);
-    merge_lanes<G>(top, where, __builtin_shuffle(top, upper), __builtin_shuffle(where, upper));
+    merge_lanes<G>(top, where, shuffle(top, upper), shuffle(where, upper));
     fold_lanes<G, Half / 2>(top, where);
   }
 }
@@ -551,7 +581,7 @@ void nrm2_run(std::size_t n, const R *x, std::ptrdiff_t inc, R &scale_io, R &ssq
   constexpr std::size_t V = G::lanes;
   // A group from contiguous reals in one load; from spread ones lane by lane, which the core
   // does beside the sum, off its path.
-  auto load = [x, inc](real_v &v, std::size_t t) {
+  auto load = [=](real_v &v, std::size_t t) {
     if constexpr (Parts == 0) {
       G::load(v, x + t);
     } else {
@@ -625,15 +655,15 @@ void dot_c_run(std::size_t n, const R *x, const R *y, R *sum_io) {
     G::load(a, xp);
     G::load(b, yp);
     if constexpr (Conj) a = real_v(index_v(a) ^ flip);
-    const real_v p = __builtin_shuffle(a, re_of) * b;
+    const real_v p = shuffle(a, re_of) * b;
     if constexpr (V == 1) {
       // (One element per 16-byte register, which has no blend: the difference is the sum of
       // the negated product, xr*yr + (-xi)*yi, the same value.)
-      const index_v negated = index_v(__builtin_shuffle(a, im_of)) ^ __builtin_shuffle(flip, swapped);
-      return real_v(p + real_v(negated) * __builtin_shuffle(b, swapped));
+      const index_v negated = index_v(shuffle(a, im_of)) ^ shuffle(flip, swapped);
+      return real_v(p + real_v(negated) * shuffle(b, swapped));
     } else {
-      const real_v q = __builtin_shuffle(a, im_of) * __builtin_shuffle(b, swapped);
-      return real_v(__builtin_shuffle(p - q, p + q, blend));
+      const real_v q = shuffle(a, im_of) * shuffle(b, swapped);
+      return real_v(shuffle(p - q, p + q, blend));
     }
   };
   pair_v sum{sum_io[0], sum_io[1]};

@@ -1,13 +1,24 @@
 // test_level1_rot.cpp: plane rotations in single and double precision, raw and view-level:
 // the rotg construction table, rot and rotm against the reference BLAS with every increment
 // (bitwise), and rotmg's flags -2, -1, 0, 1 with and without rescaling, against the reference
-// and against the defining property of the modified rotation.
+// and against the defining property of the modified rotation, also on every combination of
+// special values (in a child process with a deadline, so that a construction that never
+// returns fails the test).
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "level1_support.hpp"
 
@@ -20,20 +31,28 @@ struct api;
 template <>
 struct api<float> {
   using V = tarn_vec_s;
-  static constexpr auto rotg = tarn_blas_raw_srotg, view_rotg = tarn_blas_srotg;
-  static constexpr auto rot = tarn_blas_raw_srot, view_rot = tarn_blas_srot;
-  static constexpr auto rotmg = tarn_blas_raw_srotmg, view_rotmg = tarn_blas_srotmg;
-  static constexpr auto rotm = tarn_blas_raw_srotm, view_rotm = tarn_blas_srotm;
+  static constexpr auto rotg = tarn_blas_raw_srotg;
+  static constexpr auto view_rotg = tarn_blas_srotg;
+  static constexpr auto rot = tarn_blas_raw_srot;
+  static constexpr auto view_rot = tarn_blas_srot;
+  static constexpr auto rotmg = tarn_blas_raw_srotmg;
+  static constexpr auto view_rotmg = tarn_blas_srotmg;
+  static constexpr auto rotm = tarn_blas_raw_srotm;
+  static constexpr auto view_rotm = tarn_blas_srotm;
   static constexpr const char *ref_rotg = "cblas_srotg", *ref_rot = "cblas_srot", *ref_rotmg = "cblas_srotmg",
                               *ref_rotm = "cblas_srotm";
 };
 template <>
 struct api<double> {
   using V = tarn_vec_d;
-  static constexpr auto rotg = tarn_blas_raw_drotg, view_rotg = tarn_blas_drotg;
-  static constexpr auto rot = tarn_blas_raw_drot, view_rot = tarn_blas_drot;
-  static constexpr auto rotmg = tarn_blas_raw_drotmg, view_rotmg = tarn_blas_drotmg;
-  static constexpr auto rotm = tarn_blas_raw_drotm, view_rotm = tarn_blas_drotm;
+  static constexpr auto rotg = tarn_blas_raw_drotg;
+  static constexpr auto view_rotg = tarn_blas_drotg;
+  static constexpr auto rot = tarn_blas_raw_drot;
+  static constexpr auto view_rot = tarn_blas_drot;
+  static constexpr auto rotmg = tarn_blas_raw_drotmg;
+  static constexpr auto view_rotmg = tarn_blas_drotmg;
+  static constexpr auto rotm = tarn_blas_raw_drotm;
+  static constexpr auto view_rotm = tarn_blas_drotm;
   static constexpr const char *ref_rotg = "cblas_drotg", *ref_rot = "cblas_drot", *ref_rotmg = "cblas_drotmg",
                               *ref_rotm = "cblas_drotm";
 };
@@ -341,6 +360,213 @@ TYPED_TEST(Level1Rot, ModifiedConstructionRescalesRepeatedly) {
   R d1 = inf, d2 = 1, b1 = 1, P[5];
   api<R>::rotmg(&d1, &d2, &b1, 1, P);
   EXPECT_EQ(d1, inf);
+}
+
+// ---- rotmg on every combination of special values ----
+
+// The values every one of d1, d2, b1, b2 takes in the sweep, both signs of each: zero, the
+// smallest denormal, a tiny value whose square underflows, one, three, a huge value whose square
+// overflows, infinity and NaN.
+template <class R>
+std::vector<R> special_values() {
+  using L = std::numeric_limits<R>;
+  const R tiny = sizeof(R) == 4 ? R(1e-30) : R(1e-200), huge = sizeof(R) == 4 ? R(1e30) : R(1e200);
+  std::vector<R> v;
+  for (R m : {R(0), L::denorm_min(), tiny, R(1), R(3), huge, L::infinity(), L::quiet_NaN()}) {
+    v.push_back(m);
+    v.push_back(-m);
+  }
+  return v;
+}
+
+// One call's inputs and everything it can write; P starts as a sentinel.
+template <class R>
+struct rotmg_run {
+  R d1, d2, b1, b2, P[5];
+};
+
+// Runs rotmg (raw or view-level) on every input of `runs` in a child process, which writes the
+// results into memory shared with this one. Returns false, with the index of the input it was
+// working on, if the child does not finish before the deadline (or dies).
+template <class R>
+bool rotmg_in_child(rotmg_run<R> *runs, std::size_t count, bool view, std::size_t *stuck_at) {
+  const std::size_t bytes = count * sizeof(rotmg_run<R>) + sizeof(std::size_t);
+  void *shared = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) return false;
+  auto *progress = static_cast<volatile std::size_t *>(shared);
+  auto *out = reinterpret_cast<rotmg_run<R> *>(static_cast<char *>(shared) + sizeof(std::size_t));
+  std::memcpy(static_cast<void *>(out), runs, count * sizeof(rotmg_run<R>));
+  *progress = 0;
+  const pid_t child = fork();
+  if (child == 0) {
+    for (std::size_t i = 0; i < count; ++i) {
+      *progress = i;
+      rotmg_run<R> &r = out[i];
+      if (view) {
+        api<R>::view_rotmg(&r.d1, &r.d2, &r.b1, r.b2, r.P);
+      } else {
+        api<R>::rotmg(&r.d1, &r.d2, &r.b1, r.b2, r.P);
+      }
+    }
+    *progress = count;
+    _exit(0);
+  }
+  // A generous bound: the whole sweep takes milliseconds, also under the sanitizers.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int status = 0;
+  bool finished = false;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(child, &status, WNOHANG) == child) {
+      finished = WIFEXITED(status) && WEXITSTATUS(status) == 0 && *progress == count;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!finished && waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  *stuck_at = *progress;
+  if (finished) std::memcpy(static_cast<void *>(runs), out, count * sizeof(rotmg_run<R>));
+  munmap(shared, bytes);
+  return finished;
+}
+
+// Where the values the construction forms from these inputs fall, in long double (which holds
+// them all): the inputs, d1 b1, d2 b2, q1 = d1 b1^2, q2 = d2 b2^2, b1/b2, b2/b1, d1 b1/(d2 b2),
+// q1/q2 and their inverses; and, for the form that |q1| > |q2| selects, the entries of H and b1'
+// after the rescaling, which multiplies the first row and b1' by sqrt(d1 before / d1 after)
+// and the second row likewise with d2 (`out` gives the d's after).
+enum class rotmg_range { normal, underflows, overflows };
+template <class R>
+rotmg_range rotmg_classify(const rotmg_run<R> &in, const rotmg_run<R> &out) {
+  using L = long double;
+  const L d1 = in.d1, d2 = in.d2, b1 = in.b1, b2 = in.b2, p1 = d1 * b1, p2 = d2 * b2, q1 = p1 * b1,
+          q2 = p2 * b2;
+  std::vector<L> formed = {d1, d2, b1, b2, p1, p2, q1, q2};
+  if (b2 != 0) formed.push_back(b1 / b2);
+  if (b1 != 0) formed.push_back(b2 / b1);
+  if (p2 != 0) formed.insert(formed.end(), {p1 / p2, q1 / q2});
+  if (p1 != 0) formed.insert(formed.end(), {p2 / p1, q2 / q1});
+  if (p2 != 0 && q2 != 0) {
+    L row1[2], row2[2], d1_before, d2_before, b1_before;  // (h11, h12), (h21, h22)
+    if (std::fabs(q1) > std::fabs(q2)) {
+      const L u = 1 + q2 / q1;
+      row1[0] = 1, row1[1] = p2 / p1, row2[0] = -b2 / b1, row2[1] = 1;
+      d1_before = d1 / u, d2_before = d2 / u, b1_before = b1 * u;
+    } else {
+      const L u = 1 + q1 / q2;
+      row1[0] = p1 / p2, row1[1] = 1, row2[0] = -1, row2[1] = b1 / b2;
+      d1_before = d2 / u, d2_before = d1 / u, b1_before = b2 * u;
+    }
+    const L g1 = out.d1 != 0 ? std::sqrt(std::fabs(d1_before / L(out.d1))) : L(1);
+    const L g2 = out.d2 != 0 ? std::sqrt(std::fabs(d2_before / L(out.d2))) : L(1);
+    formed.insert(formed.end(), {d1_before, d2_before, row1[0] / g1, row1[1] / g1, b1_before / g1,
+                                 row2[0] / g2, row2[1] / g2});
+  }
+  rotmg_range range = rotmg_range::normal;
+  for (L v : formed) {
+    if (!(std::fabs(v) <= L(std::numeric_limits<R>::max()))) return rotmg_range::overflows;
+    if (v != 0 && std::fabs(v) < L(std::numeric_limits<R>::min())) range = rotmg_range::underflows;
+  }
+  return range;
+}
+
+// Checks one returned construction on finite inputs against what defines it: flag -2 changes
+// nothing and needs d2*b2 = 0; the zeroed result (flag -1, H = 0, d1 = d2 = b1 = 0) needs a
+// negative d1 or d2; d1', d2' lie within [4096^-2, 4096^2] unless zero; and, where nothing the
+// construction forms leaves R's normal range, H maps (b1, b2) to (b1', 0) with
+// d1' b1'^2 = d1 b1^2 + d2 b2^2 (in long double, relative to the terms). Where a product
+// underflows (d1 b1 to 0, say) the construction's quotients lose it, so only the other rules
+// apply; a non-finite result is allowed only where a quotient or product overflows (H cannot
+// hold it). Returns whether the full property was checked.
+template <class R>
+bool expect_rotmg_defined(const rotmg_run<R> &in, const rotmg_run<R> &out) {
+  using L = long double;
+  const rotmg_range range = rotmg_classify(in, out);
+  const R flag = out.P[0];
+  if (flag == R(-2)) {
+    EXPECT_EQ(in.d2 * in.b2, R(0));
+    EXPECT_TRUE(l1t::same_bits(in.d1, out.d1) && l1t::same_bits(in.d2, out.d2) &&
+                l1t::same_bits(in.b1, out.b1));
+    EXPECT_EQ(std::memcmp(in.P + 1, out.P + 1, 4 * sizeof(R)), 0);
+    return range == rotmg_range::normal;
+  }
+  EXPECT_TRUE(flag == R(-1) || flag == R(0) || flag == R(1)) << flag;
+  const auto H = full_h(out.P);
+  bool finite = std::isfinite(out.d1) && std::isfinite(out.d2) && std::isfinite(out.b1);
+  for (double h : H) finite = finite && std::isfinite(h);
+  if (!finite) {
+    EXPECT_EQ(range, rotmg_range::overflows) << "non-finite result from inputs in range";
+    return false;
+  }
+  if (H[0] == 0 && H[1] == 0 && H[2] == 0 && H[3] == 0) {
+    EXPECT_TRUE(in.d1 < 0 || in.d2 < 0) << "zeroed without a negative weight";
+    EXPECT_TRUE(out.d1 == 0 && out.d2 == 0 && out.b1 == 0);
+    return range == rotmg_range::normal;
+  }
+  EXPECT_GE(in.d1, R(0)) << "a negative d1 is always zeroed";
+  for (R d : {out.d1, out.d2}) {
+    if (d != 0) {
+      EXPECT_GT(std::fabs(d), R(0x1p-24));
+      EXPECT_LT(std::fabs(d), R(0x1p24));
+    }
+  }
+  if (range != rotmg_range::normal) return false;
+  const L tol = 64 * L(l1t::eps<R>());
+  const L b1 = in.b1, b2 = in.b2, b1out = out.b1;
+  const L t1 = L(H[2]) * b1, t2 = L(H[3]) * b2;
+  EXPECT_LE(std::fabs(t1 + t2), tol * (std::fabs(t1) + std::fabs(t2))) << "second component";
+  const L s1 = L(H[0]) * b1, s2 = L(H[1]) * b2;
+  EXPECT_LE(std::fabs(s1 + s2 - b1out), tol * (std::fabs(s1) + std::fabs(s2))) << "first component";
+  const L w1 = L(in.d1) * b1 * b1, w2 = L(in.d2) * b2 * b2, w = L(out.d1) * b1out * b1out;
+  EXPECT_LE(std::fabs(w - (w1 + w2)), tol * (std::fabs(w1) + std::fabs(w2))) << "weighted sum of squares";
+  return true;
+}
+
+TYPED_TEST(Level1Rot, ModifiedConstructionReturnsForEveryInput) {
+  using R = TypeParam;
+  // The inputs that once drove a negative d1 into the rescaling for ever: d2 b2^2 underflows
+  // to -0, which is the negative case.
+  const rotmg_run<R> found[] = {
+      {R(0.25), R(-1), R(0), sizeof(R) == 4 ? R(1e-30) : R(1e-200), {7, 7, 7, 7, 7}},
+      {R(0), R(-0.5), R(0), R(1e-30), {7, 7, 7, 7, 7}},
+  };
+  std::vector<rotmg_run<R>> runs(std::begin(found), std::end(found));
+  const auto values = special_values<R>();
+  for (R d1 : values)
+    for (R d2 : values)
+      for (R b1 : values)
+        for (R b2 : values) runs.push_back({d1, d2, b1, b2, {7, 7, 7, 7, 7}});
+
+  std::vector<rotmg_run<R>> raw = runs, view = runs;
+  std::size_t stuck = 0;
+  ASSERT_TRUE(rotmg_in_child(raw.data(), raw.size(), false, &stuck))
+      << "raw rotmg did not return for d1=" << runs[stuck].d1 << " d2=" << runs[stuck].d2
+      << " b1=" << runs[stuck].b1 << " b2=" << runs[stuck].b2;
+  ASSERT_TRUE(rotmg_in_child(view.data(), view.size(), true, &stuck))
+      << "view-level rotmg did not return for d1=" << runs[stuck].d1 << " d2=" << runs[stuck].d2
+      << " b1=" << runs[stuck].b1 << " b2=" << runs[stuck].b2;
+
+  int checked = 0, partly = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const auto &in = runs[i];
+    SCOPED_TRACE(testing::Message() << "d1=" << in.d1 << " d2=" << in.d2 << " b1=" << in.b1
+                                    << " b2=" << in.b2);
+    ASSERT_EQ(std::memcmp(&raw[i], &view[i], sizeof raw[i]), 0) << "raw and view-level differ";
+    if (std::isfinite(in.d1) && std::isfinite(in.d2) && std::isfinite(in.b1) && std::isfinite(in.b2)) {
+      ++(expect_rotmg_defined(in, raw[i]) ? checked : partly);
+    }
+    if (testing::Test::HasFailure()) break;
+  }
+  // 12^4 finite inputs and the two found ones.
+  EXPECT_EQ(checked + partly, 20738);
+  std::printf("rotmg sweep: %d finite inputs checked fully, %d outside the normal range\n", checked, partly);
+  // The two found inputs are zeroed: flag -1 with H = 0.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(raw[i].P[0], R(-1));
+    EXPECT_TRUE(raw[i].d1 == 0 && raw[i].d2 == 0 && raw[i].b1 == 0);
+  }
 }
 
 }  // namespace

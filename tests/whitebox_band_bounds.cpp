@@ -73,8 +73,8 @@ std::vector<std::pair<std::string, kernel_call<T>>> calls(std::size_t N, std::si
     for (CBLAS_TRANSPOSE tr : {CblasNoTrans, CblasTrans}) {
       const std::string tag = std::string(up == CblasUpper ? "u" : "l") + (tr == CblasNoTrans ? "n" : "t");
       // Products and solves in place: out starts as x.
-      auto in_place = [&x, N, w](auto f) {
-        return [&x, N, w, f](const R *A, int lda, R *o) {
+      auto in_place = [&x, N](auto f) {
+        return [&x, N, f](const R *A, int lda, R *o) {
           std::memcpy(o, x.data(), N * w * sizeof(R));
           f(A, lda, o);
         };

@@ -1,7 +1,8 @@
 // whitebox_level1_simd.cpp: the raw level-1 kernels give the bits of the portable templates under
 // every instruction set this machine can run (the vector bodies for unit increments, the templates
 // otherwise), for every length around the vector widths and sum blocks, every increment kind, data
-// full of NaN (with payloads), infinities, signed zeros and denormals, and touch nothing else.
+// full of NaN (of both signs, with payloads), infinities, signed zeros and denormals, and touch
+// nothing else. NaN results compare as NaN, whatever their sign and payload.
 #include <gtest/gtest.h>
 
 #include <cmath>

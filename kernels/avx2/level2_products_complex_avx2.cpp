@@ -8,7 +8,9 @@
 // (The intrinsics headers come first, outside the pragma.)
 #include <immintrin.h>
 
+#if !defined(__clang__)  // (clang, with contraction off, forms no fused operations here)
 #pragma GCC optimize("no-tree-vectorize")
+#endif
 
 #include "level2_products_bodies.hpp"
 #include "level2_products_ops.hpp"
