@@ -121,6 +121,7 @@ struct alignas(64) slot {
 
 slot g_slots[kSlots];
 std::atomic<int> g_started{0};
+std::atomic<std::uint64_t> g_team_runs{0};
 
 // The child of fork() has only the forking thread: every slot is empty and free again.
 void after_fork_in_child() {
@@ -259,6 +260,7 @@ team::~team() {
 }
 
 void team::run(member_fn fn, void *context) noexcept {
+  if (size_ > 1) g_team_runs.fetch_add(1, std::memory_order_relaxed);
   fn_ = fn;
   context_ = context;
   pending_.store(std::uint32_t(size_ - 1), std::memory_order_relaxed);
@@ -311,5 +313,6 @@ void team::sync() noexcept {
 }
 
 int started_workers() noexcept { return g_started.load(std::memory_order_relaxed); }
+std::uint64_t team_runs() noexcept { return g_team_runs.load(std::memory_order_relaxed); }
 
 }  // namespace tarn::threads

@@ -49,7 +49,9 @@ class team {
   std::atomic<int> sleepers_{0};
 };
 
-// Pool workers alive in this process (for tests: lazily started, rebuilt after fork()).
+// For tests: the pool's workers alive in this process (started lazily, none after fork()), and
+// how many team runs had more than one member.
 int started_workers() noexcept;
+std::uint64_t team_runs() noexcept;
 
 }  // namespace tarn::threads
