@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -47,7 +48,7 @@ void engine_cases(tarn::isa which) {
   ker.mc = 3 * ker.mr;
   ker.kc = 5;
   ker.nc = 2 * ker.nr;
-  const std::size_t M = 7 * ker.mr + 3, N = 5 * ker.nr + 1, K = 23, big = M > N ? M : N;
+  const std::size_t M = 7 * ker.mr + 3, N = 5 * ker.nr + 1, K = 23, big = std::max({M, N, K});
   // a, b: up to big x big (mirrored operands are square); c: any C up to big x big.
   const std::vector<R> a = random_reals<R>(big * big * w), b = random_reals<R>(big * big * w),
                        sq = random_reals<R>(big * big * w), c = random_reals<R>(big * big * w);
