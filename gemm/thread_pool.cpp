@@ -98,11 +98,36 @@ void futex_wake(std::atomic<std::uint32_t> *word, int count) {
   syscall(SYS_futex, reinterpret_cast<std::uint32_t *>(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
 }
 
-inline void cpu_relax() { __builtin_ia32_pause(); }
+// Polling, then sleeping. Wake-ups from a futex take up to a millisecond on virtual machines
+// whose idle CPUs the host deschedules, and a member that sleeps at one meeting point makes
+// the others wait for it at the next: so a waiting thread polls for about a millisecond, on
+// the clock, which covers the meetings within a call and a call that follows at once. After
+// the first few microseconds it polls between sched_yield() calls, so that on a machine with
+// more runnable threads than CPUs the members still working (ours or the neighbours') get
+// the CPU rather than the pollers. Idle workers then sleep and cost nothing.
+constexpr std::int64_t kSpinNanoseconds = 1000000;
+constexpr int kBusyPolls = 1 << 12;
 
-// Polls before sleeping: long enough to catch the next step of a running call or a call that
-// follows at once, short enough (well under a millisecond) that idle workers cost nothing.
-constexpr int kSpins = 1 << 12;
+std::int64_t now_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Polls done() until it holds or the time is up; returns its last value.
+template <class Done>
+bool spin_until(const Done &done) {
+  for (int i = 0; i < kBusyPolls; ++i) {
+    if (done()) return true;
+    asm volatile("" ::: "memory");
+  }
+  const std::int64_t end = now_ns() + kSpinNanoseconds;
+  for (;;) {
+    sched_yield();
+    if (done()) return true;
+    if (now_ns() >= end) return done();
+  }
+}
 
 // ---- The pool ----
 constexpr int kSlots = max_threads - 1;
@@ -147,11 +172,8 @@ void *worker_main(void *arg) {
   slot &s = g_slots[reinterpret_cast<std::intptr_t>(arg)];
   std::uint32_t seen = s.first_post;
   for (;;) {
-    std::uint32_t now = s.posts.load(std::memory_order_acquire);
-    for (int i = 0; now == seen && i < kSpins; ++i) {
-      cpu_relax();
-      now = s.posts.load(std::memory_order_acquire);
-    }
+    std::uint32_t now = seen;
+    spin_until([&] { return (now = s.posts.load(std::memory_order_acquire)) != seen; });
     while (now == seen) {
       s.sleeping.store(1, std::memory_order_seq_cst);
       if (s.posts.load(std::memory_order_seq_cst) == seen) futex_wait(&s.posts, seen);
@@ -273,11 +295,8 @@ void team::run(member_fn fn, void *context) noexcept {
     if (s.sleeping.load(std::memory_order_seq_cst) != 0) futex_wake(&s.posts, 1);
   }
   fn(context, 0);
-  std::uint32_t left = pending_.load(std::memory_order_acquire);
-  for (int i = 0; left != 0 && i < kSpins; ++i) {
-    cpu_relax();
-    left = pending_.load(std::memory_order_acquire);
-  }
+  std::uint32_t left = 0;
+  spin_until([&] { return (left = pending_.load(std::memory_order_acquire)) == 0; });
   while (left != 0) {
     const std::uint32_t with_bit =
         pending_.fetch_or(kCallerAsleep, std::memory_order_acq_rel) | kCallerAsleep;
@@ -303,10 +322,7 @@ void team::sync() noexcept {
     if (sleepers_.load(std::memory_order_seq_cst) != 0) futex_wake(&generation_, INT_MAX);
     return;
   }
-  for (int i = 0; i < kSpins; ++i) {
-    if (generation_.load(std::memory_order_acquire) != gen) return;
-    cpu_relax();
-  }
+  if (spin_until([&] { return generation_.load(std::memory_order_acquire) != gen; })) return;
   sleepers_.fetch_add(1, std::memory_order_seq_cst);
   while (generation_.load(std::memory_order_seq_cst) == gen) futex_wait(&generation_, gen);
   sleepers_.fetch_sub(1, std::memory_order_relaxed);
