@@ -308,24 +308,31 @@ class pack_buffer {
   bool owned_ = false;
 };
 
-// The packed blocks of one engine pass in one buffer: an mc x kc block of op(A) and, for each
-// of `members` threads, a kc x nc block of op(B), each rounded up to whole micro-panels (and
-// the B blocks of a team to whole pages, so that no two threads write one cache line); a() is
-// null if no buffer can be had.
+// The packed blocks of one engine pass in one buffer: `a_copies` mc x kc blocks of op(A) and,
+// for each of `members` threads, a kc x nc block of op(B), each rounded up to whole
+// micro-panels (and the blocks of a team to whole pages, so that no two threads write one
+// cache line); a() is null if no buffer can be had.
 template <class T>
 class packed_blocks {
  public:
-  packed_blocks(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t kc, int members = 1)
-      : a_reals_(round_up(round_up(min_size(ker.mc, M), ker.mr) * kc * width<T>, 64)),
-        b_reals_(round_up(round_up(min_size(ker.nc, N), ker.nr) * kc * width<T>,
-                          members > 1 ? buffer_alignment / sizeof(real_t<T>) : 64)),
-        buffer_((a_reals_ + b_reals_ * std::size_t(members)) * sizeof(real_t<T>)) {}
-  real_t<T> *a() const { return static_cast<real_t<T> *>(buffer_.get()); }
-  real_t<T> *b(int member = 0) const { return a() + a_reals_ + b_reals_ * std::size_t(member); }
+  packed_blocks(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t kc, int members = 1,
+                int a_copies = 1)
+      : a_reals_(round_up(round_up(min_size(ker.mc, M), ker.mr) * kc * width<T>, align_for(members))),
+        b_reals_(round_up(round_up(min_size(ker.nc, N), ker.nr) * kc * width<T>, align_for(members))),
+        a_copies_(std::size_t(a_copies)),
+        buffer_((a_reals_ * a_copies_ + b_reals_ * std::size_t(members)) * sizeof(real_t<T>)) {}
+  real_t<T> *a(int copy = 0) const {
+    return static_cast<real_t<T> *>(buffer_.get()) + a_reals_ * std::size_t(copy);
+  }
+  real_t<T> *b(int member = 0) const { return a() + a_reals_ * a_copies_ + b_reals_ * std::size_t(member); }
 
  private:
+  static std::size_t align_for(int members) {
+    return members > 1 ? buffer_alignment / sizeof(real_t<T>) : 64;
+  }
   std::size_t a_reals_;
   std::size_t b_reals_;
+  std::size_t a_copies_;
   pack_buffer buffer_;
 };
 
@@ -527,9 +534,13 @@ void gemm_member(const gemm_job<T> &job, int me) {
   const operand<T> &A = job.A, &B = job.B;
   const region which = job.which;
   const std::size_t M = job.M, N = job.N, K = job.K, MR = ker.mr, NR = ker.nr;
-  R *const Ap = job.blocks.a();
   R *const Bp = job.blocks.b(me);
   const std::size_t col_tiles = (N + NR - 1) / NR;
+  // A team packs the A blocks of consecutive steps into two buffers in turn: a member packs
+  // the block of step s + 1 once all have met after packing that of step s, hence after all
+  // finished computing step s - 1, the last user of that buffer. A member's tiles stay the same
+  // through the steps of a block row, so no other meeting is needed.
+  std::size_t step = 0;
   for (std::size_t i0 = 0; i0 < M; i0 += ker.mc) {
     const std::size_t mc = min_size(ker.mc, M - i0), row_tiles = (mc + MR - 1) / MR;
     // This member's tiles of every step of this block row.
@@ -553,10 +564,11 @@ void gemm_member(const gemm_job<T> &job, int me) {
     const std::size_t panels = row_tiles, pa = panels * std::size_t(me) / std::size_t(job.members),
                       pb = panels * std::size_t(me + 1) / std::size_t(job.members);
     const std::size_t a0 = pa * MR, a1 = min_size(mc, pb * MR);
-    for (std::size_t p0 = 0; p0 < K; p0 += ker.kc) {
+    for (std::size_t p0 = 0; p0 < K; p0 += ker.kc, ++step) {
       const std::size_t kc = min_size(ker.kc, K - p0);
       // The first block of the depth applies beta; the later ones accumulate.
       const T beta_k = p0 == 0 ? job.beta : one<T>();
+      R *const Ap = job.blocks.a(job.members > 1 ? int(step % 2) : 0);
       if (a0 < a1) {
         if (A.tri == stored::full) {
           pack<T>(a1 - a0, kc, A.p + (std::ptrdiff_t(i0 + a0) * A.rs + std::ptrdiff_t(p0) * A.cs) * w, A.rs,
@@ -593,7 +605,6 @@ void gemm_member(const gemm_job<T> &job, int me) {
           }
         }
       }
-      job.sync();
     }
   }
 }
@@ -607,7 +618,7 @@ void packed(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, 
   if (const int want = members_for(madds); want > 1) {
     threads::team tm(want);
     if (tm.size() > 1) {
-      const packed_blocks<T> blocks(ker, M, N, kc, tm.size());
+      const packed_blocks<T> blocks(ker, M, N, kc, tm.size(), 2);
       if (blocks.a() != nullptr) {
         const gemm_job<T> job{ker, M, N, K, alpha, beta, A, B, C, rsc, csc, which, blocks, tm.size(), &tm};
         tm.run([](void *j, int me) { gemm_member<T>(*static_cast<const gemm_job<T> *>(j), me); },

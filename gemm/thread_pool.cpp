@@ -102,11 +102,11 @@ void futex_wake(std::atomic<std::uint32_t> *word, int count) {
 // whose idle CPUs the host deschedules, and a member that sleeps at one meeting point makes
 // the others wait for it at the next: so a waiting thread polls for about a millisecond, on
 // the clock, which covers the meetings within a call and a call that follows at once. After
-// the first few microseconds it polls between sched_yield() calls, so that on a machine with
+// the first 30 microseconds it polls between sched_yield() calls, so that on a machine with
 // more runnable threads than CPUs the members still working (ours or the neighbours') get
 // the CPU rather than the pollers. Idle workers then sleep and cost nothing.
 constexpr std::int64_t kSpinNanoseconds = 1000000;
-constexpr int kBusyPolls = 1 << 12;
+constexpr std::int64_t kBusyNanoseconds = 30000;
 
 std::int64_t now_ns() {
   timespec ts{};
@@ -117,15 +117,19 @@ std::int64_t now_ns() {
 // Polls done() until it holds or the time is up; returns its last value.
 template <class Done>
 bool spin_until(const Done &done) {
-  for (int i = 0; i < kBusyPolls; ++i) {
-    if (done()) return true;
-    asm volatile("" ::: "memory");
+  if (done()) return true;
+  const std::int64_t start = now_ns();
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (done()) return true;
+      asm volatile("" ::: "memory");
+    }
+    if (now_ns() - start >= kBusyNanoseconds) break;
   }
-  const std::int64_t end = now_ns() + kSpinNanoseconds;
   for (;;) {
     sched_yield();
     if (done()) return true;
-    if (now_ns() >= end) return done();
+    if (now_ns() - start >= kSpinNanoseconds) return done();
   }
 }
 
