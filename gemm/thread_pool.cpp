@@ -164,7 +164,18 @@ void after_fork_in_child() {
   g_started.store(0, std::memory_order_relaxed);
 }
 
-std::once_flag g_atfork_once;
+std::once_flag g_first_worker_once;
+
+// Once workers run our code, the library must stay loaded: a program that dlopen()s the BLAS
+// and later dlclose()s it would otherwise unmap the code under them. The library takes a
+// reference to itself that cannot be dropped (RTLD_NODELETE). Then the child side of fork() is
+// registered.
+void before_first_worker() {
+  Dl_info self{};
+  if (dladdr(reinterpret_cast<void *>(&before_first_worker), &self) != 0 && self.dli_fname != nullptr)
+    dlopen(self.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+  pthread_atfork(nullptr, nullptr, after_fork_in_child);
+}
 
 }  // namespace
 
@@ -192,7 +203,7 @@ void *worker_main(void *arg) {
 
 // Starts the thread of a slot this caller has claimed; false if the system refuses.
 bool start_worker(int k) {
-  std::call_once(g_atfork_once, [] { pthread_atfork(nullptr, nullptr, after_fork_in_child); });
+  std::call_once(g_first_worker_once, before_first_worker);
   slot &s = g_slots[k];
   s.first_post = s.posts.load(std::memory_order_relaxed);
   pthread_attr_t attr;
