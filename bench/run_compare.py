@@ -68,10 +68,11 @@ def find_exe(name):
 
 def plan_runs(args):
     if args.threads:
-        # Level 3 on several threads: ours and the peers at each count, in one process; BLIS again
-        # with its skx kernels forced.
+        # Level 3 on several threads: ours and OpenBLAS at each count in one process, then BLIS
+        # with its skx kernels forced (left to itself it picks its generic kernels on some
+        # virtual machines, far too slow for orders of thousands).
         env = {"TARNBENCH_THREADS": args.threads}
-        runs = [Run("threads", args.bench_threads, "ours,openblas,blis", env, {})]
+        runs = [Run("threads", args.bench_threads, "ours,openblas", env, {})]
         if not args.no_blis_skx:
             runs.append(Run("blis-skx", args.bench_threads, "blis", dict(env, BLIS_ARCH_TYPE=BLIS_ARCH_SKX),
                             {"blis": "blis-skx"}))
