@@ -398,9 +398,9 @@ void region_tile(region which, std::size_t i, std::size_t m, std::size_t j, std:
 // ---- Work sharing ----
 // A call on several threads runs the loops of the single-threaded engine on every member of a
 // team, in step: per block of op(A) (rows i0, depth p0) the members pack their share of its
-// micro-panels into the one shared block, meet, compute their own part of the micro-tiles of
-// that step, and meet again before the block is overwritten. Each member packs the op(B)
-// micro-panels of its own columns into its own block. The micro-tiles are those of the
+// micro-panels into a shared block, meet, and compute their own part of the micro-tiles of
+// that step (the blocks of consecutive steps alternate between two buffers: see gemm_member).
+// Each member packs the op(B) micro-panels of its own columns into its own block. The micro-tiles are those of the
 // single-threaded engine (a member's columns and rows start on tile boundaries) and every tile
 // is computed by one member over the same depth blocks in the same order, so the result has
 // the same bits for every thread count.

@@ -102,11 +102,11 @@ void futex_wake(std::atomic<std::uint32_t> *word, int count) {
 // whose idle CPUs the host deschedules, and a member that sleeps at one meeting point makes
 // the others wait for it at the next: so a waiting thread polls for about a millisecond, on
 // the clock, which covers the meetings within a call and a call that follows at once. After
-// the first 30 microseconds it polls between sched_yield() calls, so that on a machine with
+// the first 300 microseconds it polls between sched_yield() calls, so that on a machine with
 // more runnable threads than CPUs the members still working (ours or the neighbours') get
 // the CPU rather than the pollers. Idle workers then sleep and cost nothing.
 constexpr std::int64_t kSpinNanoseconds = 1000000;
-constexpr std::int64_t kBusyNanoseconds = 30000;
+constexpr std::int64_t kBusyNanoseconds = 300000;
 
 std::int64_t now_ns() {
   timespec ts{};
