@@ -422,13 +422,14 @@ struct tile_share {
 };
 
 // Equal shares of a grid of row_tiles x col_tiles among `members`: a grid of pr x pc groups
-// with the fewest tiles in the largest group, columns preferred (a row group packs again the
-// op(B) panels of its columns).
+// with the least work in the largest group. Every row group packs the op(B) panels of its
+// columns again, which costs about one micro-tile per panel (an element packed takes about
+// the time of MR multiply-adds), so rows are split only when the columns are too few.
 tile_share grid_share(std::size_t row_tiles, std::size_t col_tiles, int members, int me) {
   std::size_t best_pr = 1, best_cost = std::size_t(-1);
   for (std::size_t pr = 1; pr <= std::size_t(members) && pr <= row_tiles; ++pr) {
     const std::size_t pc = std::size_t(members) / pr;
-    const std::size_t cost = (row_tiles + pr - 1) / pr * ((col_tiles + pc - 1) / pc);
+    const std::size_t cost = ((row_tiles + pr - 1) / pr + 1) * ((col_tiles + pc - 1) / pc);
     if (cost < best_cost) best_cost = cost, best_pr = pr;
   }
   const std::size_t pr = best_pr, pc = std::size_t(members) / pr, a = std::size_t(me) / pc,
