@@ -4,6 +4,8 @@
 #include "cpu.hpp"
 #include "rank_update.hpp"
 #include "tarnblas.h"
+#include "thread_budget.hpp"
+#include "thread_pool.hpp"
 
 namespace tarn {
 namespace {
@@ -14,10 +16,9 @@ namespace {
 // update. There is no quick return: alpha = 0 still rewrites A, so infinities and NaN in x or y
 // reach it.
 template <class T, bool Conj>
-void ger(std::size_t M, std::size_t N, T alpha, const real_t<T> *X, int incX, const real_t<T> *Y, int incY,
-         real_t<T> *A, int lda) {
+void ger_rows(std::size_t M, std::size_t N, T alpha, const real_t<T> *X, int incX, const real_t<T> *Y,
+              int incY, real_t<T> *A, int lda) {
   using R = real_t<T>;
-  if (M == 0 || N == 0) return;
   const auto &ops = update::row_ops_for<T>(active_isa());
   const auto row = Conj ? ops.rank1_conj : ops.rank1;
   const auto rows4 = Conj ? ops.rank1_conj_x4 : ops.rank1_x4;
@@ -36,6 +37,27 @@ void ger(std::size_t M, std::size_t N, T alpha, const real_t<T> *X, int incX, co
     const T t = alpha * x.load(i);
     update::for_runs(y, 0, N, [&](std::size_t j, std::size_t n, const R *ys) { row(n, t, ys, a.at(i, j)); });
   }
+}
+
+// Matrices of at least this many bytes are updated by several threads when the calling
+// thread's budget allows (the standard interfaces), each on its own rows (starting on a
+// multiple of four, so the rows go in the same groups) with the updates of one thread.
+constexpr std::size_t kThreadedBytes = std::size_t(4) << 20;
+
+template <class T, bool Conj>
+void ger(std::size_t M, std::size_t N, T alpha, const real_t<T> *X, int incX, const real_t<T> *Y, int incY,
+         real_t<T> *A, int lda) {
+  if (M == 0 || N == 0) return;
+  const int budget = threads::budget();
+  if (budget <= 1 || M * N * sizeof(T) < kThreadedBytes) {
+    ger_rows<T, Conj>(M, N, alpha, X, incX, Y, incY, A, lda);
+    return;
+  }
+  constexpr std::ptrdiff_t w = is_complex_v<T> ? 2 : 1;
+  threads::for_parts(budget, M, 64, [&](std::size_t lo, std::size_t hi) {
+    ger_rows<T, Conj>(hi - lo, N, alpha, X + std::ptrdiff_t(lo) * incX * w, incX, Y, incY,
+                      A + std::ptrdiff_t(lo) * std::ptrdiff_t(lda) * w, lda);
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace tarn::threads {
@@ -48,6 +49,33 @@ class team {
   std::atomic<std::uint32_t> generation_{0};  // barrier generation (futex word)
   std::atomic<int> sleepers_{0};
 };
+
+// Runs part(lo, hi) on contiguous parts of [0, count), each starting on a multiple of `align`,
+// on a team of up to `want` threads (the calling one included); part(0, count) on the calling
+// thread alone when want <= 1 or no worker is free.
+template <class Part>
+void for_parts(int want, std::size_t count, std::size_t align, const Part &part) {
+  const std::size_t units = (count + align - 1) / align;
+  if (want > 1 && units > 1) {
+    team t(units < std::size_t(want) ? int(units) : want);
+    if (t.size() > 1) {
+      struct context {
+        const Part *part;
+        std::size_t count, align, units, members;
+      } c{&part, count, align, units, std::size_t(t.size())};
+      t.run(
+          [](void *p, int me) {
+            const context &x = *static_cast<const context *>(p);
+            const std::size_t lo = x.units * std::size_t(me) / x.members * x.align,
+                              hi = x.units * std::size_t(me + 1) / x.members * x.align;
+            if (lo < x.count) (*x.part)(lo, hi < x.count ? hi : x.count);
+          },
+          &c);
+      return;
+    }
+  }
+  part(std::size_t(0), count);
+}
 
 // For tests: the pool's workers alive in this process (started lazily, none after fork()), and
 // how many team runs had more than one member.

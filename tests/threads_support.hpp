@@ -130,6 +130,27 @@ void trxm(bool solve, CBLAS_SIDE side, CBLAS_UPLO uplo, CBLAS_TRANSPOSE t, CBLAS
                                                           ldb));
 }
 
+template <class P, class R = typename P::real>
+void gemv(CBLAS_TRANSPOSE t, std::size_t m, std::size_t n, scal al, const R *a, int lda, const R *x, int incx,
+          scal be, R *y, int incy) {
+  const arg<P> p(al), q(be);
+  THRTEST_SDCZ(P, tarn_blas_raw_sgemv(t, m, n, p.real(), a, lda, x, incx, q.real(), y, incy),
+               tarn_blas_raw_dgemv(t, m, n, p.real(), a, lda, x, incx, q.real(), y, incy),
+               tarn_blas_raw_cgemv(t, m, n, p.ptr(), a, lda, x, incx, q.ptr(), y, incy),
+               tarn_blas_raw_zgemv(t, m, n, p.ptr(), a, lda, x, incx, q.ptr(), y, incy));
+}
+
+// ger, or with conj gerc (complex).
+template <class P, class R = typename P::real>
+void ger(bool conj, std::size_t m, std::size_t n, scal al, const R *x, int incx, const R *y, int incy, R *a,
+         int lda) {
+  const arg<P> p(al);
+  THRTEST_SDCZ(P, tarn_blas_raw_sger(m, n, p.real(), x, incx, y, incy, a, lda),
+               tarn_blas_raw_dger(m, n, p.real(), x, incx, y, incy, a, lda),
+               (conj ? tarn_blas_raw_cgerc : tarn_blas_raw_cgeru)(m, n, p.ptr(), x, incx, y, incy, a, lda),
+               (conj ? tarn_blas_raw_zgerc : tarn_blas_raw_zgeru)(m, n, p.ptr(), x, incx, y, incy, a, lda));
+}
+
 // `count` random reals in [-1, 1).
 template <class R>
 std::vector<R> random_reals(std::size_t count) {

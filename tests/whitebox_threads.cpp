@@ -256,6 +256,53 @@ TEST(ThreadsLevel3, EveryOperationSameBitsForEveryCount) {
   every_operation<Z>();
 }
 
+// ---- Level 2 from 4 MiB of matrix: gemv and ger split by rows (columns of A for a transposed
+// gemv) ----
+// A matrix of a little over 4 MiB with rows / columns not a multiple of the parts' alignment.
+template <class P>
+void level2_cases() {
+  using R = typename P::real;
+  const std::size_t elem = sizeof(R) * P::w, m = 1000 + 37, n = ((std::size_t(4) << 20) / elem) / m + 29;
+  const int lda = int(n + 3);
+  const std::vector<R> a = random_reals<R>(m * std::size_t(lda) * P::w),
+                       x = random_reals<R>(3 * (m > n ? m : n) * P::w),
+                       y = random_reals<R>(3 * (m > n ? m : n) * P::w);
+  for (CBLAS_TRANSPOSE t : kTrans) {
+    for (int inc : {1, -2, 3}) {
+      const std::size_t ylen = t == CblasNoTrans ? m : n, xlen = t == CblasNoTrans ? n : m;
+      const std::size_t reach = (ylen - 1) * std::size_t(inc < 0 ? -inc : inc);
+      // Element 0 of a vector with a negative increment is its highest address.
+      const std::size_t y0 = inc < 0 ? reach * P::w : 0, x0 = inc < 0 ? (xlen - 1) * 2 * P::w : 0;
+      std::vector<R> y_init(y.begin(), y.begin() + std::ptrdiff_t((reach + 1) * P::w));
+      expect_same_bits_for_every_count<R>(
+          y_init,
+          [&](R *out) {
+            gemv<P>(t, m, n, {0.5, -1}, a.data(), lda, x.data() + x0, inc < 0 ? -2 : 1, {1.5, 0.5}, out + y0,
+                    inc);
+          },
+          "gemv " + std::to_string(t) + " inc " + std::to_string(inc));
+    }
+  }
+  for (bool conj : {false, true}) {
+    if (conj && !P::complex) continue;
+    expect_same_bits_for_every_count<R>(
+        a,
+        [&](R *out) {
+          ger<P>(conj, m, n, {-0.75, 0.25}, x.data() + (m - 1) * 2 * P::w, -2, y.data(), 3, out, lda);
+        },
+        std::string(conj ? "gerc" : "ger"));
+  }
+}
+
+TEST(ThreadsLevel2, GemvAndGerSameBitsForEveryCount) {
+  const auto runs = tarn::threads::team_runs();
+  level2_cases<S>();
+  level2_cases<D>();
+  level2_cases<Cc>();
+  level2_cases<Z>();
+  EXPECT_GT(tarn::threads::team_runs(), runs);  // the large calls did run on teams
+}
+
 // The default threshold keeps a small product on the calling thread.
 TEST(ThreadsLevel3, SmallProductStaysOnTheCallingThread) {
   const std::size_t n = 64;
