@@ -29,10 +29,14 @@ void gemv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, T alpha, const ta
   }
   constexpr std::ptrdiff_t w = tarn::is_complex_v<T> ? 2 : 1;
   const bool by_rows = trans == CblasNoTrans;
+  // The selector goes to the parts as the integer it is: any value is valid here (every one but
+  // CblasNoTrans transposes), and a stored copy of an enumeration outside its enumerators is
+  // not a valid value of that type.
+  const int selector = trans;
   tarn::threads::for_parts(budget, by_rows ? M : N, 64, [&](std::size_t lo, std::size_t hi) {
     const std::ptrdiff_t off = std::ptrdiff_t(lo) * (by_rows ? std::ptrdiff_t(lda) : 1) * w;
-    op(trans, by_rows ? hi - lo : M, by_rows ? N : hi - lo, SIZE_MAX, SIZE_MAX, alpha, A + off, lda, X, incX,
-       beta, Y + std::ptrdiff_t(lo) * incY * w, incY);
+    op(static_cast<CBLAS_TRANSPOSE>(selector), by_rows ? hi - lo : M, by_rows ? N : hi - lo, SIZE_MAX,
+       SIZE_MAX, alpha, A + off, lda, X, incX, beta, Y + std::ptrdiff_t(lo) * incY * w, incY);
   });
 }
 
