@@ -480,4 +480,57 @@ TYPED_TEST(StandardTriangularSolveRange, MatchesReferenceNearOverflowAndUnderflo
           }
 }
 
+// A complex value for the exact quotients: parts of either sign with magnitudes spread over the
+// whole range (so that quotients overflow and underflow too), sometimes a zero part or parts of
+// equal magnitude (Smith's branch on |re| < |im|); never both parts zero.
+template <class R>
+void wide_value(R *v, bool divisor) {
+  const int top = std::numeric_limits<R>::max_exponent10 - 1;
+  auto part = [&] {
+    return (uniform_int(0, 1) ? R(1) : R(-1)) * uniform<R>(1, 10) *
+           std::pow(R(10), R(uniform_int(-top, top - 1)));
+  };
+  v[0] = part();
+  v[1] = part();
+  const int shape = uniform_int(0, 9);
+  if (divisor && shape == 0) v[0] = 0;
+  if (divisor && shape == 1) v[1] = 0;
+  if (shape == 2) v[1] = uniform_int(0, 1) ? v[0] : -v[0];
+}
+
+// Order 1: the solve is one quotient, which the reference forms by Smith's method as its
+// compiler builds a complex division, so ours must give its bits exactly (with x nonzero: the
+// reference skips a zero element of the untransposed solves). Quotients that overflow or
+// underflow are among them.
+TYPED_TEST(StandardTriangularSolveRange, OrderOneIsTheReferenceQuotientBitForBit) {
+  using P = TypeParam;
+  using R = R_t<P>;
+  for (int rep = 0; rep < 300; ++rep)
+    for (storage s : {storage::full, storage::band, storage::packed})
+      for (iface in : {iface::fortran, iface::col, iface::row})
+        for (char trans : {'N', 'T', 'C'}) {
+          const call c{in, s, true, rep % 2 ? 'U' : 'L', trans, 'N', 1, 0, 1, rep % 3 ? 1 : -2};
+          R a[2], x[2], x_ref[2];
+          wide_value(a, true);
+          wide_value(x, false);
+          std::copy(x, x + 2, x_ref);
+          run<P>(c, a, x, false);
+          run<P>(c, a, x_ref, true);
+          // Row-major 'C': the reference conjugates x around its untransposed solve, conj(conj(x) / a),
+          // where ours divides by conj(a): the same quotient but for the sign of a part that
+          // cancels to zero.
+          const bool bits = !(in == iface::row && trans == 'C');
+          auto same = [&](R u, R v) {
+            return bits ? same_bits(u, v) : u == v || (std::isnan(u) && std::isnan(v));
+          };
+          EXPECT_TRUE(same(x[0], x_ref[0]) && same(x[1], x_ref[1]))
+              << fortran_name<P>(c.s, true)
+              << (in == iface::row   ? " row"
+                  : in == iface::col ? " col"
+                                     : " fortran")
+              << " trans " << trans << " (" << x_ref[0] << ", " << x_ref[1] << ") vs ours (" << x[0] << ", "
+              << x[1] << "), a = (" << a[0] << ", " << a[1] << ")";
+        }
+}
+
 }  // namespace

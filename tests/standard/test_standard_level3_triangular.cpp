@@ -4,6 +4,8 @@
 // leading dimensions with guards, the unread triangle of A (and a unit diagonal) holding NaN, the
 // solves on well-conditioned triangles; alpha = 0 assigning B := 0 over NaN in A and B; a table
 // of bad calls, each reported as the reference reports it and touching nothing.
+#include <cmath>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -316,6 +318,52 @@ TYPED_TEST(StandardTrsmRange, MatchesReferenceNearOverflowAndUnderflow) {
               const blas_int m = side == 'L' ? order : other, n = side == 'L' ? other : order;
               compare_trsm_scaled<P>(f, side, uplo, trans, m, n, rep % 3 == 1 ? 2 : 0, sc);
             }
+}
+
+// A complex value for the exact quotients: parts of either sign with magnitudes spread over the
+// whole range, sometimes a zero part of the divisor or parts of equal magnitude (Smith's branch
+// on |re| < |im|); never zero.
+template <class R>
+void wide_value(R &re, R &im, bool divisor) {
+  const int top = std::numeric_limits<R>::max_exponent10 - 1;
+  auto part = [&] {
+    return (uniform_int(0, 1) ? R(1) : R(-1)) * uniform<R>(1, 10) *
+           std::pow(R(10), R(uniform_int(-top, top - 1)));
+  };
+  re = part();
+  im = part();
+  const int shape = uniform_int(0, 9);
+  if (divisor && shape == 0) re = 0;
+  if (divisor && shape == 1) im = 0;
+  if (shape == 2) im = uniform_int(0, 1) ? re : -re;
+}
+
+// A left-side solve of order 1 with alpha = 1 is one quotient per column, which the reference
+// forms by Smith's method as its compiler builds a complex division: ours must give its bits
+// (B nonzero: the reference skips zero elements). Right-side solves are left out: there the
+// reference multiplies by the reciprocal of the diagonal, and a row-major CBLAS call is one.
+TYPED_TEST(StandardTrsmRange, OrderOneLeftIsTheReferenceQuotientBitForBit) {
+  using P = TypeParam;
+  using R = R_t<P>;
+  for (int rep = 0; rep < 200; ++rep)
+    for (iface f : {iface::fortran, iface::cblas_col})
+      for (char trans : {'N', 'T', 'C'}) {
+        const blas_int n = uniform_int(1, 8);
+        dense<P> a(1, 1, false, 0), b(1, n, false, pad());
+        wide_value(a.re(0, 0), a.im(0, 0), true);
+        for (blas_int j = 0; j < n; ++j) wide_value(b.re(0, j), b.im(0, j), false);
+        dense<P> b_ref = b;
+        const char uplo = rep % 2 ? 'U' : 'L';
+        call_tri<P, true>(true, f, 0, 'L', uplo, trans, 'N', 1, n, alpha_of<P>(0), a.data(), a.ld, b.data(),
+                          b.ld);
+        call_tri<P, true>(false, f, 0, 'L', uplo, trans, 'N', 1, n, alpha_of<P>(0), a.data(), a.ld,
+                          b_ref.data(), b_ref.ld);
+        for (std::size_t q = 0; q < b.buf.size(); ++q)
+          ASSERT_TRUE(same_bits(b.buf[q], b_ref.buf[q]))
+              << iface_name(f) << " trans " << trans << " real " << q << ": " << b.buf[q]
+              << " vs the reference's " << b_ref.buf[q] << ", a = (" << a.re(0, 0) << ", " << a.im(0, 0)
+              << ")";
+      }
 }
 
 }  // namespace
