@@ -344,7 +344,6 @@ void wide_value(R &re, R &im, bool divisor) {
 // reference multiplies by the reciprocal of the diagonal, and a row-major CBLAS call is one.
 TYPED_TEST(StandardTrsmRange, OrderOneLeftIsTheReferenceQuotientBitForBit) {
   using P = TypeParam;
-  using R = R_t<P>;
   for (int rep = 0; rep < 200; ++rep)
     for (iface f : {iface::fortran, iface::cblas_col})
       for (char trans : {'N', 'T', 'C'}) {
