@@ -6,7 +6,7 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 packages=(build-essential cmake pkg-config libgtest-dev libblas3 libblas-dev)
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libbenchmark-dev libopenblas0-pthread libblis4-pthread python3 python3-matplotlib)
+  packages+=(libbenchmark-dev libopenblas0-pthread libblis4-pthread libxsmm-dev python3 python3-matplotlib)
 fi
 missing=()
 for p in "${packages[@]}"; do
