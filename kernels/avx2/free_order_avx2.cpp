@@ -1,0 +1,90 @@
+// free_order_avx2.cpp: the free-order kernels (free_order_simd.hpp) for AVX2, as the table of
+// that instruction set: 32-byte registers, masked loads for the last register of a sum.
+#include <immintrin.h>
+
+#include "kernels/free_order_simd.hpp"
+
+namespace {
+
+struct fo_ymm_d {
+  using real = double;
+  using reg = __m256d;
+  static constexpr int width = 4;
+  static __m256i first(int count) {
+    return _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), _mm256_setr_epi64x(0, 1, 2, 3));
+  }
+  static reg zero() { return _mm256_setzero_pd(); }
+  static reg load(const double *p) { return _mm256_loadu_pd(p); }
+  static reg load_n(const double *p, int count) { return _mm256_maskload_pd(p, first(count)); }
+  static void store(double *p, reg x) { _mm256_storeu_pd(p, x); }
+  static void store_n(double *p, reg x, int count) { _mm256_maskstore_pd(p, first(count), x); }
+  static reg bcast(double v) { return _mm256_set1_pd(v); }
+  static reg add(reg a, reg b) { return _mm256_add_pd(a, b); }
+  static reg sub(reg a, reg b) { return _mm256_sub_pd(a, b); }
+  static reg mul(reg a, reg b) { return _mm256_mul_pd(a, b); }
+  static reg abs(reg a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+  static reg max(reg a, reg b) { return _mm256_max_pd(a, b); }
+  static reg neg(reg a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
+  static reg swap(reg x) { return _mm256_permute_pd(x, 0x5); }
+  static reg addsub(reg a, reg b) { return _mm256_addsub_pd(a, b); }
+  static reg load_widen(const float *p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+  static reg load_widen_n(const float *p, int count) {
+    const __m128i m = _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_setr_epi32(0, 1, 2, 3));
+    return _mm256_cvtps_pd(_mm_maskload_ps(p, m));
+  }
+};
+
+struct fo_ymm_s {
+  using real = float;
+  using reg = __m256;
+  static constexpr int width = 8;
+  static __m256i first(int count) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  }
+  static reg zero() { return _mm256_setzero_ps(); }
+  static reg load(const float *p) { return _mm256_loadu_ps(p); }
+  static reg load_n(const float *p, int count) { return _mm256_maskload_ps(p, first(count)); }
+  static void store(float *p, reg x) { _mm256_storeu_ps(p, x); }
+  static void store_n(float *p, reg x, int count) { _mm256_maskstore_ps(p, first(count), x); }
+  static reg bcast(float v) { return _mm256_set1_ps(v); }
+  static reg add(reg a, reg b) { return _mm256_add_ps(a, b); }
+  static reg sub(reg a, reg b) { return _mm256_sub_ps(a, b); }
+  static reg mul(reg a, reg b) { return _mm256_mul_ps(a, b); }
+  static reg abs(reg a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
+  static reg max(reg a, reg b) { return _mm256_max_ps(a, b); }
+  static reg neg(reg a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
+  static reg swap(reg x) { return _mm256_permute_ps(x, 0xb1); }
+  static reg addsub(reg a, reg b) { return _mm256_addsub_ps(a, b); }
+};
+
+using vs = free_order_vec<fo_ymm_s>;
+using vd = free_order_vec<fo_ymm_d>;
+
+void dsumsq(std::size_t n, const double *x, double *sum, double *amax) { vd::sumsq(n, x, sum, amax); }
+void cdot(std::size_t n, const float *x, const float *y, bool conj, float *out) {
+  vs::cdot(n, x, y, conj, out);
+}
+void zdot(std::size_t n, const double *x, const double *y, bool conj, double *out) {
+  vd::cdot(n, x, y, conj, out);
+}
+
+}  // namespace
+
+namespace tarn::free_order {
+
+const table table_avx2 = {vs::dot,
+                          vd::dot,
+                          vd::dsdot,
+                          cdot,
+                          zdot,
+                          vs::asum,
+                          vd::asum,
+                          vd::ssumsq,
+                          dsumsq,
+                          vd::sumsq_scaled,
+                          free_order_solve<fo_ymm_s, false, 2>::run,
+                          free_order_solve<fo_ymm_d, false, 2>::run,
+                          free_order_solve<fo_ymm_s, true, 1>::run,
+                          free_order_solve<fo_ymm_d, true, 1>::run};
+
+}  // namespace tarn::free_order

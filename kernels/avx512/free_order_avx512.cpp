@@ -1,0 +1,91 @@
+// free_order_avx512.cpp: the free-order kernels (free_order_simd.hpp) for AVX-512, as the table
+// of that instruction set: 64-byte registers, masked loads for the last register of a sum.
+#include <immintrin.h>
+
+#include "kernels/free_order_simd.hpp"
+
+namespace {
+
+struct fo_zmm_d {
+  using real = double;
+  using reg = __m512d;
+  static constexpr int width = 8;
+  static __mmask8 first(int count) { return __mmask8((1u << count) - 1); }
+  static reg zero() { return _mm512_setzero_pd(); }
+  static reg load(const double *p) { return _mm512_loadu_pd(p); }
+  static reg load_n(const double *p, int count) { return _mm512_maskz_loadu_pd(first(count), p); }
+  static void store(double *p, reg x) { _mm512_storeu_pd(p, x); }
+  static void store_n(double *p, reg x, int count) { _mm512_mask_storeu_pd(p, first(count), x); }
+  static reg bcast(double v) { return _mm512_set1_pd(v); }
+  static reg add(reg a, reg b) { return _mm512_add_pd(a, b); }
+  static reg sub(reg a, reg b) { return _mm512_sub_pd(a, b); }
+  static reg mul(reg a, reg b) { return _mm512_mul_pd(a, b); }
+  static reg abs(reg a) { return _mm512_abs_pd(a); }
+  static reg max(reg a, reg b) { return _mm512_maskz_max_pd(0xFF, a, b); }
+  static reg neg(reg a) {
+    return _mm512_castsi512_pd(
+        _mm512_xor_si512(_mm512_castpd_si512(a), _mm512_castpd_si512(_mm512_set1_pd(-0.0))));
+  }
+  static reg swap(reg x) { return _mm512_shuffle_pd(x, x, 0x55); }
+  static reg addsub(reg a, reg b) { return _mm512_mask_add_pd(_mm512_sub_pd(a, b), 0xAA, a, b); }
+  static reg load_widen(const float *p) { return _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p)); }
+  static reg load_widen_n(const float *p, int count) {
+    return _mm512_maskz_cvtps_pd(0xFF, _mm256_maskz_loadu_ps(first(count), p));
+  }
+};
+
+struct fo_zmm_s {
+  using real = float;
+  using reg = __m512;
+  static constexpr int width = 16;
+  static __mmask16 first(int count) { return __mmask16((1u << count) - 1); }
+  static reg zero() { return _mm512_setzero_ps(); }
+  static reg load(const float *p) { return _mm512_loadu_ps(p); }
+  static reg load_n(const float *p, int count) { return _mm512_maskz_loadu_ps(first(count), p); }
+  static void store(float *p, reg x) { _mm512_storeu_ps(p, x); }
+  static void store_n(float *p, reg x, int count) { _mm512_mask_storeu_ps(p, first(count), x); }
+  static reg bcast(float v) { return _mm512_set1_ps(v); }
+  static reg add(reg a, reg b) { return _mm512_add_ps(a, b); }
+  static reg sub(reg a, reg b) { return _mm512_sub_ps(a, b); }
+  static reg mul(reg a, reg b) { return _mm512_mul_ps(a, b); }
+  static reg abs(reg a) { return _mm512_abs_ps(a); }
+  static reg max(reg a, reg b) { return _mm512_maskz_max_ps(0xFFFF, a, b); }
+  static reg neg(reg a) {
+    return _mm512_castsi512_ps(
+        _mm512_xor_si512(_mm512_castps_si512(a), _mm512_castps_si512(_mm512_set1_ps(-0.0f))));
+  }
+  static reg swap(reg x) { return _mm512_shuffle_ps(x, x, 0xb1); }
+  static reg addsub(reg a, reg b) { return _mm512_mask_add_ps(_mm512_sub_ps(a, b), 0xAAAA, a, b); }
+};
+
+using vs = free_order_vec<fo_zmm_s>;
+using vd = free_order_vec<fo_zmm_d>;
+
+void dsumsq(std::size_t n, const double *x, double *sum, double *amax) { vd::sumsq(n, x, sum, amax); }
+void cdot(std::size_t n, const float *x, const float *y, bool conj, float *out) {
+  vs::cdot(n, x, y, conj, out);
+}
+void zdot(std::size_t n, const double *x, const double *y, bool conj, double *out) {
+  vd::cdot(n, x, y, conj, out);
+}
+
+}  // namespace
+
+namespace tarn::free_order {
+
+const table table_avx512 = {vs::dot,
+                            vd::dot,
+                            vd::dsdot,
+                            cdot,
+                            zdot,
+                            vs::asum,
+                            vd::asum,
+                            vd::ssumsq,
+                            dsumsq,
+                            vd::sumsq_scaled,
+                            free_order_solve<fo_zmm_s, false, 4>::run,
+                            free_order_solve<fo_zmm_d, false, 4>::run,
+                            free_order_solve<fo_zmm_s, true, 2>::run,
+                            free_order_solve<fo_zmm_d, true, 2>::run};
+
+}  // namespace tarn::free_order
