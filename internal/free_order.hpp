@@ -59,7 +59,8 @@
 //   first takes the dot product of its part left of the block (lower) or right of it (upper)
 //   with the solved x as a lane sum (16 lanes for double, 32 for float reals, starting at the
 //   first column of that part; complex as the complex dots above), y = x_i - that sum, then
-//   y := y - M(i, j) x_j for the block's columns j in ascending order, x_i = y / M(i, i).
+//   y := y - M(i, j) x_j for the block's columns j in the order they were solved (ascending for
+//   lower, descending for upper), x_i = y / M(i, i).
 //   Complex products and quotients use the textbook formulas (triangular.hpp's divide).
 #pragma once
 

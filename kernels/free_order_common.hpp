@@ -17,6 +17,15 @@ namespace {
 using tarn::cplx;
 using tarn::free_order::solve_args;
 
+// The scalar parts of the solves are kept apart and out of reach of GCC's vectoriser: vectorising
+// a complex quotient, GCC 12 forms fused multiply-adds (vfmsubadd) even under -ffp-contract=off,
+// which would change the bits of the vector paths against the portable one.
+#if defined(__GNUC__) && !defined(__clang__)
+#define FREE_ORDER_SCALAR __attribute__((noinline, optimize("no-tree-vectorize")))
+#else
+#define FREE_ORDER_SCALAR __attribute__((noinline))
+#endif
+
 // Lanes of the level-1 sums (reals of data of this size), and of the row form's dot products.
 template <class R>
 constexpr int sum_lanes = sizeof(R) == 4 ? 64 : 32;
@@ -113,25 +122,26 @@ inline std::size_t line_end(const solve_args<R> &s, std::size_t l) {
 }
 
 // Row form, row i of the block [i0, i1): y = x_i - dot (the lane sum of its part outside the
-// block), then the terms of the block's columns in ascending order, then the quotient.
+// block), then the terms of the block's columns in the order of the solve (ascending for lower,
+// descending for upper), then the quotient.
 template <class T>
-inline void row_finish(const solve_args<tarn::real_t<T>> &s, std::size_t i, std::size_t i0, std::size_t i1,
-                       T dot) {
+FREE_ORDER_SCALAR void row_finish(const solve_args<tarn::real_t<T>> &s, std::size_t i, std::size_t i0,
+                                  std::size_t i1, T dot) {
   using R = tarn::real_t<T>;
   const R *row = s.m.line(i);
   R *xi = s.x + std::ptrdiff_t(i) * s.incx;
   T y = get<T>(xi) - dot;
   const std::size_t first = line_first(s, i), end = line_end(s, i);
-  std::size_t j = 0, j_end = 0;
-  if (s.lower) {
-    j = first > i0 ? first : i0;
-    j_end = i;
-  } else {
-    j = i + 1;
-    j_end = end < i1 ? end : i1;
-  }
-  for (; j < j_end; ++j)
+  // The block's columns towards the diagonal, so that the element solved last comes last and
+  // the earlier terms are subtracted while it is being solved.
+  const auto term = [&](std::size_t j) {
     y = y - melem<T>(row + std::ptrdiff_t(j) * s.m.step, s.conj) * get<T>(s.x + std::ptrdiff_t(j) * s.incx);
+  };
+  if (s.lower) {
+    for (std::size_t j = first > i0 ? first : i0; j < i; ++j) term(j);
+  } else {
+    for (std::size_t j = end < i1 ? end : i1; j-- > i + 1;) term(j);
+  }
   if (!s.unit) y = quotient(y, melem<T>(row + std::ptrdiff_t(i) * s.m.step, s.conj));
   put<T>(xi, y);
 }
@@ -139,7 +149,7 @@ inline void row_finish(const solve_args<tarn::real_t<T>> &s, std::size_t i, std:
 // Column form, column j: x_j := x_j / M(j, j), then x_i := x_i - M(i, j) x_j for the rows i of
 // [lo, hi) on the triangle's side (the caller clips the range to the band).
 template <class T>
-inline T column_pivot(const solve_args<tarn::real_t<T>> &s, std::size_t j) {
+FREE_ORDER_SCALAR T column_pivot(const solve_args<tarn::real_t<T>> &s, std::size_t j) {
   using R = tarn::real_t<T>;
   R *xj = s.x + std::ptrdiff_t(j) * s.incx;
   T v = get<T>(xj);
@@ -148,8 +158,8 @@ inline T column_pivot(const solve_args<tarn::real_t<T>> &s, std::size_t j) {
   return v;
 }
 template <class T>
-inline void column_update(const solve_args<tarn::real_t<T>> &s, std::size_t j, T xj, std::size_t lo,
-                          std::size_t hi) {
+FREE_ORDER_SCALAR void column_update(const solve_args<tarn::real_t<T>> &s, std::size_t j, T xj,
+                                     std::size_t lo, std::size_t hi) {
   using R = tarn::real_t<T>;
   const R *col = s.m.line(j);
   for (std::size_t i = lo; i < hi; ++i) {

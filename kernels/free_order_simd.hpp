@@ -8,7 +8,9 @@
 // V provides: real, reg, width, zero(), load(p), load_n(p, count) (the first count lanes, the
 // others zero), store(p, x), store_n(p, x, count), bcast(v), add, sub, mul, abs, max (of two
 // non-NaN values), and for complex data swap(x) (exchange the parts of each pair), addsub(a, b)
-// (a - b in even lanes, a + b in odd ones) and neg(x). The double type also has load_widen(p) and
+// (a - b in even lanes, a + b in odd ones) and neg(x); tree(x), the scalar tree over its lanes
+// (lane l += lane l + h for h = width/2, .., 1, the same pairs and operand order), and tree2(x,
+// out) that stops at h = 2 and gives lanes 0 and 1. The double type also has load_widen(p) and
 // load_widen_n(p, count): width floats converted to double.
 #pragma once
 
@@ -20,7 +22,8 @@ namespace {
 
 // f(q, offset, count) for register q of each block of L reals over [0, n): count = W for whole
 // registers, fewer for the last one (registers past the end are not called: their lanes would
-// only add zeros, which leaves a lane sum as it is, since no lane sum is ever -0).
+// only add zeros, which leaves a lane sum as it is, since no lane sum is ever -0). The tree that
+// follows is the portable one: complex_result and tree over W lanes after whole registers.
 template <int L, int W, class F>
 __attribute__((always_inline)) inline void blocks(std::size_t n, F f) {
   constexpr int Q = L / W;
@@ -29,10 +32,16 @@ __attribute__((always_inline)) inline void blocks(std::size_t n, F f) {
 #pragma GCC unroll 8
     for (int q = 0; q < Q; ++q) f(q, e + std::size_t(q * W), W);
   }
+  // The tail, with each register's index a constant (so the sums stay in registers).
+  const std::ptrdiff_t rest = std::ptrdiff_t(n - e);
+#pragma GCC unroll 16
   for (int q = 0; q < Q; ++q) {
-    const std::ptrdiff_t left = std::ptrdiff_t(n - e) - q * W;
-    if (left <= 0) break;
-    f(q, e + std::size_t(q * W), left >= W ? W : int(left));
+    const std::ptrdiff_t left = rest - q * W;
+    if (left >= W) {
+      f(q, e + std::size_t(q * W), W);
+    } else if (left > 0) {
+      f(q, e + std::size_t(q * W), int(left));
+    }
   }
 }
 
@@ -45,12 +54,29 @@ __attribute__((always_inline)) inline typename V::reg widen_part(const float *p,
   return count == V::width ? V::load_widen(p) : V::load_widen_n(p, count);
 }
 
+// The tree's steps with h >= W pair whole registers (lane l of register q + h/W goes onto lane
+// l of register q); the last register's W lanes then go through the scalar tree. `stop` is 1
+// for a full tree, 2 for the complex trees that keep two lanes.
 template <class V, int L>
-__attribute__((always_inline)) inline typename V::real lanes_tree(
-    const typename V::reg (&acc)[L / V::width]) {
-  alignas(64) typename V::real lanes[L];
-  for (int q = 0; q < L / V::width; ++q) V::store(lanes + q * V::width, acc[q]);
-  return tree<typename V::real, L>(lanes);
+__attribute__((always_inline)) inline typename V::reg fold_registers(typename V::reg *acc) {
+  constexpr int W = V::width;
+  for (int h = L / 2; h >= W; h /= 2) {
+    for (int q = 0; q < h / W; ++q) acc[q] = V::add(acc[q], acc[q + h / W]);
+  }
+  return acc[0];
+}
+template <class V, int L>
+__attribute__((always_inline)) inline typename V::real lanes_tree(typename V::reg *acc) {
+  return V::tree(fold_registers<V, L>(acc));
+}
+template <class V, int L>
+__attribute__((always_inline)) inline cplx<typename V::real> lanes_complex(typename V::reg *p,
+                                                                           typename V::reg *q, bool conj) {
+  using R = typename V::real;
+  R pl[2], ql[2];
+  V::tree2(fold_registers<V, L>(p), pl);
+  V::tree2(fold_registers<V, L>(q), ql);
+  return conj ? cplx<R>{pl[0] + pl[1], ql[0] - ql[1]} : cplx<R>{pl[0] - pl[1], ql[0] + ql[1]};
 }
 
 template <class V>
@@ -88,12 +114,7 @@ struct free_order_vec {
       p[r] = V::add(p[r], V::mul(xv, yv));
       q[r] = V::add(q[r], V::mul(xv, V::swap(yv)));
     });
-    alignas(64) R pl[L], ql[L];
-    for (int r = 0; r < L / W; ++r) {
-      V::store(pl + r * W, p[r]);
-      V::store(ql + r * W, q[r]);
-    }
-    const cplx<R> v = complex_result<R, L>(pl, ql, conj);
+    const cplx<R> v = lanes_complex<V, L>(p, q, conj);
     out[0] = v.re;
     out[1] = v.im;
   }
@@ -186,12 +207,7 @@ struct free_order_solve {
     });
     for (int g = 0; g < Gn; ++g) {
       if constexpr (Cplx) {
-        alignas(64) R pl[L], ql[L];
-        for (int r = 0; r < Q; ++r) {
-          V::store(pl + r * W, p[g][r]);
-          V::store(ql + r * W, q[g][r]);
-        }
-        out[g] = complex_result<R, L>(pl, ql, conj);
+        out[g] = lanes_complex<V, L>(p[g], q[g], conj);
       } else {
         (void)conj;
         out[g] = lanes_tree<V, L>(p[g]);
@@ -294,12 +310,27 @@ struct free_order_solve {
       const T xj = xval(j);
       update_rows<1>(&col, &xj, lo, hi, s.conj, s.x);
     };
+    if (band) {
+      // A band column reaches only k rows: one vector update per column, unblocked.
+      if (s.lower) {
+        for (std::size_t j = 0; j < n; ++j) {
+          column_pivot<T>(s, j);
+          one_column(j, 0, n);
+        }
+      } else {
+        for (std::size_t j = n; j-- > 0;) {
+          column_pivot<T>(s, j);
+          one_column(j, 0, n);
+        }
+      }
+      return;
+    }
     if (s.lower) {
       for (std::size_t j0 = 0; j0 < n; j0 += column_block) {
         const std::size_t j1 = n - j0 < column_block ? n : j0 + column_block;
         column_block_diag<T>(s, j0, j1);
         if (j1 == n) break;
-        if (band || j1 - j0 != column_block) {
+        if (j1 - j0 != column_block) {
           for (std::size_t j = j0; j < j1; ++j) one_column(j, j1, n);
           continue;
         }
@@ -316,7 +347,7 @@ struct free_order_solve {
         const std::size_t j0 = j1 > column_block ? j1 - column_block : 0;
         column_block_diag<T>(s, j0, j1);
         if (j0 > 0) {
-          if (band || j1 - j0 != column_block) {
+          if (j1 - j0 != column_block) {
             for (std::size_t j = j1; j-- > j0;) one_column(j, 0, j0);
           } else {
             const R *cols[column_block];

@@ -347,6 +347,8 @@ void check_solve(storage st, int uplo, int trans, int diag, std::size_t n, std::
   using S = solve_types<T>;
   using R = typename S::R;
   constexpr int w = S::w;
+  SCOPED_TRACE(::testing::Message() << "storage " << int(st) << " uplo " << uplo << " trans " << trans
+                                    << " diag " << diag << " n " << n << " k " << k << " incx " << incx);
   const bool upper = uplo == Upper;
   const std::size_t lda = st == storage::band ? k + 1 + std::size_t(lda_pad) : n + std::size_t(lda_pad);
   const std::size_t reals = st == storage::packed ? n * (n + 1) / 2 * w : lda * n * w;

@@ -28,6 +28,16 @@ struct fo_zmm_d {
   }
   static reg swap(reg x) { return _mm512_shuffle_pd(x, x, 0x55); }
   static reg addsub(reg a, reg b) { return _mm512_mask_add_pd(_mm512_sub_pd(a, b), 0xAA, a, b); }
+  static __m128d halves(reg x) {
+    const __m256d a =
+        _mm256_add_pd(_mm512_maskz_extractf64x4_pd(0xF, x, 0), _mm512_maskz_extractf64x4_pd(0xF, x, 1));
+    return _mm_add_pd(_mm256_castpd256_pd128(a), _mm256_extractf128_pd(a, 1));
+  }
+  static double tree(reg x) {
+    const __m128d b = halves(x);
+    return _mm_cvtsd_f64(_mm_add_sd(b, _mm_unpackhi_pd(b, b)));
+  }
+  static void tree2(reg x, double *out) { _mm_storeu_pd(out, halves(x)); }
   static reg load_widen(const float *p) { return _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p)); }
   static reg load_widen_n(const float *p, int count) {
     return _mm512_maskz_cvtps_pd(0xFF, _mm256_maskz_loadu_ps(first(count), p));
@@ -56,6 +66,21 @@ struct fo_zmm_s {
   }
   static reg swap(reg x) { return _mm512_shuffle_ps(x, x, 0xb1); }
   static reg addsub(reg a, reg b) { return _mm512_mask_add_ps(_mm512_sub_ps(a, b), 0xAAAA, a, b); }
+  static __m128 quarters(reg x) {
+    const __m256 a =
+        _mm256_add_ps(_mm512_maskz_extractf32x8_ps(0xFF, x, 0), _mm512_maskz_extractf32x8_ps(0xFF, x, 1));
+    const __m128 b = _mm_add_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1));
+    return _mm_add_ps(b, _mm_movehl_ps(b, b));
+  }
+  static float tree(reg x) {
+    const __m128 c = quarters(x);
+    return _mm_cvtss_f32(_mm_add_ss(c, _mm_shuffle_ps(c, c, 1)));
+  }
+  static void tree2(reg x, float *out) {
+    const __m128 c = quarters(x);
+    out[0] = _mm_cvtss_f32(c);
+    out[1] = _mm_cvtss_f32(_mm_shuffle_ps(c, c, 1));
+  }
 };
 
 using vs = free_order_vec<fo_zmm_s>;
