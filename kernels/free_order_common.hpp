@@ -33,9 +33,6 @@ template <class R>
 constexpr int row_lanes = sizeof(R) == 4 ? 32 : 16;
 // Rows per block of the row form.
 constexpr std::size_t row_block = 32;
-// Columns per block of the column form (any value gives the same bits; this one balances the
-// loads of x against those of M).
-constexpr std::size_t column_block = 8;
 
 // lanes[0] after lane l += lane l + h for h = L/2, .., 1.
 template <class R, int L>

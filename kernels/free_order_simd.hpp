@@ -299,6 +299,13 @@ struct free_order_solve {
     }
   }
 
+  // Columns per block: at least eight, and a whole number of vectors of x, so that each block's
+  // vectors of x lie where the previous block stored its own (forwarded, not straddled).
+  static constexpr std::size_t column_block =
+      8 * std::size_t(w) >= std::size_t(W) ? 8 : std::size_t(W) / std::size_t(w);
+  // Band columns of at most this many rows are updated element by element.
+  static constexpr std::size_t short_band = 64;
+
   static void columns_form(const solve_args<R> &s) {
     const std::size_t n = s.n;
     const bool band = s.k < n - 1;
@@ -311,17 +318,24 @@ struct free_order_solve {
       update_rows<1>(&col, &xj, lo, hi, s.conj, s.x);
     };
     if (band) {
-      // A band column reaches only k rows: one vector update per column, unblocked.
+      // A band column reaches only k rows: one update per column, unblocked. Short ones go
+      // element by element: the vector loads of a column's rows would each straddle two
+      // vector stores of the previous column's update (one element apart), which cannot be
+      // forwarded and wait for them to reach the cache.
+      const auto band_column = [&](std::size_t j) {
+        const T v = column_pivot<T>(s, j);
+        std::size_t lo = 0, hi = n;
+        column_rows(s, j, lo, hi);
+        if (hi - lo <= short_band) {
+          column_update<T>(s, j, v, lo, hi);
+        } else {
+          one_column(j, lo, hi);
+        }
+      };
       if (s.lower) {
-        for (std::size_t j = 0; j < n; ++j) {
-          column_pivot<T>(s, j);
-          one_column(j, 0, n);
-        }
+        for (std::size_t j = 0; j < n; ++j) band_column(j);
       } else {
-        for (std::size_t j = n; j-- > 0;) {
-          column_pivot<T>(s, j);
-          one_column(j, 0, n);
-        }
+        for (std::size_t j = n; j-- > 0;) band_column(j);
       }
       return;
     }
