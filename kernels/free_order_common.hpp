@@ -146,12 +146,14 @@ FREE_ORDER_SCALAR void row_finish(const solve_args<tarn::real_t<T>> &s, std::siz
 // Column form, column j: x_j := x_j / M(j, j), then x_i := x_i - M(i, j) x_j for the rows i of
 // [lo, hi) on the triangle's side (the caller clips the range to the band).
 template <class T>
-FREE_ORDER_SCALAR T column_pivot(const solve_args<tarn::real_t<T>> &s, std::size_t j) {
-  using R = tarn::real_t<T>;
-  R *xj = s.x + std::ptrdiff_t(j) * s.incx;
-  T v = get<T>(xj);
-  if (!s.unit) v = quotient(v, melem<T>(s.m.line(j) + std::ptrdiff_t(j) * s.m.step, s.conj));
-  put<T>(xj, v);
+FREE_ORDER_SCALAR T column_pivot_value(const solve_args<tarn::real_t<T>> &s, std::size_t j) {
+  const T v = get<T>(s.x + std::ptrdiff_t(j) * s.incx);
+  return s.unit ? v : quotient(v, melem<T>(s.m.line(j) + std::ptrdiff_t(j) * s.m.step, s.conj));
+}
+template <class T>
+inline T column_pivot(const solve_args<tarn::real_t<T>> &s, std::size_t j) {
+  const T v = column_pivot_value<T>(s, j);
+  put<T>(s.x + std::ptrdiff_t(j) * s.incx, v);
   return v;
 }
 template <class T>

@@ -8,13 +8,16 @@
 // V provides: real, reg, width, zero(), load(p), load_n(p, count) (the first count lanes, the
 // others zero), store(p, x), store_n(p, x, count), bcast(v), add, sub, mul, abs, max (of two
 // non-NaN values), and for complex data swap(x) (exchange the parts of each pair), addsub(a, b)
-// (a - b in even lanes, a + b in odd ones) and neg(x); tree(x), the scalar tree over its lanes
-// (lane l += lane l + h for h = width/2, .., 1, the same pairs and operand order), and tree2(x,
-// out) that stops at h = 2 and gives lanes 0 and 1. The double type also has load_widen(p) and
-// load_widen_n(p, count): width floats converted to double.
+// (a - b in even lanes, a + b in odd ones) and neg(x); range(lo, hi), the mask of lanes
+// [lo, hi), with load_m(p, mask) (the other lanes zero, their memory not touched), store_m(p,
+// x, mask) and blend(mask, a, b) (b in the mask's lanes, a elsewhere); tree(x), the scalar tree over its
+// lanes (lane l += lane l + h for h = width/2, .., 1, the same pairs and operand order), and tree2(x, out)
+// that stops at h = 2 and gives lanes 0 and 1. The double type also has load_widen(p) and load_widen_n(p,
+// count): width floats converted to double.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "kernels/free_order_common.hpp"
 
@@ -303,8 +306,47 @@ struct free_order_solve {
   // vectors of x lie where the previous block stored its own (forwarded, not straddled).
   static constexpr std::size_t column_block =
       8 * std::size_t(w) >= std::size_t(W) ? 8 : std::size_t(W) / std::size_t(w);
-  // Band columns of at most this many rows are updated element by element.
-  static constexpr std::size_t short_band = 64;
+  // x_i := x_i - M(i, j) x_j for the rows [lo, hi) of column col, on the vectors of x that
+  // start at aligned addresses (the lanes outside the rows are blended back unchanged, and the
+  // vectors reaching past either end of x are masked). Every column of a band then loads
+  // exactly the vectors the previous column stored, which the core forwards; vectors starting
+  // at the first row would straddle two of the previous column's stores, and wait for both to
+  // reach the cache.
+  static void band_update(const R *col, T xj, std::size_t lo, std::size_t hi, bool conj, R *x,
+                          std::size_t n) {
+    const std::ptrdiff_t r0 = w * std::ptrdiff_t(lo), r1 = w * std::ptrdiff_t(hi), rn = w * std::ptrdiff_t(n);
+    const std::ptrdiff_t skew = std::ptrdiff_t((reinterpret_cast<std::uintptr_t>(x) / sizeof(R)) % W);
+    reg br, bi = V::zero();
+    if constexpr (Cplx) {
+      br = V::bcast(xj.re);
+      bi = V::bcast(xj.im);
+    } else {
+      br = V::bcast(xj);
+    }
+    for (std::ptrdiff_t c = r0 - (r0 + skew) % W; c < r1; c += W) {
+      const int row_lo = int(r0 > c ? r0 - c : 0), row_hi = int(r1 - c < W ? r1 - c : W);
+      const auto rows = V::range(row_lo, row_hi);
+      const bool whole = c >= 0 && c + W <= rn;
+      const auto mem = V::range(int(c < 0 ? -c : 0), int(rn - c < W ? rn - c : W));
+      const reg xv = whole ? V::load(x + c) : V::load_m(x + c, mem);
+      const reg mv = V::load_m(col + c, rows);
+      reg t;
+      if constexpr (Cplx) {
+        const reg p1 = V::mul(mv, br), p2 = V::mul(V::swap(mv), bi);
+        t = conj ? V::addsub(p2, V::neg(p1)) : V::addsub(p1, p2);
+      } else {
+        (void)conj;
+        (void)bi;
+        t = V::mul(mv, br);
+      }
+      const reg out = V::blend(rows, xv, V::sub(xv, t));
+      if (whole) {
+        V::store(x + c, out);
+      } else {
+        V::store_m(x + c, out, mem);
+      }
+    }
+  }
 
   static void columns_form(const solve_args<R> &s) {
     const std::size_t n = s.n;
@@ -318,19 +360,13 @@ struct free_order_solve {
       update_rows<1>(&col, &xj, lo, hi, s.conj, s.x);
     };
     if (band) {
-      // A band column reaches only k rows: one update per column, unblocked. Short ones go
-      // element by element: the vector loads of a column's rows would each straddle two
-      // vector stores of the previous column's update (one element apart), which cannot be
-      // forwarded and wait for them to reach the cache.
+      // A band column reaches only k rows: one update per column, unblocked, on the vectors
+      // of x at fixed places (band_update).
       const auto band_column = [&](std::size_t j) {
         const T v = column_pivot<T>(s, j);
         std::size_t lo = 0, hi = n;
         column_rows(s, j, lo, hi);
-        if (hi - lo <= short_band) {
-          column_update<T>(s, j, v, lo, hi);
-        } else {
-          one_column(j, lo, hi);
-        }
+        if (lo < hi) band_update(s.m.line(j), v, lo, hi, s.conj, s.x, n);
       };
       if (s.lower) {
         for (std::size_t j = 0; j < n; ++j) band_column(j);

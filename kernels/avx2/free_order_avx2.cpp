@@ -18,6 +18,14 @@ struct fo_ymm_d {
   static reg load_n(const double *p, int count) { return _mm256_maskload_pd(p, first(count)); }
   static void store(double *p, reg x) { _mm256_storeu_pd(p, x); }
   static void store_n(double *p, reg x, int count) { _mm256_maskstore_pd(p, first(count), x); }
+  static __m256i range(int lo, int hi) {
+    const __m256i l = _mm256_setr_epi64x(0, 1, 2, 3);
+    return _mm256_and_si256(_mm256_cmpgt_epi64(_mm256_set1_epi64x(hi), l),
+                            _mm256_cmpgt_epi64(l, _mm256_set1_epi64x(lo - 1)));
+  }
+  static reg load_m(const double *p, __m256i m) { return _mm256_maskload_pd(p, m); }
+  static void store_m(double *p, reg x, __m256i m) { _mm256_maskstore_pd(p, m, x); }
+  static reg blend(__m256i m, reg a, reg b) { return _mm256_blendv_pd(a, b, _mm256_castsi256_pd(m)); }
   static reg bcast(double v) { return _mm256_set1_pd(v); }
   static reg add(reg a, reg b) { return _mm256_add_pd(a, b); }
   static reg sub(reg a, reg b) { return _mm256_sub_pd(a, b); }
@@ -52,6 +60,14 @@ struct fo_ymm_s {
   static reg load_n(const float *p, int count) { return _mm256_maskload_ps(p, first(count)); }
   static void store(float *p, reg x) { _mm256_storeu_ps(p, x); }
   static void store_n(float *p, reg x, int count) { _mm256_maskstore_ps(p, first(count), x); }
+  static __m256i range(int lo, int hi) {
+    const __m256i l = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(hi), l),
+                            _mm256_cmpgt_epi32(l, _mm256_set1_epi32(lo - 1)));
+  }
+  static reg load_m(const float *p, __m256i m) { return _mm256_maskload_ps(p, m); }
+  static void store_m(float *p, reg x, __m256i m) { _mm256_maskstore_ps(p, m, x); }
+  static reg blend(__m256i m, reg a, reg b) { return _mm256_blendv_ps(a, b, _mm256_castsi256_ps(m)); }
   static reg bcast(float v) { return _mm256_set1_ps(v); }
   static reg add(reg a, reg b) { return _mm256_add_ps(a, b); }
   static reg sub(reg a, reg b) { return _mm256_sub_ps(a, b); }

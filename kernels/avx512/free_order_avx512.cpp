@@ -16,6 +16,12 @@ struct fo_zmm_d {
   static reg load_n(const double *p, int count) { return _mm512_maskz_loadu_pd(first(count), p); }
   static void store(double *p, reg x) { _mm512_storeu_pd(p, x); }
   static void store_n(double *p, reg x, int count) { _mm512_mask_storeu_pd(p, first(count), x); }
+  static __mmask8 range(int lo, int hi) {
+    return __mmask8(hi > lo ? ((1u << hi) - 1) & ~((1u << lo) - 1) : 0);
+  }
+  static reg load_m(const double *p, __mmask8 m) { return _mm512_maskz_loadu_pd(m, p); }
+  static void store_m(double *p, reg x, __mmask8 m) { _mm512_mask_storeu_pd(p, m, x); }
+  static reg blend(__mmask8 m, reg a, reg b) { return _mm512_mask_blend_pd(m, a, b); }
   static reg bcast(double v) { return _mm512_set1_pd(v); }
   static reg add(reg a, reg b) { return _mm512_add_pd(a, b); }
   static reg sub(reg a, reg b) { return _mm512_sub_pd(a, b); }
@@ -54,6 +60,12 @@ struct fo_zmm_s {
   static reg load_n(const float *p, int count) { return _mm512_maskz_loadu_ps(first(count), p); }
   static void store(float *p, reg x) { _mm512_storeu_ps(p, x); }
   static void store_n(float *p, reg x, int count) { _mm512_mask_storeu_ps(p, first(count), x); }
+  static __mmask16 range(int lo, int hi) {
+    return __mmask16(hi > lo ? ((1u << hi) - 1) & ~((1u << lo) - 1) : 0);
+  }
+  static reg load_m(const float *p, __mmask16 m) { return _mm512_maskz_loadu_ps(m, p); }
+  static void store_m(float *p, reg x, __mmask16 m) { _mm512_mask_storeu_ps(p, m, x); }
+  static reg blend(__mmask16 m, reg a, reg b) { return _mm512_mask_blend_ps(m, a, b); }
   static reg bcast(float v) { return _mm512_set1_ps(v); }
   static reg add(reg a, reg b) { return _mm512_add_ps(a, b); }
   static reg sub(reg a, reg b) { return _mm512_sub_ps(a, b); }
