@@ -210,7 +210,8 @@ struct small_gemm {
     }
     alignas(64) R t[Rows * NRR];
     if (how == small_cover::all) {
-      // Strided C: the same arithmetic on a copy of the tile.
+      // Strided C: the same arithmetic on a copy of the tile (zero past its columns).
+      for (int q = 0; q < Rows * NRR; ++q) t[q] = R(0);
       for (int i = 0; i < Rows; ++i) {
         for (std::size_t j = 0; j < nb; ++j) {
           for (std::ptrdiff_t q = 0; q < w; ++q)
@@ -301,8 +302,13 @@ struct small_gemm {
     const std::size_t vectors = (p.n + per_vector - 1) / per_vector;
     const std::size_t n_panels = (vectors + NV - 1) / NV;
     const std::size_t n_tiles = (p.m + MR - 1) / MR;
+    // (One division each, and none for a single panel or tile.)
+    const std::size_t vec_base = n_panels == 1 ? vectors : vectors / n_panels;
+    const std::size_t vec_extra = n_panels == 1 ? 0 : vectors - vec_base * n_panels;
+    const std::size_t row_base = n_tiles == 1 ? p.m : p.m / n_tiles;
+    const std::size_t row_extra = n_tiles == 1 ? 0 : p.m - row_base * n_tiles;
     for (std::size_t q = 0, j0 = 0; q < n_panels; ++q) {
-      const std::size_t vecs = vectors / n_panels + (q < vectors % n_panels ? 1 : 0);
+      const std::size_t vecs = vec_base + (q < vec_extra ? 1 : 0);
       const std::size_t nb = vecs * per_vector < p.n - j0 ? vecs * per_vector : p.n - j0;
       const R *b;
       std::ptrdiff_t rsb;
@@ -326,7 +332,7 @@ struct small_gemm {
       const bool full = reals == nva * W;
       std::size_t i0 = 0;
       for (std::size_t t = 0; t < n_tiles; ++t) {
-        const std::size_t mb = p.m / n_tiles + (t < p.m % n_tiles ? 1 : 0);
+        const std::size_t mb = row_base + (t < row_extra ? 1 : 0);
         const small_cover how = small_cover_of(p.which, i0, mb, j0, nb);
         if (how != small_cover::none) {
           by_rows<MR>(int(mb), nva, full, p, p.a + std::ptrdiff_t(i0) * p.rsa, b, rsb,
