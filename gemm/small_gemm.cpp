@@ -7,9 +7,15 @@
 namespace tarn::gemm {
 namespace {
 
-// Products up to this many multiply-adds (and no side longer than small_max_depth) take the
-// small path: below it the tiles read from the caller's operands beat packing them first.
-constexpr std::size_t small_limit = 96 * 96 * 96;
+// Which products take the small path: up to small_limit multiply-adds with no side above
+// small_side when op(B) is read in place (its rows contiguous), up to small_copied_limit with
+// every side within small_max_depth when its column panels are copied. Measured one thread on
+// the Zen 5 host, dgemm without transposition ran 5-14% faster on this path than packed from
+// n = 129 to 320 and level at 384; transposed, 5-11% faster at 97-128. (A parallel engine
+// may want to keep the larger of these products for itself.)
+constexpr std::size_t small_limit = 192 * 192 * 192;
+constexpr std::size_t small_side = 256;
+constexpr std::size_t small_copied_limit = 128 * 128 * 128;
 
 // A symmetric, Hermitian or triangular operand is expanded into a full row-major copy on the
 // stack when it is this small; larger ones keep the engine's packed path.
@@ -78,8 +84,12 @@ template <class T>
 bool small_product(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha,
                    const operand<T> &A, const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc,
                    std::ptrdiff_t csc, region which) {
-  if (M > small_max_depth || N > small_max_depth || K > small_max_depth || M * N * K > small_limit)
-    return false;
+  const bool in_place = B.tri == stored::full && B.cs == 1;
+  const bool small = in_place
+                         ? M <= small_side && N <= small_side && K <= small_side && M * N * K <= small_limit
+                         : M <= small_max_depth && N <= small_max_depth && K <= small_max_depth &&
+                               M * N * K <= small_copied_limit;
+  if (!small) return false;
   const small_fn<T> fn = small_kernel_of<T>(ker);
   if (fn == nullptr) return false;
   constexpr std::ptrdiff_t w = is_complex_v<T> ? 2 : 1;

@@ -23,7 +23,8 @@ namespace tarn::gemm {
 // copy each column panel of op(B) into a small stack block otherwise. alpha and beta are given
 // as (re, im) with im = 0 for real data. The contract is the engine's: beta multiplies (beta_one
 // tells that it is exactly one, so C is not multiplied), only the shapes' elements are read or
-// written, and 1 <= k <= small_max_depth, alpha != 0 (the engine handled the other cases).
+// written, k >= 1 (k <= small_max_depth when op(B)'s rows are not contiguous), alpha != 0 (the
+// engine handled the other cases).
 // The kernels read the fields where they lie (a copy of the record would be read back through
 // wider loads than the stores that wrote it, which stalls).
 template <class T>
@@ -40,7 +41,7 @@ struct small_problem {
   region which;
 };
 
-// The deepest product the kernels take (it bounds their stack copy of a panel of op(B)).
+// The deepest product whose op(B) the kernels copy (it bounds their stack copy of a panel).
 constexpr std::size_t small_max_depth = 128;
 
 template <class T>

@@ -85,9 +85,9 @@ struct shape {
 };
 // Around every tile size (rows 1..8, 3..4 vectors of 4..16 lanes), the even splits, and the
 // largest products the path takes.
-const shape kShapes[] = {{1, 1, 1},    {2, 3, 4},    {5, 7, 3},    {8, 8, 8},     {9, 17, 5},
-                         {13, 25, 31}, {24, 24, 24}, {33, 49, 17}, {3, 64, 2},    {64, 3, 64},
-                         {7, 1, 128},  {1, 96, 9},   {96, 96, 96}, {40, 128, 20}, {17, 33, 65}};
+const shape kShapes[] = {{1, 1, 1},    {2, 3, 4},     {5, 7, 3},    {8, 8, 8},    {9, 17, 5},  {13, 25, 31},
+                         {24, 24, 24}, {33, 49, 17},  {3, 64, 2},   {64, 3, 64},  {7, 1, 128}, {1, 96, 9},
+                         {96, 96, 96}, {40, 128, 20}, {17, 33, 65}, {3, 200, 250}};
 
 template <class T>
 void run_case(tarn::isa which, shape s, form fa, form fb, layout lc, tg::region reg, zd alpha, zd beta) {
@@ -118,7 +118,13 @@ void run_case(tarn::isa which, shape s, form fa, form fb, layout lc, tg::region 
     taken = tg::small_product<T>(ker, s.m, s.n, s.k, make<T>(alpha), a, b, make<T>(beta), C.buf.data(), C.rs,
                                  C.cs, reg);
   }
-  ASSERT_TRUE(taken);
+  // The hook reads op(B) in place when its rows are contiguous (for C by columns that is op(A)
+  // transposed), up to sides of 256 and 192^3 multiply-adds; copied, up to 128 and 128^3.
+  const bool in_place = lc == layout::columns ? ta : !tb;
+  const std::size_t side = in_place ? 256 : 128, most = in_place ? 192 * 192 * 192 : 128 * 128 * 128;
+  const bool expected = s.m <= side && s.n <= side && s.k <= side && s.m * s.n * s.k <= most;
+  ASSERT_EQ(taken, expected);
+  if (!taken) return;
   const double eps = std::numeric_limits<real_t<T>>::epsilon();
   for (std::size_t i = 0; i < s.m; ++i) {
     for (std::size_t j = 0; j < s.n; ++j) {
@@ -196,9 +202,14 @@ TYPED_TEST(SmallGemm, LargerProductsAreLeftToThePackedPath) {
   const tg::ukernel<T> &ker = tg::kernels_for(tarn::detected_isa()).template get<T>();
   real_t<T> dummy[2] = {0, 0};
   const tg::operand<T> x{dummy, 0, 0, false};
-  for (const shape &s : {shape{97, 97, 97}, shape{8, 8, 129}, shape{129, 2, 2}, shape{2, 129, 2}})
-    EXPECT_FALSE(tg::small_product<T>(ker, s.m, s.n, s.k, tarn::one<T>(), x, x, tarn::one<T>(), dummy, 0, 0,
-                                      tg::region::full));
+  // op(B) read in place (column stride 1), or copied (row stride 1).
+  const tg::operand<T> rows{dummy, 0, 1, false}, cols{dummy, 1, 0, false};
+  for (const shape &s : {shape{193, 193, 193}, shape{8, 8, 257}, shape{257, 2, 2}, shape{2, 257, 2}})
+    EXPECT_FALSE(tg::small_product<T>(ker, s.m, s.n, s.k, tarn::one<T>(), x, rows, tarn::one<T>(), dummy, 0,
+                                      0, tg::region::full));
+  for (const shape &s : {shape{8, 8, 129}, shape{129, 2, 2}, shape{2, 129, 2}})
+    EXPECT_FALSE(tg::small_product<T>(ker, s.m, s.n, s.k, tarn::one<T>(), x, cols, tarn::one<T>(), dummy, 0,
+                                      0, tg::region::full));
   // A copy of a registry entry (the engine's tests shrink its blocks) is not a registry entry.
   tg::ukernel<T> copy = ker;
   EXPECT_FALSE(tg::small_product<T>(copy, 2, 2, 2, tarn::one<T>(), x, x, tarn::one<T>(), dummy, 0, 0,
