@@ -277,10 +277,12 @@ TEST(FreeOrderLevel1, NormsNeitherOverflowNorUnderflow) {
     const auto res = on_every_isa(
         [&] {
           return std::vector<double>{fo::nrm2<double>(x.size(), x.data(), 1),
-                                     fo::nrm2_complex<double>(500, x.data(), 2)};
+                                     fo::nrm2_complex<double>(500, x.data(), 1)};
         },
         "dnrm2 scaled");
     EXPECT_LE(std::fabs(res[0] - want), 64 * eps<double>() * want) << scale;
+    const double want_c = scale / 8 * std::sqrt(500.0 * 16 + 500.0 * 9);  // the first 1000 reals
+    EXPECT_LE(std::fabs(res[1] - want_c), 64 * eps<double>() * want_c) << scale;
   }
   // Single precision: squares summed in double cannot overflow or underflow.
   const float fx[] = {3e30f, 4e30f}, fy[] = {3e-30f, 4e-30f}, fz[] = {3 * 0x1p-140f, 4 * 0x1p-140f};
