@@ -55,7 +55,7 @@
 //   classic column substitution: x_j := x_j / M(j, j), then x_i := x_i - M(i, j) x_j for the
 //   rows i below (lower; j ascending) or above (upper; j descending) j, so each x_i takes its
 //   updates one at a time in j order (the blocked code keeps that order). Otherwise ("row
-//   form"): blocks of 32 rows from the first (lower) or last (upper) row; each row of a block
+//   form"): blocks of 8 rows from the first (lower) or last (upper) row; each row of a block
 //   first takes the dot product of its part left of the block (lower) or right of it (upper)
 //   with the solved x as a lane sum (16 lanes for double, 32 for float reals, starting at the
 //   first column of that part; complex as the complex dots above), y = x_i - that sum, then

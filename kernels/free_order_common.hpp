@@ -31,8 +31,10 @@ template <class R>
 constexpr int sum_lanes = sizeof(R) == 4 ? 64 : 32;
 template <class R>
 constexpr int row_lanes = sizeof(R) == 4 ? 32 : 16;
-// Rows per block of the row form.
-constexpr std::size_t row_block = 32;
+// Rows per block of the row form. Each row's terms inside its block form one chain of
+// subtractions ahead of its quotient; with 32 rows the chains set the pace (dtrsv transposed
+// upper, n = 256: 4.4 us, with 8 rows 3.3-3.8 us; 4 rows gained nothing more).
+constexpr std::size_t row_block = 8;
 
 // lanes[0] after lane l += lane l + h for h = L/2, .., 1.
 template <class R, int L>
