@@ -67,6 +67,9 @@ void expand(const operand<T> &x, std::size_t rows, std::size_t cols, real_t<T> *
 
 template <class T>
 small_fn<T> small_kernel_of(const ukernel<T> &ker) {
+  // gemm() passes the active ISA's entry: try that one first.
+  const isa now = active_isa();
+  if (&kernels_for(now).get<T>() == &ker) return small_kernels_for(now).get<T>();
   const isa best = detected_isa();
   for (isa i : {isa::avx512, isa::avx2, isa::portable}) {
     if (i <= best && &kernels_for(i).get<T>() == &ker) return small_kernels_for(i).get<T>();

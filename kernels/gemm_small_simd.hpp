@@ -56,10 +56,11 @@ struct small_gemm {
   __attribute__((always_inline)) static inline void sums(const ctx &x, const R *a, const R *b,
                                                          std::ptrdiff_t rsb, int last,
                                                          reg (&vals)[Rows][NVa]) {
-    // Fewer than eight chains of multiply-adds leave the FMA units waiting on their latency:
-    // small tiles split the depth over two or four sets of accumulators.
-    constexpr int chains = (Cplx ? 2 : 1) * Rows * NVa;
-    constexpr int S = chains >= 8 ? 1 : chains >= 4 ? 2 : 4;
+    // Fewer than sixteen chains of multiply-adds leave the FMA units waiting on their latency:
+    // small tiles split the depth over two or four sets of accumulators, as many as the
+    // registers of a full tile hold (32 x 2 x 32 double: 243 ns with one set of eight chains).
+    constexpr int chains = (Cplx ? 2 : 1) * Rows * NVa, budget = (Cplx ? 2 : 1) * MR * NV;
+    constexpr int S = chains < 8 && 4 * chains <= budget ? 4 : chains < 16 && 2 * chains <= budget ? 2 : 1;
     const R *ar[Rows];
 #pragma GCC unroll 16
     for (int i = 0; i < Rows; ++i) ar[i] = a + std::ptrdiff_t(i) * x.rsa;
@@ -257,8 +258,10 @@ struct small_gemm {
   }
 
   template <int Rows, int NVa>
-  static void by_nv(int nva, bool full, const ctx &x, const R *a, const R *b, std::ptrdiff_t rsb, R *c,
-                    std::size_t i0, std::size_t j0, std::size_t nb, small_cover how) {
+  __attribute__((always_inline)) static inline void by_nv(int nva, bool full, const ctx &x, const R *a,
+                                                          const R *b, std::ptrdiff_t rsb, R *c,
+                                                          std::size_t i0, std::size_t j0, std::size_t nb,
+                                                          small_cover how) {
     if constexpr (NVa > 1) {
       if (nva < NVa) return by_nv<Rows, NVa - 1>(nva, full, x, a, b, rsb, c, i0, j0, nb, how);
     }
@@ -270,8 +273,10 @@ struct small_gemm {
   }
 
   template <int Rows>
-  static void by_rows(int rows, int nva, bool full, const ctx &x, const R *a, const R *b, std::ptrdiff_t rsb,
-                      R *c, std::size_t i0, std::size_t j0, std::size_t nb, small_cover how) {
+  __attribute__((always_inline)) static inline void by_rows(int rows, int nva, bool full, const ctx &x,
+                                                            const R *a, const R *b, std::ptrdiff_t rsb, R *c,
+                                                            std::size_t i0, std::size_t j0, std::size_t nb,
+                                                            small_cover how) {
     if constexpr (Rows > 1) {
       if (rows < Rows) return by_rows<Rows - 1>(rows, nva, full, x, a, b, rsb, c, i0, j0, nb, how);
     }
