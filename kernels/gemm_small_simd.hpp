@@ -56,31 +56,29 @@ struct small_gemm {
   __attribute__((always_inline)) static inline void sums(const ctx &x, const R *a, const R *b,
                                                          std::ptrdiff_t rsb, int last,
                                                          reg (&vals)[Rows][NVa]) {
-    // Fewer than sixteen chains of multiply-adds leave the FMA units waiting on their latency:
-    // small tiles split the depth over two or four sets of accumulators, as many as the
-    // registers of a full tile hold (32 x 2 x 32 double: 243 ns with one set of eight chains).
-    constexpr int chains = (Cplx ? 2 : 1) * Rows * NVa, budget = (Cplx ? 2 : 1) * MR * NV;
-    constexpr int S = chains < 8 && 4 * chains <= budget ? 4 : chains < 16 && 2 * chains <= budget ? 2 : 1;
+    // One chain of multiply-adds per element, in depth order, as the packed kernels run it: an
+    // element's bits then do not depend on the shape of the tile or of the product it lies in.
+    // (Splitting the depth of small tiles over several accumulator sets hid the FMA latency, but
+    // LAPACK computes the same update on differently shaped blocks and compares the results, and
+    // its eigenvalue tests then failed on ill-conditioned matrices.)
     const R *ar[Rows];
 #pragma GCC unroll 16
     for (int i = 0; i < Rows; ++i) ar[i] = a + std::ptrdiff_t(i) * x.rsa;
-    reg accr[S][Rows][NVa], acci[S][Rows][NVa];
-#pragma GCC unroll 4
-    for (int s = 0; s < S; ++s) {
+    reg accr[1][Rows][NVa], acci[1][Rows][NVa];
 #pragma GCC unroll 16
-      for (int i = 0; i < Rows; ++i) {
+    for (int i = 0; i < Rows; ++i) {
 #pragma GCC unroll 4
-        for (int v = 0; v < NVa; ++v) {
-          accr[s][i][v] = V::zero();
-          if constexpr (Cplx) acci[s][i][v] = V::zero();
-        }
+      for (int v = 0; v < NVa; ++v) {
+        accr[0][i][v] = V::zero();
+        if constexpr (Cplx) acci[0][i][v] = V::zero();
       }
     }
-    const auto step = [&](int s, std::ptrdiff_t pa, const R *bp) __attribute__((always_inline)) {
+    std::ptrdiff_t pa = 0;
+    for (std::size_t p = 0; p < x.k; ++p, pa += x.csa, b += rsb) {
       reg bv[NVa];
 #pragma GCC unroll 4
       for (int v = 0; v < NVa; ++v)
-        bv[v] = (Full || v < NVa - 1) ? V::load(bp + v * W) : V::load_n(bp + v * W, last);
+        bv[v] = (Full || v < NVa - 1) ? V::load(b + v * W) : V::load_n(b + v * W, last);
 #pragma GCC unroll 16
       for (int i = 0; i < Rows; ++i) {
         const reg re = V::bcast(ar[i] + pa);
@@ -88,34 +86,12 @@ struct small_gemm {
           const reg im = V::bcast(ar[i] + pa + 1);
 #pragma GCC unroll 4
           for (int v = 0; v < NVa; ++v) {
-            accr[s][i][v] = V::fma(re, bv[v], accr[s][i][v]);
-            acci[s][i][v] = V::fma(im, bv[v], acci[s][i][v]);
+            accr[0][i][v] = V::fma(re, bv[v], accr[0][i][v]);
+            acci[0][i][v] = V::fma(im, bv[v], acci[0][i][v]);
           }
         } else {
 #pragma GCC unroll 4
-          for (int v = 0; v < NVa; ++v) accr[s][i][v] = V::fma(re, bv[v], accr[s][i][v]);
-        }
-      }
-    };
-    std::size_t p = 0;
-    std::ptrdiff_t pa = 0;
-    if constexpr (S > 1) {
-      for (; p + S <= x.k; p += S) {
-#pragma GCC unroll 4
-        for (int s = 0; s < S; ++s) step(s, pa + s * x.csa, b + s * rsb);
-        pa += S * x.csa;
-        b += S * rsb;
-      }
-    }
-    for (; p < x.k; ++p, pa += x.csa, b += rsb) step(0, pa, b);
-#pragma GCC unroll 4
-    for (int s = 1; s < S; ++s) {
-#pragma GCC unroll 16
-      for (int i = 0; i < Rows; ++i) {
-#pragma GCC unroll 4
-        for (int v = 0; v < NVa; ++v) {
-          accr[0][i][v] = V::add(accr[0][i][v], accr[s][i][v]);
-          if constexpr (Cplx) acci[0][i][v] = V::add(acci[0][i][v], acci[s][i][v]);
+          for (int v = 0; v < NVa; ++v) accr[0][i][v] = V::fma(re, bv[v], accr[0][i][v]);
         }
       }
     }
