@@ -23,11 +23,12 @@ const kernel_set tables[] = {
         {ukr_portable_z_2x2, 2, 2, 128, 128, 256, "portable z 2x2", nullptr},
     },
     {
-        {ukr_avx2_s_6x16, 6, 16, 1920, 256, 512, "avx2 s 6x16", ukr_avx2_s_6x16_direct, nullptr,
+        {ukr_avx2_s_6x16, 6, 16, 1920, 256, 512, "avx2 s 6x16", ukr_avx2_s_6x16_direct, pack_avx2_s_6,
          pack_avx2_s_16},
-        {ukr_avx2_d_6x8, 6, 8, 1920, 256, 384, "avx2 d 6x8", ukr_avx2_d_6x8_direct, nullptr, pack_avx2_d_8},
-        {ukr_avx2_c_3x8, 3, 8, 1920, 256, 384, "avx2 c 3x8", ukr_avx2_c_3x8_direct},
-        {ukr_avx2_z_3x4, 3, 4, 960, 256, 192, "avx2 z 3x4", ukr_avx2_z_3x4_direct},
+        {ukr_avx2_d_6x8, 6, 8, 1920, 256, 384, "avx2 d 6x8", ukr_avx2_d_6x8_direct, pack_avx2_d_6,
+         pack_avx2_d_8},
+        {ukr_avx2_c_3x8, 3, 8, 1920, 256, 384, "avx2 c 3x8", ukr_avx2_c_3x8_direct, pack_avx2_c_3},
+        {ukr_avx2_z_3x4, 3, 4, 960, 256, 192, "avx2 z 3x4", ukr_avx2_z_3x4_direct, pack_avx2_z_3},
     },
     {
         {ukr_avx512_s_8x48, 8, 48, 2048, 384, 480, "avx512 s 8x48", ukr_avx512_s_8x48_direct, pack_avx512_s_8,
