@@ -85,17 +85,24 @@ void pack_transposed(std::size_t len, const float *src, std::ptrdiff_t si, float
       const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
       const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
       float *o = dst + p * P + std::size_t(g);
-      const __m256 out[8] = {_mm256_permute2f128_ps(u0, u4, 0x20), _mm256_permute2f128_ps(u1, u5, 0x20),
-                             _mm256_permute2f128_ps(u2, u6, 0x20), _mm256_permute2f128_ps(u3, u7, 0x20),
-                             _mm256_permute2f128_ps(u0, u4, 0x31), _mm256_permute2f128_ps(u1, u5, 0x31),
-                             _mm256_permute2f128_ps(u2, u6, 0x31), _mm256_permute2f128_ps(u3, u7, 0x31)};
+      if constexpr (Rows == 8) {
+        _mm256_storeu_ps(o, _mm256_permute2f128_ps(u0, u4, 0x20));
+        _mm256_storeu_ps(o + P, _mm256_permute2f128_ps(u1, u5, 0x20));
+        _mm256_storeu_ps(o + 2 * P, _mm256_permute2f128_ps(u2, u6, 0x20));
+        _mm256_storeu_ps(o + 3 * P, _mm256_permute2f128_ps(u3, u7, 0x20));
+        _mm256_storeu_ps(o + 4 * P, _mm256_permute2f128_ps(u0, u4, 0x31));
+        _mm256_storeu_ps(o + 5 * P, _mm256_permute2f128_ps(u1, u5, 0x31));
+        _mm256_storeu_ps(o + 6 * P, _mm256_permute2f128_ps(u2, u6, 0x31));
+        _mm256_storeu_ps(o + 7 * P, _mm256_permute2f128_ps(u3, u7, 0x31));
+      } else {
+        // Six lanes a step: four, then two (a whole vector would run into the next step's row,
+        // and past the panel at the last step).
+        const __m256 out[8] = {_mm256_permute2f128_ps(u0, u4, 0x20), _mm256_permute2f128_ps(u1, u5, 0x20),
+                               _mm256_permute2f128_ps(u2, u6, 0x20), _mm256_permute2f128_ps(u3, u7, 0x20),
+                               _mm256_permute2f128_ps(u0, u4, 0x31), _mm256_permute2f128_ps(u1, u5, 0x31),
+                               _mm256_permute2f128_ps(u2, u6, 0x31), _mm256_permute2f128_ps(u3, u7, 0x31)};
 #pragma GCC unroll 8
-      for (int x = 0; x < 8; ++x) {
-        if constexpr (Rows == 8) {
-          _mm256_storeu_ps(o + x * P, out[x]);
-        } else {
-          // Six lanes: four, then two (a whole vector would run into the next step's row, and
-          // past the panel at the last step).
+        for (int x = 0; x < 8; ++x) {
           _mm_storeu_ps(o + x * P, _mm256_castps256_ps128(out[x]));
           _mm_storel_pi(reinterpret_cast<__m64 *>(o + x * P + 4), _mm256_extractf128_ps(out[x], 1));
         }
@@ -114,7 +121,8 @@ inline void pack_transposed_c3(std::size_t len, const float *src, std::ptrdiff_t
   for (; p + 4 <= len; p += 4) {
     prefetch_rows<3>(src, 2 * si, 2 * p, 2 * len);
     const float *r = src + 2 * std::ptrdiff_t(p);
-    const __m256d a0 = _mm256_castps_pd(_mm256_loadu_ps(r)), a1 = _mm256_castps_pd(_mm256_loadu_ps(r + 2 * si)),
+    const __m256d a0 = _mm256_castps_pd(_mm256_loadu_ps(r)),
+                  a1 = _mm256_castps_pd(_mm256_loadu_ps(r + 2 * si)),
                   a2 = _mm256_castps_pd(_mm256_loadu_ps(r + 4 * si)), a3 = _mm256_setzero_pd();
     const __m256d t0 = _mm256_unpacklo_pd(a0, a1), t1 = _mm256_unpackhi_pd(a0, a1);
     const __m256d t2 = _mm256_unpacklo_pd(a2, a3), t3 = _mm256_unpackhi_pd(a2, a3);
