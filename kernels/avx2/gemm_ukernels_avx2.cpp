@@ -49,11 +49,23 @@ void ukr_avx2_z_3x4_direct(std::size_t k, const cdouble *alpha, const double *a,
 }
 
 // Transposing copies for the packing (the A side takes MR-row panels, the B side NR).
+void pack_avx2_s_6(std::size_t len, const float *src, std::ptrdiff_t si, float *dst) {
+  pack_transposed<6>(len, src, si, dst);
+}
 void pack_avx2_s_16(std::size_t len, const float *src, std::ptrdiff_t si, float *dst) {
   pack_transposed<16>(len, src, si, dst);
 }
+void pack_avx2_d_6(std::size_t len, const double *src, std::ptrdiff_t si, double *dst) {
+  pack_transposed<6>(len, src, si, dst);
+}
 void pack_avx2_d_8(std::size_t len, const double *src, std::ptrdiff_t si, double *dst) {
   pack_transposed<8>(len, src, si, dst);
+}
+void pack_avx2_c_3(std::size_t len, const float *src, std::ptrdiff_t si, float *dst) {
+  pack_transposed_c3(len, src, si, dst);
+}
+void pack_avx2_z_3(std::size_t len, const double *src, std::ptrdiff_t si, double *dst) {
+  pack_transposed_z3(len, src, si, dst);
 }
 
 }  // namespace tarn::gemm
