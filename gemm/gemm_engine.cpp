@@ -401,10 +401,10 @@ void region_tile(region which, std::size_t i, std::size_t m, std::size_t j, std:
 // team, in step: per block of op(A) (rows i0, depth p0) the members pack their share of its
 // micro-panels into a shared block, meet, and compute their own part of the micro-tiles of
 // that step (the blocks of consecutive steps alternate between two buffers: see gemm_member).
-// Each member packs the op(B) micro-panels of its own columns into its own block. The micro-tiles are those of the
-// single-threaded engine (a member's columns and rows start on tile boundaries) and every tile
-// is computed by one member over the same depth blocks in the same order, so the result has
-// the same bits for every thread count.
+// Each member packs the op(B) micro-panels of its own columns into its own block. The micro-tiles are those
+// of the single-threaded engine (a member's columns and rows start on tile boundaries) and every tile is
+// computed by one member over the same depth blocks in the same order, so the result has the same bits for
+// every thread count.
 
 // The members a call may use: the budget of the calling thread, fewer for a small product (below
 // threads::min_work_per_thread() multiply-adds a thread gains less than the team costs to start
@@ -463,6 +463,21 @@ tile_share weighted_share(std::size_t row_tiles, std::size_t col_tiles, int memb
 }
 
 // ---- Paths ----
+// Set by scoped_beta_zero_assigns (the standard layer's gemm): beta = 0 assigns the product.
+// Initial-exec, as the ISA choice: one %fs-relative load per engine call.
+__attribute__((tls_model("initial-exec"))) thread_local bool beta_zero_assigns = false;
+
+// C := 0 on the `which` region of C: assigned, so a NaN or an infinity there does not survive.
+template <class T>
+void assign_zero(std::size_t M, std::size_t N, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc,
+                 region which) {
+  for (std::size_t i = 0; i < M; ++i) {
+    for (std::size_t j = 0; j < N; ++j) {
+      if (in_region(which, i, j)) store<T>(C, std::ptrdiff_t(i) * rsc + std::ptrdiff_t(j) * csc, zero<T>());
+    }
+  }
+}
+
 // C := beta * C (alpha = 0 or K = 0).
 template <class T>
 void scale(std::size_t M, std::size_t N, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc,
@@ -654,7 +669,13 @@ void run(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T a
     run<T>(ker, N, M, K, alpha, transposed(B), transposed(A), beta, C, csc, rsc, transposed(which));
     return;
   }
-  if (small_product<T>(ker, M, N, K, alpha, A, B, beta, C, rsc, csc, which)) return;
+  const bool assign = beta_zero_assigns && beta == zero<T>();
+  if (small_product<T>(ker, M, N, K, alpha, A, B, beta, C, rsc, csc, which, assign)) return;
+  if (assign) {
+    // Every other path multiplies C by beta: give them a C of zeros to multiply.
+    assign_zero<T>(M, N, C, rsc, csc, which);
+    beta = one<T>();
+  }
   if (at_most(M, N, K, direct_limit)) {
     direct<T>(M, N, K, alpha, A, B, beta, C, rsc, csc, which);
     return;
@@ -816,6 +837,11 @@ void triangular_member(const triangular_job<T> &job, int me) {
 }
 
 }  // namespace
+
+scoped_beta_zero_assigns::scoped_beta_zero_assigns() noexcept : saved_(beta_zero_assigns) {
+  beta_zero_assigns = true;
+}
+scoped_beta_zero_assigns::~scoped_beta_zero_assigns() { beta_zero_assigns = saved_; }
 
 template <class T>
 bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, std::size_t N, T alpha,

@@ -86,7 +86,7 @@ const small_set &small_kernels_for(isa which) {
 template <class T>
 bool small_product(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha,
                    const operand<T> &A, const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc,
-                   std::ptrdiff_t csc, region which) {
+                   std::ptrdiff_t csc, region which, bool beta_zero_assigns) {
   const bool in_place = B.tri == stored::full && B.cs == 1;
   const bool small = in_place
                          ? M <= small_side && N <= small_side && K <= small_side && M * N * K <= small_limit
@@ -124,6 +124,7 @@ bool small_product(const ukernel<T> &ker, std::size_t M, std::size_t N, std::siz
     p.conja = p.conjb = false;
   }
   p.beta_one = beta == one<T>();
+  p.beta_zero = beta_zero_assigns && beta == zero<T>();
   p.which = which;
   const bool expand_a = A.tri != stored::full, expand_b = B.tri != stored::full;
   if (!expand_a && !expand_b) {
@@ -156,7 +157,7 @@ bool small_product(const ukernel<T> &ker, std::size_t M, std::size_t N, std::siz
 #define TARN_SMALL_INSTANTIATE(T)                                                                        \
   template bool small_product<T>(const ukernel<T> &, std::size_t, std::size_t, std::size_t, T,           \
                                  const operand<T> &, const operand<T> &, T, real_t<T> *, std::ptrdiff_t, \
-                                 std::ptrdiff_t, region);
+                                 std::ptrdiff_t, region, bool);
 TARN_SMALL_INSTANTIATE(float)
 TARN_SMALL_INSTANTIATE(double)
 TARN_SMALL_INSTANTIATE(cfloat)

@@ -38,6 +38,7 @@ struct small_problem {
   std::ptrdiff_t rsc, csc;
   real_t<T> alpha[2], beta[2];
   bool beta_one, conja, conjb;
+  bool beta_zero;  // beta = 0 assigns: C is set to the product, its old value not used
   region which;
 };
 
@@ -79,6 +80,6 @@ const small_set &small_kernels_for(isa which);
 template <class T>
 bool small_product(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha,
                    const operand<T> &A, const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc,
-                   std::ptrdiff_t csc, region which);
+                   std::ptrdiff_t csc, region which, bool beta_zero_assigns = false);
 
 }  // namespace tarn::gemm

@@ -58,6 +58,21 @@ template <class T>
 void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A, operand<T> B, T beta,
           real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which = region::full);
 
+// While one lives on this thread, a gemm() call with beta = 0 and a product to form assigns
+// the product to C (the standard interfaces' rule: a NaN or an infinity in C does not survive)
+// instead of multiplying C by zero. The standard layer's gemm sets it around its engine call;
+// small products then skip the pass that would set C to zero first.
+class scoped_beta_zero_assigns {
+ public:
+  scoped_beta_zero_assigns() noexcept;
+  ~scoped_beta_zero_assigns();
+  scoped_beta_zero_assigns(const scoped_beta_zero_assigns &) = delete;
+  scoped_beta_zero_assigns &operator=(const scoped_beta_zero_assigns &) = delete;
+
+ private:
+  bool saved_;
+};
+
 // B (M x N, row-major, leading dimension ldb) := alpha * op(T) * B (left) or alpha * B * op(T),
 // in place, with t a triangular operand (tri upper or lower, zero_other set) of order M (left)
 // or N. The product runs on the packed blocks with each micro-tile's depth cut to the

@@ -135,12 +135,15 @@ struct small_gemm {
                                                                std::ptrdiff_t rsc, int last) {
     const reg ar = splat(x.alpha[0]), br = splat(x.beta[0]);
     const reg ai = splat(x.alpha[1]), bi = splat(x.beta[1]);
+    // beta_zero: C's old value is not used at all (a NaN there does not survive); the sum is
+    // added to +0, as a C set to zero first would give it.
     const auto update = [&](reg cv, int i, int v) __attribute__((always_inline)) {
+      if (x.beta_zero) cv = V::zero();
       if constexpr (Cplx) {
-        if (!x.beta_one) cv = cmul(cv, br, bi);
+        if (!x.beta_one && !x.beta_zero) cv = cmul(cv, br, bi);
         return V::add(cmul(vals[i][v], ar, ai), cv);
       } else {
-        if (!x.beta_one) cv = V::mul(br, cv);
+        if (!x.beta_one && !x.beta_zero) cv = V::mul(br, cv);
         return V::fma(ar, vals[i][v], cv);
       }
     };
@@ -223,11 +226,15 @@ struct small_gemm {
         const R *s = t + i * NRR + std::ptrdiff_t(j) * w;
         if constexpr (Cplx) {
           tarn::cplx<R> old{q[0], q[1]};
-          if (!x.beta_one) old = tarn::cplx<R>{x.beta[0], x.beta[1]} * old;
+          if (x.beta_zero) {
+            old = tarn::cplx<R>{R(0), R(0)};
+          } else if (!x.beta_one) {
+            old = tarn::cplx<R>{x.beta[0], x.beta[1]} * old;
+          }
           q[0] = s[0] + old.re;
           q[1] = s[1] + old.im;
         } else {
-          q[0] = s[0] + (x.beta_one ? q[0] : x.beta[0] * q[0]);
+          q[0] = s[0] + (x.beta_zero ? R(0) : x.beta_one ? q[0] : x.beta[0] * q[0]);
         }
       }
     }
