@@ -1,0 +1,833 @@
+// fuzz_standard.cpp: libFuzzer target over the standard interfaces (Fortran BLAS and CBLAS, 32-bit
+// integers) in real and complex double precision, levels 1 to 3, full, band and packed storage.
+// The fuzzer's bytes pick the routine, option characters (also invalid ones), scalars, sizes
+// (negative too), leading dimensions (also too small), increments (negative and zero) and
+// element values. Every operand has a heap block of exactly the span the standard's addressing
+// gives it (column-major, lda, band and packed layouts, |inc| apart with a negative increment
+// starting at the lowest address), and every call runs twice with the reals it must not read
+// poisoned by two different NaNs (stride gaps, rows below m, the other triangle, outside the
+// band, a unit diagonal, the imaginary part of a Hermitian diagonal that is read; A and x when
+// alpha = 0; y or C when beta = 0, which must be assigned). A call must stay inside its
+// operands (AddressSanitizer), give the same bits both times, write nothing it must not, and
+// report exactly the reference's first failed argument check once through xerbla_ or
+// cblas_xerbla (then write nothing), or report nothing.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_support.hpp"
+#include "tarnblas/cblas.h"
+
+// ---- The Fortran interface (32-bit integers; the hidden lengths of strings are not passed,
+// the library ignores them). Complex arrays and scalars are pairs of doubles. ----
+using fint = int;
+using cf = const fint *;
+using cd = const double *;
+using cc = const char *;
+extern "C" {
+double ddot_(cf, cd, cf, cd, cf);
+void daxpy_(cf, cd, cd, cf, double *, cf);
+void dcopy_(cf, cd, cf, double *, cf);
+void dswap_(cf, double *, cf, double *, cf);
+void drot_(cf, double *, cf, double *, cf, cd, cd);
+void drotm_(cf, double *, cf, double *, cf, cd);
+void dscal_(cf, cd, double *, cf);
+double dnrm2_(cf, cd, cf);
+double dasum_(cf, cd, cf);
+fint idamax_(cf, cd, cf);
+void zdotusub_(cf, cd, cf, cd, cf, double *);
+void zdotcsub_(cf, cd, cf, cd, cf, double *);
+void zaxpy_(cf, cd, cd, cf, double *, cf);
+void zcopy_(cf, cd, cf, double *, cf);
+void zswap_(cf, double *, cf, double *, cf);
+void zdrot_(cf, double *, cf, double *, cf, cd, cd);
+void zscal_(cf, cd, double *, cf);
+void zdscal_(cf, cd, double *, cf);
+double dznrm2_(cf, cd, cf);
+double dzasum_(cf, cd, cf);
+fint izamax_(cf, cd, cf);
+
+void dgemv_(cc, cf, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void zgemv_(cc, cf, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void dgbmv_(cc, cf, cf, cf, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void zgbmv_(cc, cf, cf, cf, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void dsymv_(cc, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void zhemv_(cc, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void dsbmv_(cc, cf, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void zhbmv_(cc, cf, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void dspmv_(cc, cf, cd, cd, cd, cf, cd, double *, cf);
+void zhpmv_(cc, cf, cd, cd, cd, cf, cd, double *, cf);
+void dtrmv_(cc, cc, cc, cf, cd, cf, double *, cf);
+void dtrsv_(cc, cc, cc, cf, cd, cf, double *, cf);
+void ztrmv_(cc, cc, cc, cf, cd, cf, double *, cf);
+void ztrsv_(cc, cc, cc, cf, cd, cf, double *, cf);
+void dtbmv_(cc, cc, cc, cf, cf, cd, cf, double *, cf);
+void dtbsv_(cc, cc, cc, cf, cf, cd, cf, double *, cf);
+void ztbmv_(cc, cc, cc, cf, cf, cd, cf, double *, cf);
+void ztbsv_(cc, cc, cc, cf, cf, cd, cf, double *, cf);
+void dtpmv_(cc, cc, cc, cf, cd, double *, cf);
+void dtpsv_(cc, cc, cc, cf, cd, double *, cf);
+void ztpmv_(cc, cc, cc, cf, cd, double *, cf);
+void ztpsv_(cc, cc, cc, cf, cd, double *, cf);
+void dger_(cf, cf, cd, cd, cf, cd, cf, double *, cf);
+void zgeru_(cf, cf, cd, cd, cf, cd, cf, double *, cf);
+void zgerc_(cf, cf, cd, cd, cf, cd, cf, double *, cf);
+void dsyr_(cc, cf, cd, cd, cf, double *, cf);
+void zher_(cc, cf, cd, cd, cf, double *, cf);
+void dsyr2_(cc, cf, cd, cd, cf, cd, cf, double *, cf);
+void zher2_(cc, cf, cd, cd, cf, cd, cf, double *, cf);
+void dspr_(cc, cf, cd, cd, cf, double *);
+void zhpr_(cc, cf, cd, cd, cf, double *);
+void dspr2_(cc, cf, cd, cd, cf, cd, cf, double *);
+void zhpr2_(cc, cf, cd, cd, cf, cd, cf, double *);
+
+void dgemm_(cc, cc, cf, cf, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void zgemm_(cc, cc, cf, cf, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void dsymm_(cc, cc, cf, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void zsymm_(cc, cc, cf, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void zhemm_(cc, cc, cf, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void dsyrk_(cc, cc, cf, cf, cd, cd, cf, cd, double *, cf);
+void zsyrk_(cc, cc, cf, cf, cd, cd, cf, cd, double *, cf);
+void zherk_(cc, cc, cf, cf, cd, cd, cf, cd, double *, cf);
+void dsyr2k_(cc, cc, cf, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void zsyr2k_(cc, cc, cf, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void zher2k_(cc, cc, cf, cf, cd, cd, cf, cd, cf, cd, double *, cf);
+void dtrmm_(cc, cc, cc, cc, cf, cf, cd, cd, cf, double *, cf);
+void dtrsm_(cc, cc, cc, cc, cf, cf, cd, cd, cf, double *, cf);
+void ztrmm_(cc, cc, cc, cc, cf, cf, cd, cd, cf, double *, cf);
+void ztrsm_(cc, cc, cc, cc, cf, cf, cd, cd, cf, double *, cf);
+
+// Set by the library while it reports on a row-major CBLAS call.
+extern int RowMajorStrg;
+}
+
+// ---- The program's own reporters: they take the place of the library's (linked statically,
+// the archive's reporters are never pulled in) and record what they are given. ----
+namespace {
+struct report {
+  std::string routine;  // trailing blanks removed
+  long long info;
+  bool cblas;
+  int row_major;
+};
+std::vector<report> received;
+std::string trimmed(const char *s, std::size_t n) {
+  std::string r(s, n);
+  while (!r.empty() && (r.back() == ' ' || r.back() == '\0')) r.pop_back();
+  return r;
+}
+}  // namespace
+
+namespace fuzz {
+int &reports() {
+  static int count = 0;
+  count = int(received.size());
+  return count;
+}
+}  // namespace fuzz
+
+extern "C" __attribute__((visibility("default"))) void xerbla_(const char *srname, const fint *info,
+                                                               std::size_t len) {
+  received.push_back({trimmed(srname, len), *info, false, 0});
+}
+extern "C" __attribute__((visibility("default"))) void cblas_xerbla(CBLAS_INT p, const char *rout,
+                                                                    const char *, ...) {
+  received.push_back({trimmed(rout, std::strlen(rout)), p, true, RowMajorStrg});
+}
+
+namespace {
+
+using R = double;
+using fuzz::operand;
+using fuzz::role;
+using idx = std::ptrdiff_t;
+// Which role real p of element (i, j) (row, column) plays.
+using picker = std::function<role(idx i, idx j, int p)>;
+role every(idx, idx, int) { return role::element; }
+
+// One operand as the standard lays it out.
+struct shape {
+  enum kind_t { vec, mat, packed } kind;
+  idx n = 0;     // vec: elements; mat: rows; packed: order
+  idx cols = 0;  // mat
+  idx ld = 0;    // mat: leading dimension (smaller than n only in a call that must be rejected)
+  idx inc = 1;   // vec: increment
+  int w = 1;     // reals per element
+  picker which = every;
+  bool upper = true;      // packed: which triangle is stored
+  bool unread = false;    // nothing of it may be touched (alpha = 0)
+  bool assigned = false;  // its elements must be written and not read (beta = 0)
+};
+shape vec(idx n, idx inc, int w) {
+  shape s{shape::vec};
+  s.n = n, s.inc = inc, s.w = w;
+  return s;
+}
+shape mat(idx rows, idx cols, idx ld, int w, picker which = every) {
+  shape s{shape::mat};
+  s.n = rows, s.cols = cols, s.ld = ld, s.w = w, s.which = std::move(which);
+  return s;
+}
+shape packed(idx n, bool upper, int w, picker which) {
+  shape s{shape::packed};
+  s.n = n, s.upper = upper, s.w = w, s.which = std::move(which);
+  return s;
+}
+shape unread(shape s, bool yes) {
+  s.unread = yes;
+  return s;
+}
+shape assigned(shape s, bool yes) {
+  s.assigned = yes;
+  return s;
+}
+
+idx nonneg(idx v) { return v > 0 ? v : 0; }
+
+void build(operand<R> &op, const shape &s) {
+  if (s.kind == shape::vec) {
+    op.vector(std::size_t(nonneg(s.n)), std::size_t(s.inc < 0 ? -s.inc : s.inc), s.w);
+  } else if (s.kind == shape::mat) {
+    // Column-major: column j at j*ld, the row-major layout of the transpose.
+    const idx rows = nonneg(s.n), cols = nonneg(s.cols), ld = s.ld > rows ? s.ld : rows;
+    const picker which = s.which;
+    op.matrix(std::size_t(cols), std::size_t(rows), std::size_t(ld), s.w,
+              [which](std::size_t c, std::size_t r, int p) { return which(idx(r), idx(c), p); });
+  } else {
+    const idx n = nonneg(s.n);
+    op.packed(std::size_t(n * (n + 1) / 2), s.w);
+    std::size_t k = 0;
+    for (idx j = 0; j < n; ++j)
+      for (idx i = s.upper ? 0 : j; i < (s.upper ? j + 1 : n); ++i, ++k)
+        for (int p = 0; p < s.w; ++p) op.roles[k * s.w + p] = s.which(i, j, p);
+  }
+  for (role &r : op.roles) {
+    if (s.unread) r = role::outside;
+    if (s.assigned && r == role::element) r = role::write_only;
+  }
+}
+
+// The report a call must give: none (info 0) or one, naming the routine and the argument.
+struct expect {
+  const char *routine;
+  int info = 0;
+  bool cblas = false;
+  bool row_major = false;
+};
+
+// The first check that fails, in the order given: its argument number, or 0.
+int first_failed(std::initializer_list<std::pair<bool, int>> checks) {
+  for (const auto &c : checks)
+    if (c.first) return c.second;
+  return 0;
+}
+
+char up(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+bool is(char c, char u) { return up(c) == u; }
+bool one_of(char c, const char *set) { return c != 0 && std::strchr(set, up(c)) != nullptr; }
+idx max1(idx v) { return v > 1 ? v : 1; }
+
+using call_fn = std::function<void(std::vector<R *> &, R *)>;
+
+// Runs `call` on two copies of the operands (the reals it must not read holding poison 0, then
+// poison 1) and holds it to the rules above. `does_work`: an accepted call that is not a quick
+// return (so the `assigned` operands must be written).
+void check(FuzzedDataProvider &in, const std::vector<shape> &shapes, const expect &e, bool does_work,
+           const call_fn &call) {
+  if (std::getenv("FUZZ_SHOW")) {  // reproducing a failure: name the operands' shapes
+    std::fprintf(stderr, "%s: expected report %d\n", e.routine, e.info);
+    for (const shape &s : shapes)
+      std::fprintf(stderr, "%s n %td cols %td ld %td inc %td width %d%s%s\n",
+                   s.kind == shape::vec   ? "vector"
+                   : s.kind == shape::mat ? "matrix"
+                                          : "packed",
+                   s.n, s.cols, s.ld, s.inc, s.w, s.unread ? " unread" : "", s.assigned ? " assigned" : "");
+  }
+  const std::size_t count = shapes.size();
+  std::vector<std::unique_ptr<operand<R>>> a, b;
+  std::vector<R *> pa, pb;
+  for (const shape &s : shapes) {
+    a.push_back(std::make_unique<operand<R>>());
+    b.push_back(std::make_unique<operand<R>>());
+    build(*a.back(), s);
+    build(*b.back(), s);
+    pa.push_back(a.back()->data);
+    pb.push_back(b.back()->data);
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    a[k]->fill(in);
+    b[k]->fill_like(*a[k]);
+  }
+  std::vector<std::vector<R>> before;
+  for (auto &p : a) before.push_back(p->copy());
+  R res_a[2] = {7, 7}, res_b[2] = {7, 7};
+  received.clear();
+  call(pa, res_a);
+  const std::vector<report> reports_a = received;
+  received.clear();
+  call(pb, res_b);
+  const std::vector<report> &reports_b = received;
+  bool same = reports_a.size() == reports_b.size();
+  for (std::size_t k = 0; same && k < reports_a.size(); ++k)
+    same = reports_a[k].routine == reports_b[k].routine && reports_a[k].info == reports_b[k].info;
+  if (!same) fuzz::fail("the poison changed the outcome");
+  if (e.info == 0 && !reports_a.empty()) {
+    std::fprintf(stderr, "%s reported argument %lld of a valid call\n", reports_a[0].routine.c_str(),
+                 reports_a[0].info);
+    fuzz::fail("a report on a valid call");
+  }
+  if (e.info != 0) {
+    if (reports_a.size() != 1) {
+      std::fprintf(stderr, "expected argument %d, got %zu reports\n", e.info, reports_a.size());
+      fuzz::fail("a rejected call without exactly one report");
+    }
+    const report &r = reports_a[0];
+    if (r.routine != e.routine || r.info != e.info || r.cblas != e.cblas ||
+        (r.row_major != 0) != e.row_major) {
+      std::fprintf(stderr, "expected %s argument %d%s, got %s argument %lld%s\n", e.routine, e.info,
+                   e.row_major ? " (row-major)" : "", r.routine.c_str(), r.info,
+                   r.row_major ? " (row-major)" : "");
+      fuzz::fail("the wrong report");
+    }
+  }
+  if (std::memcmp(res_a, res_b, sizeof res_a) != 0) fuzz::fail("a result depends on a real it must not read");
+  for (std::size_t k = 0; k < count; ++k) {
+    fuzz::compare_runs(*a[k], *b[k], e.info != 0, false, before[k]);
+    if (shapes[k].assigned && e.info == 0 && does_work)
+      for (std::size_t q = 0; q < a[k]->span; ++q)
+        if (a[k]->roles[q] == role::write_only && fuzz::same_bits(a[k]->data[q], fuzz::poison<R>(0)))
+          fuzz::fail("beta = 0 (or alpha = 0) left a value that must be assigned");
+  }
+}
+
+// ---- Arguments from the fuzzer's bytes ----
+
+fint dim(FuzzedDataProvider &in) {
+  return in.ConsumeIntegralInRange<int>(0, 40) == 0 ? -1 : in.ConsumeIntegralInRange<int>(0, 8);
+}
+fint inc(FuzzedDataProvider &in) { return in.ConsumeIntegralInRange<int>(-3, 3); }
+// A leading dimension: mostly at least the least allowed, sometimes one short of it.
+fint lead(FuzzedDataProvider &in, idx least) {
+  return fint(least +
+              (in.ConsumeIntegralInRange<int>(0, 15) == 0 ? -1 : in.ConsumeIntegralInRange<int>(0, 2)));
+}
+char option(FuzzedDataProvider &in, const char *set) {
+  const std::size_t n = std::strlen(set);
+  // Mostly a letter of the set in either case, sometimes one outside it.
+  if (in.ConsumeIntegralInRange<int>(0, 15) == 0) return in.ConsumeBool() ? 'X' : 'A';
+  const char c = set[in.ConsumeIntegralInRange<std::size_t>(0, n - 1)];
+  return in.ConsumeBool() ? char(c - 'A' + 'a') : c;
+}
+R value(FuzzedDataProvider &in) {
+  const int k = in.ConsumeIntegralInRange<int>(0, 9);
+  if (k == 0) return R(1);  // beta = 1: the quick returns
+  return operand<R>::value(in);
+}
+
+// Element pickers for column-major storage.
+enum class diagonal { read, unread, real_read, real_updated };
+role on_diagonal(diagonal d, int p) {
+  if (d == diagonal::unread) return role::outside;
+  if (p == 1 && d == diagonal::real_read) return role::outside;
+  if (p == 1 && d == diagonal::real_updated) return role::write_only;
+  return role::element;
+}
+// The triangle `upper` of a dense matrix.
+picker triangle(bool upper, diagonal d) {
+  return [upper, d](idx i, idx j, int p) {
+    if (upper ? i > j : i < j) return role::outside;
+    return i == j ? on_diagonal(d, p) : role::element;
+  };
+}
+// Packed storage holds only the triangle: the diagonal is what remains to pick.
+picker packed_triangle(diagonal d) {
+  return [d](idx i, idx j, int p) { return i == j ? on_diagonal(d, p) : role::element; };
+}
+// A general band (m rows, kl below, ku above the diagonal), stored as rows r of column j:
+// element (r - ku + j, j).
+picker general_band(idx m, idx kl, idx ku) {
+  return [m, kl, ku](idx r, idx j, int) {
+    const idx i = r - ku + j;
+    return r <= kl + ku && i >= 0 && i < m ? role::element : role::outside;
+  };
+}
+// A triangular band of order n with k off-diagonals: upper, element (r - k + j, j) in row r;
+// lower, element (r + j, j).
+picker triangular_band(bool upper, idx n, idx k, diagonal d) {
+  return [upper, n, k, d](idx r, idx j, int p) {
+    if (r > k) return role::outside;
+    const idx i = upper ? r - k + j : r + j;
+    if (i < 0 || i >= n) return role::outside;
+    return i == j ? on_diagonal(d, p) : role::element;
+  };
+}
+
+bool zero(const R *s, int w) { return s[0] == 0 && (w == 1 || s[1] == 0); }
+bool one(const R *s, int w) { return s[0] == 1 && (w == 1 || s[1] == 0); }
+
+CBLAS_TRANSPOSE trans_enum(char t) {
+  return is(t, 'N')   ? CblasNoTrans
+         : is(t, 'T') ? CblasTrans
+         : is(t, 'C') ? CblasConjTrans
+                      : CBLAS_TRANSPOSE(0);
+}
+
+const char *const call_names[] = {"ddot / cblas_ddot",
+                                  "daxpy",
+                                  "dcopy / dswap",
+                                  "drot / drotm",
+                                  "dscal, dnrm2, dasum, idamax",
+                                  "zdotu / zdotc (sub, cblas)",
+                                  "zaxpy / zcopy / zswap / zdrot",
+                                  "zscal / zdscal, dznrm2, dzasum, izamax",
+                                  "dgemv / zgemv (Fortran, CBLAS)",
+                                  "dgbmv / zgbmv",
+                                  "dsymv / zhemv",
+                                  "dsbmv / zhbmv",
+                                  "dspmv / zhpmv",
+                                  "dtrmv / dtrsv / ztrmv / ztrsv",
+                                  "dtbmv / dtbsv / ztbmv / ztbsv",
+                                  "dtpmv / dtpsv / ztpmv / ztpsv",
+                                  "dger / zgeru / zgerc",
+                                  "dsyr / zher",
+                                  "dsyr2 / zher2",
+                                  "dspr / zhpr",
+                                  "dspr2 / zhpr2",
+                                  "dgemm / zgemm (Fortran, CBLAS)",
+                                  "dsymm / zsymm / zhemm",
+                                  "dsyrk / zsyrk / zherk",
+                                  "dsyr2k / zsyr2k / zher2k",
+                                  "dtrmm / dtrsm / ztrmm / ztrsm"};
+constexpr int call_count = int(sizeof call_names / sizeof call_names[0]);
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
+  FuzzedDataProvider in(bytes, size);
+  const R alpha[2] = {value(in), value(in)}, beta[2] = {value(in), value(in)};
+  const bool cx = in.ConsumeBool();  // complex double, else double
+  const int w = cx ? 2 : 1;
+  const int variant = in.ConsumeIntegralInRange<int>(0, 3);
+  const int which_call = in.ConsumeIntegralInRange<int>(0, call_count - 1);
+  fuzz::current_call() = call_names[which_call];
+  // alpha and beta as the routine takes them: complex, or the real part.
+  const bool a0 = zero(alpha, w), b0 = zero(beta, w), b1 = one(beta, w);
+  switch (which_call) {
+    // ---- Level 1: no argument checks; n <= 0 does nothing ----
+    case 0: {
+      const fint n = dim(in), ix = inc(in), iy = inc(in);
+      check(in, {vec(n, ix, 1), vec(n, iy, 1)}, {"ddot"}, false, [=](std::vector<R *> &o, R *r) {
+        r[0] = variant == 0 ? cblas_ddot(n, o[0], ix, o[1], iy) : ddot_(&n, o[0], &ix, o[1], &iy);
+      });
+      break;
+    }
+    case 1: {
+      const fint n = dim(in), ix = inc(in), iy = inc(in);
+      check(in, {vec(n, ix, 1), vec(n, iy, 1)}, {"daxpy"}, false,
+            [=](std::vector<R *> &o, R *) { daxpy_(&n, alpha, o[0], &ix, o[1], &iy); });
+      break;
+    }
+    case 2: {
+      const fint n = dim(in), ix = inc(in), iy = inc(in);
+      check(in, {vec(n, ix, w), vec(n, iy, w)}, {"copy"}, false, [=](std::vector<R *> &o, R *) {
+        if (variant & 1) {
+          (cx ? zswap_ : dswap_)(&n, o[0], &ix, o[1], &iy);
+        } else {
+          (cx ? zcopy_ : dcopy_)(&n, o[0], &ix, o[1], &iy);
+        }
+      });
+      break;
+    }
+    case 3: {
+      const fint n = dim(in), ix = inc(in), iy = inc(in);
+      const R P[5] = {R(in.ConsumeIntegralInRange<int>(-2, 1)), alpha[0], alpha[1], beta[0], beta[1]};
+      check(in, {vec(n, ix, 1), vec(n, iy, 1)}, {"rot"}, false, [=](std::vector<R *> &o, R *) {
+        if (variant & 1) {
+          drot_(&n, o[0], &ix, o[1], &iy, &alpha[0], &beta[0]);
+        } else {
+          drotm_(&n, o[0], &ix, o[1], &iy, P);
+        }
+      });
+      break;
+    }
+    case 4: {
+      const fint n = dim(in), ix = inc(in);
+      check(in, {vec(n, ix, 1)}, {"scal"}, false, [=](std::vector<R *> &o, R *r) {
+        dscal_(&n, alpha, o[0], &ix);
+        r[0] = dnrm2_(&n, o[0], &ix) + dasum_(&n, o[0], &ix);
+        r[1] = variant == 0 ? R(cblas_idamax(n, o[0], ix)) : R(idamax_(&n, o[0], &ix));
+      });
+      break;
+    }
+    case 5: {
+      const fint n = dim(in), ix = inc(in), iy = inc(in);
+      check(in, {vec(n, ix, 2), vec(n, iy, 2)}, {"zdot"}, false, [=](std::vector<R *> &o, R *r) {
+        switch (variant) {
+          case 0:
+            return zdotusub_(&n, o[0], &ix, o[1], &iy, r);
+          case 1:
+            return zdotcsub_(&n, o[0], &ix, o[1], &iy, r);
+          case 2:
+            return cblas_zdotu_sub(n, o[0], ix, o[1], iy, r);
+          default:
+            return cblas_zdotc_sub(n, o[0], ix, o[1], iy, r);
+        }
+      });
+      break;
+    }
+    case 6: {
+      const fint n = dim(in), ix = inc(in), iy = inc(in);
+      check(in, {vec(n, ix, 2), vec(n, iy, 2)}, {"zaxpy"}, false, [=](std::vector<R *> &o, R *) {
+        switch (variant) {
+          case 0:
+            return zaxpy_(&n, alpha, o[0], &ix, o[1], &iy);
+          case 1:
+            return zcopy_(&n, o[0], &ix, o[1], &iy);
+          case 2:
+            return zswap_(&n, o[0], &ix, o[1], &iy);
+          default:
+            return zdrot_(&n, o[0], &ix, o[1], &iy, &alpha[0], &beta[0]);
+        }
+      });
+      break;
+    }
+    case 7: {
+      const fint n = dim(in), ix = inc(in);
+      check(in, {vec(n, ix, 2)}, {"zscal"}, false, [=](std::vector<R *> &o, R *r) {
+        if (variant & 1) {
+          zscal_(&n, alpha, o[0], &ix);
+        } else {
+          zdscal_(&n, alpha, o[0], &ix);
+        }
+        r[0] = dznrm2_(&n, o[0], &ix) + dzasum_(&n, o[0], &ix);
+        r[1] = variant & 2 ? R(cblas_izamax(n, o[0], ix)) : R(izamax_(&n, o[0], &ix));
+      });
+      break;
+    }
+    // ---- Level 2 ----
+    case 8: {  // gemv: Fortran, or CBLAS in either layout (a row-major call is the column-major
+               // problem with M and N exchanged and op(A) transposed)
+      const int iface = variant % 3;  // 0 Fortran, 1 CBLAS column-major, 2 CBLAS row-major
+      char t = option(in, "NTC");
+      if (iface == 2 && is(t, 'C')) t = 'T';
+      const fint m = dim(in), n = dim(in), lda = lead(in, max1(m)), ix = inc(in), iy = inc(in);
+      const bool bad_layout = iface > 0 && in.ConsumeIntegralInRange<int>(0, 31) == 0;
+      const bool nt = is(t, 'N');
+      const idx lenx = nt ? n : m, leny = nt ? m : n;
+      int info = first_failed(
+          {{!one_of(t, "NTC"), 1}, {m < 0, 2}, {n < 0, 3}, {lda < max1(m), 6}, {ix == 0, 8}, {iy == 0, 11}});
+      const char *name = cx ? "ZGEMV" : "DGEMV";
+      expect e{name, info};
+      if (iface > 0) {
+        e = {cx ? "cblas_zgemv" : "cblas_dgemv",
+             bad_layout  ? 1
+             : info == 0 ? 0
+                         : info + 1,
+             true, !bad_layout && iface == 2};
+      }
+      // The row-major caller's option: its NoTrans is the column-major 'T', Trans and ConjTrans 'N'.
+      const CBLAS_TRANSPOSE ct = iface == 2 ? (!one_of(t, "NT") ? CBLAS_TRANSPOSE(0)
+                                               : is(t, 'N')     ? (variant & 1 ? CblasTrans : CblasConjTrans)
+                                                                : CblasNoTrans)
+                                            : trans_enum(t);
+      const bool works = m > 0 && n > 0 && !(a0 && b1);
+      check(in, {unread(mat(m, n, lda, w), a0), unread(vec(lenx, ix, w), a0), assigned(vec(leny, iy, w), b0)},
+            e, works, [=](std::vector<R *> &o, R *) {
+              if (iface == 0)
+                return (cx ? zgemv_ : dgemv_)(&t, &m, &n, alpha, o[0], &lda, o[1], &ix, beta, o[2], &iy);
+              const CBLAS_LAYOUT layout = bad_layout   ? CBLAS_LAYOUT(0)
+                                          : iface == 1 ? CblasColMajor
+                                                       : CblasRowMajor;
+              const fint M = iface == 2 ? n : m, N = iface == 2 ? m : n;
+              if (cx) return cblas_zgemv(layout, ct, M, N, alpha, o[0], lda, o[1], ix, beta, o[2], iy);
+              cblas_dgemv(layout, ct, M, N, alpha[0], o[0], lda, o[1], ix, beta[0], o[2], iy);
+            });
+      break;
+    }
+    case 9: {
+      const char t = option(in, "NTC");
+      const fint m = dim(in), n = dim(in), kl = dim(in), ku = dim(in);
+      const fint lda = lead(in, nonneg(kl) + nonneg(ku) + 1), ix = inc(in), iy = inc(in);
+      const bool nt = is(t, 'N');
+      const idx lenx = nt ? n : m, leny = nt ? m : n;
+      const int info = first_failed({{!one_of(t, "NTC"), 1},
+                                     {m < 0, 2},
+                                     {n < 0, 3},
+                                     {kl < 0, 4},
+                                     {ku < 0, 5},
+                                     {lda < kl + ku + 1, 8},
+                                     {ix == 0, 10},
+                                     {iy == 0, 13}});
+      check(in,
+            {unread(mat(nonneg(kl) + nonneg(ku) + 1, n, lda, w, general_band(m, kl, ku)), a0),
+             unread(vec(lenx, ix, w), a0), assigned(vec(leny, iy, w), b0)},
+            {cx ? "ZGBMV" : "DGBMV", info}, m > 0 && n > 0, [=](std::vector<R *> &o, R *) {
+              (cx ? zgbmv_ : dgbmv_)(&t, &m, &n, &kl, &ku, alpha, o[0], &lda, o[1], &ix, beta, o[2], &iy);
+            });
+      break;
+    }
+    case 10: {
+      const char u = option(in, "UL");
+      const fint n = dim(in), lda = lead(in, max1(n)), ix = inc(in), iy = inc(in);
+      const int info =
+          first_failed({{!one_of(u, "UL"), 1}, {n < 0, 2}, {lda < max1(n), 5}, {ix == 0, 7}, {iy == 0, 10}});
+      check(in,
+            {unread(mat(n, n, lda, w, triangle(is(u, 'U'), cx ? diagonal::real_read : diagonal::read)), a0),
+             unread(vec(n, ix, w), a0), assigned(vec(n, iy, w), b0)},
+            {cx ? "ZHEMV" : "DSYMV", info}, n > 0, [=](std::vector<R *> &o, R *) {
+              (cx ? zhemv_ : dsymv_)(&u, &n, alpha, o[0], &lda, o[1], &ix, beta, o[2], &iy);
+            });
+      break;
+    }
+    case 11: {
+      const char u = option(in, "UL");
+      const fint n = dim(in), k = dim(in), lda = lead(in, nonneg(k) + 1), ix = inc(in), iy = inc(in);
+      const int info = first_failed(
+          {{!one_of(u, "UL"), 1}, {n < 0, 2}, {k < 0, 3}, {lda < k + 1, 6}, {ix == 0, 8}, {iy == 0, 11}});
+      const diagonal d = cx ? diagonal::real_read : diagonal::read;
+      check(in,
+            {unread(mat(nonneg(k) + 1, n, lda, w, triangular_band(is(u, 'U'), n, k, d)), a0),
+             unread(vec(n, ix, w), a0), assigned(vec(n, iy, w), b0)},
+            {cx ? "ZHBMV" : "DSBMV", info}, n > 0, [=](std::vector<R *> &o, R *) {
+              (cx ? zhbmv_ : dsbmv_)(&u, &n, &k, alpha, o[0], &lda, o[1], &ix, beta, o[2], &iy);
+            });
+      break;
+    }
+    case 12: {
+      const char u = option(in, "UL");
+      const fint n = dim(in), ix = inc(in), iy = inc(in);
+      const int info = first_failed({{!one_of(u, "UL"), 1}, {n < 0, 2}, {ix == 0, 6}, {iy == 0, 9}});
+      const diagonal d = cx ? diagonal::real_read : diagonal::read;
+      check(in,
+            {unread(packed(n, is(u, 'U'), w, packed_triangle(d)), a0), unread(vec(n, ix, w), a0),
+             assigned(vec(n, iy, w), b0)},
+            {cx ? "ZHPMV" : "DSPMV", info}, n > 0, [=](std::vector<R *> &o, R *) {
+              (cx ? zhpmv_ : dspmv_)(&u, &n, alpha, o[0], o[1], &ix, beta, o[2], &iy);
+            });
+      break;
+    }
+    case 13:
+    case 14:
+    case 15: {  // triangular products and solves: full, band, packed
+      const char u = option(in, "UL"), t = option(in, "NTC"), dg = option(in, "NU");
+      const bool solve = variant & 1;
+      const fint n = dim(in), k = which_call == 14 ? dim(in) : 0;
+      const idx least = which_call == 13 ? max1(n) : nonneg(k) + 1;
+      const fint lda = lead(in, least), ix = inc(in);
+      const diagonal d = is(dg, 'U') ? diagonal::unread : diagonal::read;
+      const bool upper = is(u, 'U');
+      int info =
+          first_failed({{!one_of(u, "UL"), 1}, {!one_of(t, "NTC"), 2}, {!one_of(dg, "NU"), 3}, {n < 0, 4}});
+      static const char *const names[2][2][3] = {{{"DTRMV", "DTBMV", "DTPMV"}, {"DTRSV", "DTBSV", "DTPSV"}},
+                                                 {{"ZTRMV", "ZTBMV", "ZTPMV"}, {"ZTRSV", "ZTBSV", "ZTPSV"}}};
+      const int form = which_call - 13;
+      shape A = form == 0   ? mat(n, n, lda, w, triangle(upper, d))
+                : form == 1 ? mat(nonneg(k) + 1, n, lda, w, triangular_band(upper, n, k, d))
+                            : packed(n, upper, w, packed_triangle(d));
+      if (info == 0) {
+        info = form == 0   ? first_failed({{lda < max1(n), 6}, {ix == 0, 8}})
+               : form == 1 ? first_failed({{k < 0, 5}, {lda < k + 1, 7}, {ix == 0, 9}})
+                           : first_failed({{ix == 0, 7}});
+      }
+      check(in, {A, vec(n, ix, w)}, {names[cx][solve][form], info}, n > 0, [=](std::vector<R *> &o, R *) {
+        if (form == 0) {
+          (cx ? (solve ? ztrsv_ : ztrmv_) : (solve ? dtrsv_ : dtrmv_))(&u, &t, &dg, &n, o[0], &lda, o[1],
+                                                                       &ix);
+        } else if (form == 1) {
+          (cx ? (solve ? ztbsv_ : ztbmv_) : (solve ? dtbsv_ : dtbmv_))(&u, &t, &dg, &n, &k, o[0], &lda, o[1],
+                                                                       &ix);
+        } else {
+          (cx ? (solve ? ztpsv_ : ztpmv_) : (solve ? dtpsv_ : dtpmv_))(&u, &t, &dg, &n, o[0], o[1], &ix);
+        }
+      });
+      break;
+    }
+    case 16: {
+      const fint m = dim(in), n = dim(in), ix = inc(in), iy = inc(in), lda = lead(in, max1(m));
+      const bool conj = variant & 1;
+      const int info = first_failed({{m < 0, 1}, {n < 0, 2}, {ix == 0, 5}, {iy == 0, 7}, {lda < max1(m), 9}});
+      check(in, {unread(vec(m, ix, w), a0), unread(vec(n, iy, w), a0), unread(mat(m, n, lda, w), a0)},
+            {cx ? (conj ? "ZGERC" : "ZGERU") : "DGER", info}, false, [=](std::vector<R *> &o, R *) {
+              (cx ? (conj ? zgerc_ : zgeru_) : dger_)(&m, &n, alpha, o[0], &ix, o[1], &iy, o[2], &lda);
+            });
+      break;
+    }
+    case 17:
+    case 18: {  // syr / her, syr2 / her2: one and two vectors
+      const char u = option(in, "UL");
+      const bool two = which_call == 18;
+      const fint n = dim(in), ix = inc(in), iy = two ? inc(in) : 1, lda = lead(in, max1(n));
+      // zher takes a real alpha.
+      const bool none = two ? a0 : alpha[0] == 0;
+      const int info =
+          two ? first_failed(
+                    {{!one_of(u, "UL"), 1}, {n < 0, 2}, {ix == 0, 5}, {iy == 0, 7}, {lda < max1(n), 9}})
+              : first_failed({{!one_of(u, "UL"), 1}, {n < 0, 2}, {ix == 0, 5}, {lda < max1(n), 7}});
+      const picker A = triangle(is(u, 'U'), cx ? diagonal::real_updated : diagonal::read);
+      check(in,
+            {unread(vec(n, ix, w), none), unread(vec(two ? n : 0, iy, w), none),
+             unread(mat(n, n, lda, w, A), none)},
+            {two ? (cx ? "ZHER2" : "DSYR2") : (cx ? "ZHER" : "DSYR"), info}, false,
+            [=](std::vector<R *> &o, R *) {
+              if (two) return (cx ? zher2_ : dsyr2_)(&u, &n, alpha, o[0], &ix, o[1], &iy, o[2], &lda);
+              (cx ? zher_ : dsyr_)(&u, &n, alpha, o[0], &ix, o[2], &lda);
+            });
+      break;
+    }
+    case 19:
+    case 20: {  // spr / hpr, spr2 / hpr2
+      const char u = option(in, "UL");
+      const bool two = which_call == 20;
+      const fint n = dim(in), ix = inc(in), iy = two ? inc(in) : 1;
+      const bool none = two ? a0 : alpha[0] == 0;
+      const int info = two ? first_failed({{!one_of(u, "UL"), 1}, {n < 0, 2}, {ix == 0, 5}, {iy == 0, 7}})
+                           : first_failed({{!one_of(u, "UL"), 1}, {n < 0, 2}, {ix == 0, 5}});
+      const picker A = packed_triangle(cx ? diagonal::real_updated : diagonal::read);
+      check(in,
+            {unread(vec(n, ix, w), none), unread(vec(two ? n : 0, iy, w), none),
+             unread(packed(n, is(u, 'U'), w, A), none)},
+            {two ? (cx ? "ZHPR2" : "DSPR2") : (cx ? "ZHPR" : "DSPR"), info}, false,
+            [=](std::vector<R *> &o, R *) {
+              if (two) return (cx ? zhpr2_ : dspr2_)(&u, &n, alpha, o[0], &ix, o[1], &iy, o[2]);
+              (cx ? zhpr_ : dspr_)(&u, &n, alpha, o[0], &ix, o[2]);
+            });
+      break;
+    }
+    // ---- Level 3 ----
+    case 21: {  // gemm: Fortran, or CBLAS in either layout (row-major: the column-major problem
+                // C^T = op(B)^T op(A)^T, M and N exchanged, A and B exchanged)
+      const int iface = variant % 3;
+      const char ta = option(in, "NTC"), tb = option(in, "NTC");
+      const fint m = dim(in), n = dim(in), k = dim(in);
+      const bool na = is(ta, 'N'), nb = is(tb, 'N');
+      const idx rowa = na ? m : k, cola = na ? k : m, rowb = nb ? k : n, colb = nb ? n : k;
+      const fint lda = lead(in, max1(rowa)), ldb = lead(in, max1(rowb)), ldc = lead(in, max1(m));
+      const bool bad_layout = iface > 0 && in.ConsumeIntegralInRange<int>(0, 31) == 0;
+      int info = first_failed({{!one_of(ta, "NTC"), 1},
+                               {!one_of(tb, "NTC"), 2},
+                               {m < 0, 3},
+                               {n < 0, 4},
+                               {k < 0, 5},
+                               {lda < max1(rowa), 8},
+                               {ldb < max1(rowb), 10},
+                               {ldc < max1(m), 13}});
+      expect e{cx ? "ZGEMM" : "DGEMM", info};
+      if (iface > 0) {
+        // The caller's TransA and TransB come first, whichever operand they become.
+        const char first = iface == 2 ? tb : ta, second = iface == 2 ? ta : tb;
+        int p = bad_layout               ? 1
+                : !one_of(first, "NTC")  ? 2
+                : !one_of(second, "NTC") ? 3
+                : info == 0              ? 0
+                                         : info + 1;
+        e = {cx ? "cblas_zgemm" : "cblas_dgemm", p, true, !bad_layout && iface == 2};
+      }
+      check(in,
+            {unread(mat(rowa, cola, lda, w), a0), unread(mat(rowb, colb, ldb, w), a0),
+             assigned(mat(m, n, ldc, w), b0)},
+            e, m > 0 && n > 0, [=](std::vector<R *> &o, R *) {
+              if (iface == 0)
+                return (cx ? zgemm_ : dgemm_)(&ta, &tb, &m, &n, &k, alpha, o[0], &lda, o[1], &ldb, beta, o[2],
+                                              &ldc);
+              const CBLAS_LAYOUT layout = bad_layout   ? CBLAS_LAYOUT(0)
+                                          : iface == 1 ? CblasColMajor
+                                                       : CblasRowMajor;
+              const bool row = iface == 2;
+              const CBLAS_TRANSPOSE A = trans_enum(row ? tb : ta), B = trans_enum(row ? ta : tb);
+              R *pa = row ? o[1] : o[0], *pb = row ? o[0] : o[1];
+              const fint M = row ? n : m, N = row ? m : n, la = row ? ldb : lda, lb = row ? lda : ldb;
+              if (cx) return cblas_zgemm(layout, A, B, M, N, k, alpha, pa, la, pb, lb, beta, o[2], ldc);
+              cblas_dgemm(layout, A, B, M, N, k, alpha[0], pa, la, pb, lb, beta[0], o[2], ldc);
+            });
+      break;
+    }
+    case 22: {  // symm (real or complex symmetric), hemm
+      const char s = option(in, "LR"), u = option(in, "UL");
+      const bool herm = cx && (variant & 1);
+      const fint m = dim(in), n = dim(in);
+      const idx na = is(s, 'L') ? m : n;
+      const fint lda = lead(in, max1(na)), ldb = lead(in, max1(m)), ldc = lead(in, max1(m));
+      const int info = first_failed({{!one_of(s, "LR"), 1},
+                                     {!one_of(u, "UL"), 2},
+                                     {m < 0, 3},
+                                     {n < 0, 4},
+                                     {lda < max1(na), 7},
+                                     {ldb < max1(m), 9},
+                                     {ldc < max1(m), 12}});
+      const picker A = triangle(is(u, 'U'), herm ? diagonal::real_read : diagonal::read);
+      check(in,
+            {unread(mat(na, na, lda, w, A), a0), unread(mat(m, n, ldb, w), a0),
+             assigned(mat(m, n, ldc, w), b0)},
+            {cx ? (herm ? "ZHEMM" : "ZSYMM") : "DSYMM", info}, m > 0 && n > 0, [=](std::vector<R *> &o, R *) {
+              (cx ? (herm ? zhemm_ : zsymm_) : dsymm_)(&s, &u, &m, &n, alpha, o[0], &lda, o[1], &ldb, beta,
+                                                       o[2], &ldc);
+            });
+      break;
+    }
+    case 23:
+    case 24: {  // syrk / herk, syr2k / her2k
+      const bool two = which_call == 24;
+      const bool herm = cx && (variant & 1);
+      const char *const allowed = !cx ? "NTC" : herm ? "NC" : "NT";
+      const char u = option(in, "UL"), t = option(in, "NTC");
+      const fint n = dim(in), k = dim(in);
+      const bool nt = is(t, 'N');
+      const idx rowa = nt ? n : k, cola = nt ? k : n;
+      const fint lda = lead(in, max1(rowa)), ldb = two ? lead(in, max1(rowa)) : 1, ldc = lead(in, max1(n));
+      const int info = two ? first_failed({{!one_of(u, "UL"), 1},
+                                           {!one_of(t, allowed), 2},
+                                           {n < 0, 3},
+                                           {k < 0, 4},
+                                           {lda < max1(rowa), 7},
+                                           {ldb < max1(rowa), 9},
+                                           {ldc < max1(n), 12}})
+                           : first_failed({{!one_of(u, "UL"), 1},
+                                           {!one_of(t, allowed), 2},
+                                           {n < 0, 3},
+                                           {k < 0, 4},
+                                           {lda < max1(rowa), 7},
+                                           {ldc < max1(n), 10}});
+      // herk takes a real alpha and beta, her2k a real beta.
+      const bool no_alpha = herm && !two ? alpha[0] == 0 : a0;
+      const bool beta0 = herm ? beta[0] == 0 : b0;
+      const picker C = triangle(is(u, 'U'), herm ? diagonal::real_updated : diagonal::read);
+      static const char *const names[2][3] = {{"DSYRK", "ZSYRK", "ZHERK"}, {"DSYR2K", "ZSYR2K", "ZHER2K"}};
+      check(in,
+            {unread(mat(rowa, cola, lda, w), no_alpha), unread(mat(two ? rowa : 0, cola, ldb, w), no_alpha),
+             assigned(mat(n, n, ldc, w, C), beta0)},
+            {names[two][cx + herm], info}, n > 0, [=](std::vector<R *> &o, R *) {
+              if (two)
+                return (cx ? (herm ? zher2k_ : zsyr2k_) : dsyr2k_)(&u, &t, &n, &k, alpha, o[0], &lda, o[1],
+                                                                   &ldb, beta, o[2], &ldc);
+              (cx ? (herm ? zherk_ : zsyrk_) : dsyrk_)(&u, &t, &n, &k, alpha, o[0], &lda, beta, o[2], &ldc);
+            });
+      break;
+    }
+    default: {  // trmm / trsm
+      const bool solve = variant & 1;
+      const char s = option(in, "LR"), u = option(in, "UL"), t = option(in, "NTC"), dg = option(in, "NU");
+      const fint m = dim(in), n = dim(in);
+      const idx na = is(s, 'L') ? m : n;
+      const fint lda = lead(in, max1(na)), ldb = lead(in, max1(m));
+      const int info = first_failed({{!one_of(s, "LR"), 1},
+                                     {!one_of(u, "UL"), 2},
+                                     {!one_of(t, "NTC"), 3},
+                                     {!one_of(dg, "NU"), 4},
+                                     {m < 0, 5},
+                                     {n < 0, 6},
+                                     {lda < max1(na), 9},
+                                     {ldb < max1(m), 11}});
+      const picker A = triangle(is(u, 'U'), is(dg, 'U') ? diagonal::unread : diagonal::read);
+      static const char *const names[2][2] = {{"DTRMM", "DTRSM"}, {"ZTRMM", "ZTRSM"}};
+      // alpha = 0: B := 0 without reading A or B.
+      check(in, {unread(mat(na, na, lda, w, A), a0), assigned(mat(m, n, ldb, w), a0)},
+            {names[cx][solve], info}, m > 0 && n > 0, [=](std::vector<R *> &o, R *) {
+              (cx ? (solve ? ztrsm_ : ztrmm_) : (solve ? dtrsm_ : dtrmm_))(&s, &u, &t, &dg, &m, &n, alpha,
+                                                                           o[0], &lda, o[1], &ldb);
+            });
+      break;
+    }
+  }
+  return 0;
+}
