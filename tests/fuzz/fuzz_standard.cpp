@@ -11,6 +11,8 @@
 // operands (AddressSanitizer), give the same bits both times, write nothing it must not, and
 // report exactly the reference's first failed argument check once through xerbla_ or
 // cblas_xerbla (then write nothing), or report nothing.
+#include <dlfcn.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +104,21 @@ void ztrsm_(cc, cc, cc, cc, cf, cf, cd, cd, cf, double *, cf);
 extern int RowMajorStrg;
 }
 
+// Every routine the target calls, for the tables of ours and the reference's.
+#define STANDARD_ROUTINES(X)                                                                                \
+  X(ddot_)                                                                                                  \
+  X(daxpy_)                                                                                                 \
+  X(dcopy_) X(dswap_) X(drot_) X(drotm_) X(dscal_) X(dnrm2_) X(dasum_) X(idamax_) X(zdotusub_) X(zdotcsub_) \
+      X(zaxpy_) X(zcopy_) X(zswap_) X(zdrot_) X(zscal_) X(zdscal_) X(dznrm2_) X(dzasum_) X(izamax_)         \
+          X(dgemv_) X(zgemv_) X(dgbmv_) X(zgbmv_) X(dsymv_) X(zhemv_) X(dsbmv_) X(zhbmv_) X(dspmv_)         \
+              X(zhpmv_) X(dtrmv_) X(dtrsv_) X(ztrmv_) X(ztrsv_) X(dtbmv_) X(dtbsv_) X(ztbmv_) X(ztbsv_)     \
+                  X(dtpmv_) X(dtpsv_) X(ztpmv_) X(ztpsv_) X(dger_) X(zgeru_) X(zgerc_) X(dsyr_) X(zher_)    \
+                      X(dsyr2_) X(zher2_) X(dspr_) X(zhpr_) X(dspr2_) X(zhpr2_) X(dgemm_) X(zgemm_)         \
+                          X(dsymm_) X(zsymm_) X(zhemm_) X(dsyrk_) X(zsyrk_) X(zherk_) X(dsyr2k_) X(zsyr2k_) \
+                              X(zher2k_) X(dtrmm_) X(dtrsm_) X(ztrmm_) X(ztrsm_) X(cblas_ddot)              \
+                                  X(cblas_idamax) X(cblas_zdotu_sub) X(cblas_zdotc_sub) X(cblas_izamax)     \
+                                      X(cblas_dgemv) X(cblas_zgemv) X(cblas_dgemm) X(cblas_zgemm)
+
 // ---- The program's own reporters: they take the place of the library's (linked statically,
 // the archive's reporters are never pulled in) and record what they are given. ----
 namespace {
@@ -135,6 +152,48 @@ extern "C" __attribute__((visibility("default"))) void cblas_xerbla(CBLAS_INT p,
                                                                     const char *, ...) {
   received.push_back({trimmed(rout, std::strlen(rout)), p, true, RowMajorStrg});
 }
+
+namespace {
+
+// The routines of one library: ours (linked in) or the reference's, loaded into a link-map
+// namespace of its own so that its internal calls (and its xerbla_, which stops the program)
+// stay inside it. Calls go through `L`, which the oracle run points at the reference.
+struct library {
+#define TB_MEMBER(f) decltype(&::f) f;
+  STANDARD_ROUTINES(TB_MEMBER)
+#undef TB_MEMBER
+};
+const library ours = {
+#define TB_OURS(f) &::f,
+    STANDARD_ROUTINES(TB_OURS)
+#undef TB_OURS
+};
+// Null where the reference BLAS (Debian's libblas3) is not installed.
+const library *load_reference() {
+  static library ref;
+  void *h = dlmopen(LM_ID_NEWLM, "/usr/lib/x86_64-linux-gnu/blas/libblas.so.3", RTLD_NOW | RTLD_LOCAL);
+  if (h == nullptr) return nullptr;
+#define TB_LOAD(f)                                        \
+  ref.f = reinterpret_cast<decltype(&::f)>(dlsym(h, #f)); \
+  if (ref.f == nullptr) return nullptr;
+  STANDARD_ROUTINES(TB_LOAD)
+#undef TB_LOAD
+  return &ref;
+}
+const library *const reference = load_reference();
+const library *L = &ours;
+
+// Set per input: whether the elements and scalars are all finite (only then is the reference
+// run: with infinities and NaNs the order of operations may decide the result), and whether
+// the result is rounded (solves, norms) rather than exact. The elements are multiples of 1/8
+// below 8 in magnitude and the sizes at most 8, so products and sums are exact in any order.
+bool finite_only = false;
+bool rounded = false;
+// The reference's row-major cblas_zgemv with ConjTrans conjugates copies of x and y in loops
+// that never end when M = 0 (their bounds are set only for M > 0): not run on the reference.
+bool skip_reference = false;
+
+}  // namespace
 
 namespace {
 
@@ -230,6 +289,54 @@ idx max1(idx v) { return v > 1 ? v : 1; }
 
 using call_fn = std::function<void(std::vector<R *> &, R *)>;
 
+// Whether our result x and the reference's y agree: the same bits, equal (zeros of either
+// sign), or for a rounded result close (within tol) or not finite in either (a solve with a zero
+// on the diagonal).
+bool agree(R x, R y, R tol) {
+  if (fuzz::same_bits(x, y) || x == y) return true;
+  if (!rounded) return false;
+  if (!std::isfinite(x) || !std::isfinite(y)) return true;
+  return std::fabs(x - y) <= tol;
+}
+
+// Runs `call` once more with the reference's routines on the operands as they were before our
+// run `a` and compares every real the call may write, and the scalar results.
+void compare_with_reference(const std::vector<shape> &shapes,
+                            const std::vector<std::unique_ptr<operand<R>>> &a,
+                            const std::vector<std::vector<R>> &before, const R *res_a, const call_fn &call) {
+  std::vector<std::unique_ptr<operand<R>>> c;
+  std::vector<R *> pc;
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    c.push_back(std::make_unique<operand<R>>());
+    build(*c.back(), shapes[k]);
+    if (c[k]->span != 0) std::memcpy(c[k]->data, before[k].data(), c[k]->span * sizeof(R));
+    pc.push_back(c[k]->data);
+  }
+  R res_c[2] = {7, 7};
+  L = reference;
+  call(pc, res_c);
+  L = &ours;
+  R scale = 1;
+  for (auto &op : c)
+    for (std::size_t q = 0; q < op->span; ++q)
+      if (std::isfinite(op->data[q])) scale = std::fmax(scale, std::fabs(op->data[q]));
+  for (int q = 0; q < 2; ++q)
+    if (std::isfinite(res_c[q])) scale = std::fmax(scale, std::fabs(res_c[q]));
+  const R tol = 1e-9 * scale;
+  for (int q = 0; q < 2; ++q)
+    if (!agree(res_a[q], res_c[q], tol)) {
+      std::fprintf(stderr, "result %d: %.17g, the reference %.17g\n", q, res_a[q], res_c[q]);
+      fuzz::fail("a result differs from the reference's");
+    }
+  for (std::size_t k = 0; k < shapes.size(); ++k)
+    for (std::size_t q = 0; q < c[k]->span; ++q)
+      if (c[k]->roles[q] != role::outside && !agree(a[k]->data[q], c[k]->data[q], tol)) {
+        std::fprintf(stderr, "operand %zu real %zu: %.17g, the reference %.17g\n", k, q, a[k]->data[q],
+                     c[k]->data[q]);
+        fuzz::fail("a value differs from the reference's");
+      }
+}
+
 // Runs `call` on two copies of the operands (the reals it must not read holding poison 0, then
 // poison 1) and holds it to the rules above. `does_work`: an accepted call that is not a quick
 // return (so the `assigned` operands must be written).
@@ -257,6 +364,9 @@ void check(FuzzedDataProvider &in, const std::vector<shape> &shapes, const expec
   }
   for (std::size_t k = 0; k < count; ++k) {
     a[k]->fill(in);
+    if (finite_only)
+      for (std::size_t q = 0; q < a[k]->span; ++q)
+        if (a[k]->roles[q] == role::element && !std::isfinite(a[k]->data[q])) a[k]->data[q] = R(0.75);
     b[k]->fill_like(*a[k]);
   }
   std::vector<std::vector<R>> before;
@@ -292,6 +402,8 @@ void check(FuzzedDataProvider &in, const std::vector<shape> &shapes, const expec
     }
   }
   if (std::memcmp(res_a, res_b, sizeof res_a) != 0) fuzz::fail("a result depends on a real it must not read");
+  if (finite_only && !skip_reference && reference != nullptr && e.info == 0)
+    compare_with_reference(shapes, a, before, res_a, call);
   for (std::size_t k = 0; k < count; ++k) {
     fuzz::compare_runs(*a[k], *b[k], e.info != 0, false, before[k]);
     if (shapes[k].assigned && e.info == 0 && does_work)
@@ -405,7 +517,14 @@ constexpr int call_count = int(sizeof call_names / sizeof call_names[0]);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
   FuzzedDataProvider in(bytes, size);
-  const R alpha[2] = {value(in), value(in)}, beta[2] = {value(in), value(in)};
+  finite_only = in.ConsumeBool();
+  rounded = false;
+  skip_reference = false;
+  const auto scalar = [&in] {
+    const R v = value(in);
+    return finite_only && !std::isfinite(v) ? R(0.75) : v;
+  };
+  const R alpha[2] = {scalar(), scalar()}, beta[2] = {scalar(), scalar()};
   const bool cx = in.ConsumeBool();  // complex double, else double
   const int w = cx ? 2 : 1;
   const int variant = in.ConsumeIntegralInRange<int>(0, 3);
@@ -418,23 +537,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     case 0: {
       const fint n = dim(in), ix = inc(in), iy = inc(in);
       check(in, {vec(n, ix, 1), vec(n, iy, 1)}, {"ddot"}, false, [=](std::vector<R *> &o, R *r) {
-        r[0] = variant == 0 ? cblas_ddot(n, o[0], ix, o[1], iy) : ddot_(&n, o[0], &ix, o[1], &iy);
+        r[0] = variant == 0 ? L->cblas_ddot(n, o[0], ix, o[1], iy) : L->ddot_(&n, o[0], &ix, o[1], &iy);
       });
       break;
     }
     case 1: {
       const fint n = dim(in), ix = inc(in), iy = inc(in);
       check(in, {vec(n, ix, 1), vec(n, iy, 1)}, {"daxpy"}, false,
-            [=](std::vector<R *> &o, R *) { daxpy_(&n, alpha, o[0], &ix, o[1], &iy); });
+            [=](std::vector<R *> &o, R *) { L->daxpy_(&n, alpha, o[0], &ix, o[1], &iy); });
       break;
     }
     case 2: {
       const fint n = dim(in), ix = inc(in), iy = inc(in);
       check(in, {vec(n, ix, w), vec(n, iy, w)}, {"copy"}, false, [=](std::vector<R *> &o, R *) {
         if (variant & 1) {
-          (cx ? zswap_ : dswap_)(&n, o[0], &ix, o[1], &iy);
+          (cx ? L->zswap_ : L->dswap_)(&n, o[0], &ix, o[1], &iy);
         } else {
-          (cx ? zcopy_ : dcopy_)(&n, o[0], &ix, o[1], &iy);
+          (cx ? L->zcopy_ : L->dcopy_)(&n, o[0], &ix, o[1], &iy);
         }
       });
       break;
@@ -444,19 +563,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
       const R P[5] = {R(in.ConsumeIntegralInRange<int>(-2, 1)), alpha[0], alpha[1], beta[0], beta[1]};
       check(in, {vec(n, ix, 1), vec(n, iy, 1)}, {"rot"}, false, [=](std::vector<R *> &o, R *) {
         if (variant & 1) {
-          drot_(&n, o[0], &ix, o[1], &iy, &alpha[0], &beta[0]);
+          L->drot_(&n, o[0], &ix, o[1], &iy, &alpha[0], &beta[0]);
         } else {
-          drotm_(&n, o[0], &ix, o[1], &iy, P);
+          L->drotm_(&n, o[0], &ix, o[1], &iy, P);
         }
       });
       break;
     }
     case 4: {
       const fint n = dim(in), ix = inc(in);
+      rounded = true;  // the norm
       check(in, {vec(n, ix, 1)}, {"scal"}, false, [=](std::vector<R *> &o, R *r) {
-        dscal_(&n, alpha, o[0], &ix);
-        r[0] = dnrm2_(&n, o[0], &ix) + dasum_(&n, o[0], &ix);
-        r[1] = variant == 0 ? R(cblas_idamax(n, o[0], ix)) : R(idamax_(&n, o[0], &ix));
+        L->dscal_(&n, alpha, o[0], &ix);
+        r[0] = L->dnrm2_(&n, o[0], &ix) + L->dasum_(&n, o[0], &ix);
+        r[1] = variant == 0 ? R(L->cblas_idamax(n, o[0], ix)) : R(L->idamax_(&n, o[0], &ix));
       });
       break;
     }
@@ -465,13 +585,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
       check(in, {vec(n, ix, 2), vec(n, iy, 2)}, {"zdot"}, false, [=](std::vector<R *> &o, R *r) {
         switch (variant) {
           case 0:
-            return zdotusub_(&n, o[0], &ix, o[1], &iy, r);
+            return L->zdotusub_(&n, o[0], &ix, o[1], &iy, r);
           case 1:
-            return zdotcsub_(&n, o[0], &ix, o[1], &iy, r);
+            return L->zdotcsub_(&n, o[0], &ix, o[1], &iy, r);
           case 2:
-            return cblas_zdotu_sub(n, o[0], ix, o[1], iy, r);
+            return L->cblas_zdotu_sub(n, o[0], ix, o[1], iy, r);
           default:
-            return cblas_zdotc_sub(n, o[0], ix, o[1], iy, r);
+            return L->cblas_zdotc_sub(n, o[0], ix, o[1], iy, r);
         }
       });
       break;
@@ -481,27 +601,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
       check(in, {vec(n, ix, 2), vec(n, iy, 2)}, {"zaxpy"}, false, [=](std::vector<R *> &o, R *) {
         switch (variant) {
           case 0:
-            return zaxpy_(&n, alpha, o[0], &ix, o[1], &iy);
+            return L->zaxpy_(&n, alpha, o[0], &ix, o[1], &iy);
           case 1:
-            return zcopy_(&n, o[0], &ix, o[1], &iy);
+            return L->zcopy_(&n, o[0], &ix, o[1], &iy);
           case 2:
-            return zswap_(&n, o[0], &ix, o[1], &iy);
+            return L->zswap_(&n, o[0], &ix, o[1], &iy);
           default:
-            return zdrot_(&n, o[0], &ix, o[1], &iy, &alpha[0], &beta[0]);
+            return L->zdrot_(&n, o[0], &ix, o[1], &iy, &alpha[0], &beta[0]);
         }
       });
       break;
     }
     case 7: {
       const fint n = dim(in), ix = inc(in);
+      rounded = true;  // the norm
       check(in, {vec(n, ix, 2)}, {"zscal"}, false, [=](std::vector<R *> &o, R *r) {
         if (variant & 1) {
-          zscal_(&n, alpha, o[0], &ix);
+          L->zscal_(&n, alpha, o[0], &ix);
         } else {
-          zdscal_(&n, alpha, o[0], &ix);
+          L->zdscal_(&n, alpha, o[0], &ix);
         }
-        r[0] = dznrm2_(&n, o[0], &ix) + dzasum_(&n, o[0], &ix);
-        r[1] = variant & 2 ? R(cblas_izamax(n, o[0], ix)) : R(izamax_(&n, o[0], &ix));
+        r[0] = L->dznrm2_(&n, o[0], &ix) + L->dzasum_(&n, o[0], &ix);
+        r[1] = variant & 2 ? R(L->cblas_izamax(n, o[0], ix)) : R(L->izamax_(&n, o[0], &ix));
       });
       break;
     }
@@ -532,16 +653,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
                                                                 : CblasNoTrans)
                                             : trans_enum(t);
       const bool works = m > 0 && n > 0 && !(a0 && b1);
+      skip_reference = cx && iface == 2 && ct == CblasConjTrans;
       check(in, {unread(mat(m, n, lda, w), a0), unread(vec(lenx, ix, w), a0), assigned(vec(leny, iy, w), b0)},
             e, works, [=](std::vector<R *> &o, R *) {
               if (iface == 0)
-                return (cx ? zgemv_ : dgemv_)(&t, &m, &n, alpha, o[0], &lda, o[1], &ix, beta, o[2], &iy);
+                return (cx ? L->zgemv_ : L->dgemv_)(&t, &m, &n, alpha, o[0], &lda, o[1], &ix, beta, o[2],
+                                                    &iy);
               const CBLAS_LAYOUT layout = bad_layout   ? CBLAS_LAYOUT(0)
                                           : iface == 1 ? CblasColMajor
                                                        : CblasRowMajor;
               const fint M = iface == 2 ? n : m, N = iface == 2 ? m : n;
-              if (cx) return cblas_zgemv(layout, ct, M, N, alpha, o[0], lda, o[1], ix, beta, o[2], iy);
-              cblas_dgemv(layout, ct, M, N, alpha[0], o[0], lda, o[1], ix, beta[0], o[2], iy);
+              if (cx) return L->cblas_zgemv(layout, ct, M, N, alpha, o[0], lda, o[1], ix, beta, o[2], iy);
+              L->cblas_dgemv(layout, ct, M, N, alpha[0], o[0], lda, o[1], ix, beta[0], o[2], iy);
             });
       break;
     }
@@ -563,7 +686,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
             {unread(mat(nonneg(kl) + nonneg(ku) + 1, n, lda, w, general_band(m, kl, ku)), a0),
              unread(vec(lenx, ix, w), a0), assigned(vec(leny, iy, w), b0)},
             {cx ? "ZGBMV" : "DGBMV", info}, m > 0 && n > 0, [=](std::vector<R *> &o, R *) {
-              (cx ? zgbmv_ : dgbmv_)(&t, &m, &n, &kl, &ku, alpha, o[0], &lda, o[1], &ix, beta, o[2], &iy);
+              (cx ? L->zgbmv_ : L->dgbmv_)(&t, &m, &n, &kl, &ku, alpha, o[0], &lda, o[1], &ix, beta, o[2],
+                                           &iy);
             });
       break;
     }
@@ -576,7 +700,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
             {unread(mat(n, n, lda, w, triangle(is(u, 'U'), cx ? diagonal::real_read : diagonal::read)), a0),
              unread(vec(n, ix, w), a0), assigned(vec(n, iy, w), b0)},
             {cx ? "ZHEMV" : "DSYMV", info}, n > 0, [=](std::vector<R *> &o, R *) {
-              (cx ? zhemv_ : dsymv_)(&u, &n, alpha, o[0], &lda, o[1], &ix, beta, o[2], &iy);
+              (cx ? L->zhemv_ : L->dsymv_)(&u, &n, alpha, o[0], &lda, o[1], &ix, beta, o[2], &iy);
             });
       break;
     }
@@ -590,7 +714,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
             {unread(mat(nonneg(k) + 1, n, lda, w, triangular_band(is(u, 'U'), n, k, d)), a0),
              unread(vec(n, ix, w), a0), assigned(vec(n, iy, w), b0)},
             {cx ? "ZHBMV" : "DSBMV", info}, n > 0, [=](std::vector<R *> &o, R *) {
-              (cx ? zhbmv_ : dsbmv_)(&u, &n, &k, alpha, o[0], &lda, o[1], &ix, beta, o[2], &iy);
+              (cx ? L->zhbmv_ : L->dsbmv_)(&u, &n, &k, alpha, o[0], &lda, o[1], &ix, beta, o[2], &iy);
             });
       break;
     }
@@ -603,7 +727,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
             {unread(packed(n, is(u, 'U'), w, packed_triangle(d)), a0), unread(vec(n, ix, w), a0),
              assigned(vec(n, iy, w), b0)},
             {cx ? "ZHPMV" : "DSPMV", info}, n > 0, [=](std::vector<R *> &o, R *) {
-              (cx ? zhpmv_ : dspmv_)(&u, &n, alpha, o[0], o[1], &ix, beta, o[2], &iy);
+              (cx ? L->zhpmv_ : L->dspmv_)(&u, &n, alpha, o[0], o[1], &ix, beta, o[2], &iy);
             });
       break;
     }
@@ -612,6 +736,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     case 15: {  // triangular products and solves: full, band, packed
       const char u = option(in, "UL"), t = option(in, "NTC"), dg = option(in, "NU");
       const bool solve = variant & 1;
+      rounded = solve;
       const fint n = dim(in), k = which_call == 14 ? dim(in) : 0;
       const idx least = which_call == 13 ? max1(n) : nonneg(k) + 1;
       const fint lda = lead(in, least), ix = inc(in);
@@ -632,13 +757,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
       }
       check(in, {A, vec(n, ix, w)}, {names[cx][solve][form], info}, n > 0, [=](std::vector<R *> &o, R *) {
         if (form == 0) {
-          (cx ? (solve ? ztrsv_ : ztrmv_) : (solve ? dtrsv_ : dtrmv_))(&u, &t, &dg, &n, o[0], &lda, o[1],
-                                                                       &ix);
+          (cx ? (solve ? L->ztrsv_ : L->ztrmv_) : (solve ? L->dtrsv_ : L->dtrmv_))(&u, &t, &dg, &n, o[0],
+                                                                                   &lda, o[1], &ix);
         } else if (form == 1) {
-          (cx ? (solve ? ztbsv_ : ztbmv_) : (solve ? dtbsv_ : dtbmv_))(&u, &t, &dg, &n, &k, o[0], &lda, o[1],
-                                                                       &ix);
+          (cx ? (solve ? L->ztbsv_ : L->ztbmv_) : (solve ? L->dtbsv_ : L->dtbmv_))(&u, &t, &dg, &n, &k, o[0],
+                                                                                   &lda, o[1], &ix);
         } else {
-          (cx ? (solve ? ztpsv_ : ztpmv_) : (solve ? dtpsv_ : dtpmv_))(&u, &t, &dg, &n, o[0], o[1], &ix);
+          (cx ? (solve ? L->ztpsv_ : L->ztpmv_) : (solve ? L->dtpsv_ : L->dtpmv_))(&u, &t, &dg, &n, o[0],
+                                                                                   o[1], &ix);
         }
       });
       break;
@@ -649,7 +775,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
       const int info = first_failed({{m < 0, 1}, {n < 0, 2}, {ix == 0, 5}, {iy == 0, 7}, {lda < max1(m), 9}});
       check(in, {unread(vec(m, ix, w), a0), unread(vec(n, iy, w), a0), unread(mat(m, n, lda, w), a0)},
             {cx ? (conj ? "ZGERC" : "ZGERU") : "DGER", info}, false, [=](std::vector<R *> &o, R *) {
-              (cx ? (conj ? zgerc_ : zgeru_) : dger_)(&m, &n, alpha, o[0], &ix, o[1], &iy, o[2], &lda);
+              (cx ? (conj ? L->zgerc_ : L->zgeru_) : L->dger_)(&m, &n, alpha, o[0], &ix, o[1], &iy, o[2],
+                                                               &lda);
             });
       break;
     }
@@ -670,8 +797,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
              unread(mat(n, n, lda, w, A), none)},
             {two ? (cx ? "ZHER2" : "DSYR2") : (cx ? "ZHER" : "DSYR"), info}, false,
             [=](std::vector<R *> &o, R *) {
-              if (two) return (cx ? zher2_ : dsyr2_)(&u, &n, alpha, o[0], &ix, o[1], &iy, o[2], &lda);
-              (cx ? zher_ : dsyr_)(&u, &n, alpha, o[0], &ix, o[2], &lda);
+              if (two) return (cx ? L->zher2_ : L->dsyr2_)(&u, &n, alpha, o[0], &ix, o[1], &iy, o[2], &lda);
+              (cx ? L->zher_ : L->dsyr_)(&u, &n, alpha, o[0], &ix, o[2], &lda);
             });
       break;
     }
@@ -689,8 +816,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
              unread(packed(n, is(u, 'U'), w, A), none)},
             {two ? (cx ? "ZHPR2" : "DSPR2") : (cx ? "ZHPR" : "DSPR"), info}, false,
             [=](std::vector<R *> &o, R *) {
-              if (two) return (cx ? zhpr2_ : dspr2_)(&u, &n, alpha, o[0], &ix, o[1], &iy, o[2]);
-              (cx ? zhpr_ : dspr_)(&u, &n, alpha, o[0], &ix, o[2]);
+              if (two) return (cx ? L->zhpr2_ : L->dspr2_)(&u, &n, alpha, o[0], &ix, o[1], &iy, o[2]);
+              (cx ? L->zhpr_ : L->dspr_)(&u, &n, alpha, o[0], &ix, o[2]);
             });
       break;
     }
@@ -728,8 +855,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
              assigned(mat(m, n, ldc, w), b0)},
             e, m > 0 && n > 0, [=](std::vector<R *> &o, R *) {
               if (iface == 0)
-                return (cx ? zgemm_ : dgemm_)(&ta, &tb, &m, &n, &k, alpha, o[0], &lda, o[1], &ldb, beta, o[2],
-                                              &ldc);
+                return (cx ? L->zgemm_ : L->dgemm_)(&ta, &tb, &m, &n, &k, alpha, o[0], &lda, o[1], &ldb, beta,
+                                                    o[2], &ldc);
               const CBLAS_LAYOUT layout = bad_layout   ? CBLAS_LAYOUT(0)
                                           : iface == 1 ? CblasColMajor
                                                        : CblasRowMajor;
@@ -737,8 +864,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
               const CBLAS_TRANSPOSE A = trans_enum(row ? tb : ta), B = trans_enum(row ? ta : tb);
               R *pa = row ? o[1] : o[0], *pb = row ? o[0] : o[1];
               const fint M = row ? n : m, N = row ? m : n, la = row ? ldb : lda, lb = row ? lda : ldb;
-              if (cx) return cblas_zgemm(layout, A, B, M, N, k, alpha, pa, la, pb, lb, beta, o[2], ldc);
-              cblas_dgemm(layout, A, B, M, N, k, alpha[0], pa, la, pb, lb, beta[0], o[2], ldc);
+              if (cx) return L->cblas_zgemm(layout, A, B, M, N, k, alpha, pa, la, pb, lb, beta, o[2], ldc);
+              L->cblas_dgemm(layout, A, B, M, N, k, alpha[0], pa, la, pb, lb, beta[0], o[2], ldc);
             });
       break;
     }
@@ -760,8 +887,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
             {unread(mat(na, na, lda, w, A), a0), unread(mat(m, n, ldb, w), a0),
              assigned(mat(m, n, ldc, w), b0)},
             {cx ? (herm ? "ZHEMM" : "ZSYMM") : "DSYMM", info}, m > 0 && n > 0, [=](std::vector<R *> &o, R *) {
-              (cx ? (herm ? zhemm_ : zsymm_) : dsymm_)(&s, &u, &m, &n, alpha, o[0], &lda, o[1], &ldb, beta,
-                                                       o[2], &ldc);
+              (cx ? (herm ? L->zhemm_ : L->zsymm_) : L->dsymm_)(&s, &u, &m, &n, alpha, o[0], &lda, o[1], &ldb,
+                                                                beta, o[2], &ldc);
             });
       break;
     }
@@ -798,14 +925,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
              assigned(mat(n, n, ldc, w, C), beta0)},
             {names[two][cx + herm], info}, n > 0, [=](std::vector<R *> &o, R *) {
               if (two)
-                return (cx ? (herm ? zher2k_ : zsyr2k_) : dsyr2k_)(&u, &t, &n, &k, alpha, o[0], &lda, o[1],
-                                                                   &ldb, beta, o[2], &ldc);
-              (cx ? (herm ? zherk_ : zsyrk_) : dsyrk_)(&u, &t, &n, &k, alpha, o[0], &lda, beta, o[2], &ldc);
+                return (cx ? (herm ? L->zher2k_ : L->zsyr2k_) : L->dsyr2k_)(&u, &t, &n, &k, alpha, o[0], &lda,
+                                                                            o[1], &ldb, beta, o[2], &ldc);
+              (cx ? (herm ? L->zherk_ : L->zsyrk_) : L->dsyrk_)(&u, &t, &n, &k, alpha, o[0], &lda, beta, o[2],
+                                                                &ldc);
             });
       break;
     }
     default: {  // trmm / trsm
       const bool solve = variant & 1;
+      rounded = solve;
       const char s = option(in, "LR"), u = option(in, "UL"), t = option(in, "NTC"), dg = option(in, "NU");
       const fint m = dim(in), n = dim(in);
       const idx na = is(s, 'L') ? m : n;
@@ -823,8 +952,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
       // alpha = 0: B := 0 without reading A or B.
       check(in, {unread(mat(na, na, lda, w, A), a0), assigned(mat(m, n, ldb, w), a0)},
             {names[cx][solve], info}, m > 0 && n > 0, [=](std::vector<R *> &o, R *) {
-              (cx ? (solve ? ztrsm_ : ztrmm_) : (solve ? dtrsm_ : dtrmm_))(&s, &u, &t, &dg, &m, &n, alpha,
-                                                                           o[0], &lda, o[1], &ldb);
+              (cx ? (solve ? L->ztrsm_ : L->ztrmm_) : (solve ? L->dtrsm_ : L->dtrmm_))(
+                  &s, &u, &t, &dg, &m, &n, alpha, o[0], &lda, o[1], &ldb);
             });
       break;
     }
