@@ -10,7 +10,9 @@
 // alpha = 0; y or C when beta = 0, which must be assigned). A call must stay inside its
 // operands (AddressSanitizer), give the same bits both times, write nothing it must not, and
 // report exactly the reference's first failed argument check once through xerbla_ or
-// cblas_xerbla (then write nothing), or report nothing.
+// cblas_xerbla (then write nothing), or report nothing. On inputs with finite values only, the
+// reference BLAS run on the same operands must give the same values (exactly, but for solves
+// and norms).
 #include <dlfcn.h>
 
 #include <cstdarg>
@@ -105,19 +107,25 @@ extern int RowMajorStrg;
 }
 
 // Every routine the target calls, for the tables of ours and the reference's.
-#define STANDARD_ROUTINES(X)                                                                                \
-  X(ddot_)                                                                                                  \
-  X(daxpy_)                                                                                                 \
-  X(dcopy_) X(dswap_) X(drot_) X(drotm_) X(dscal_) X(dnrm2_) X(dasum_) X(idamax_) X(zdotusub_) X(zdotcsub_) \
-      X(zaxpy_) X(zcopy_) X(zswap_) X(zdrot_) X(zscal_) X(zdscal_) X(dznrm2_) X(dzasum_) X(izamax_)         \
-          X(dgemv_) X(zgemv_) X(dgbmv_) X(zgbmv_) X(dsymv_) X(zhemv_) X(dsbmv_) X(zhbmv_) X(dspmv_)         \
-              X(zhpmv_) X(dtrmv_) X(dtrsv_) X(ztrmv_) X(ztrsv_) X(dtbmv_) X(dtbsv_) X(ztbmv_) X(ztbsv_)     \
-                  X(dtpmv_) X(dtpsv_) X(ztpmv_) X(ztpsv_) X(dger_) X(zgeru_) X(zgerc_) X(dsyr_) X(zher_)    \
-                      X(dsyr2_) X(zher2_) X(dspr_) X(zhpr_) X(dspr2_) X(zhpr2_) X(dgemm_) X(zgemm_)         \
-                          X(dsymm_) X(zsymm_) X(zhemm_) X(dsyrk_) X(zsyrk_) X(zherk_) X(dsyr2k_) X(zsyr2k_) \
-                              X(zher2k_) X(dtrmm_) X(dtrsm_) X(ztrmm_) X(ztrsm_) X(cblas_ddot)              \
-                                  X(cblas_idamax) X(cblas_zdotu_sub) X(cblas_zdotc_sub) X(cblas_izamax)     \
-                                      X(cblas_dgemv) X(cblas_zgemv) X(cblas_dgemm) X(cblas_zgemm)
+#define STANDARD_ROUTINES(X)                                                                                 \
+  X(ddot_)                                                                                                   \
+  X(daxpy_)                                                                                                  \
+  X(dcopy_)                                                                                                  \
+  X(dswap_)                                                                                                  \
+  X(drot_)                                                                                                   \
+  X(drotm_)                                                                                                  \
+  X(dscal_)                                                                                                  \
+  X(dnrm2_) X(dasum_) X(idamax_) X(zdotusub_) X(zdotcsub_) X(zaxpy_) X(zcopy_) X(zswap_) X(zdrot_) X(zscal_) \
+      X(zdscal_) X(dznrm2_) X(dzasum_) X(izamax_) X(dgemv_) X(zgemv_) X(dgbmv_) X(zgbmv_) X(dsymv_)          \
+          X(zhemv_) X(dsbmv_) X(zhbmv_) X(dspmv_) X(zhpmv_) X(dtrmv_) X(dtrsv_) X(ztrmv_) X(ztrsv_)          \
+              X(dtbmv_) X(dtbsv_) X(ztbmv_) X(ztbsv_) X(dtpmv_) X(dtpsv_) X(ztpmv_) X(ztpsv_) X(dger_)       \
+                  X(zgeru_) X(zgerc_) X(dsyr_) X(zher_) X(dsyr2_) X(zher2_) X(dspr_) X(zhpr_) X(dspr2_)      \
+                      X(zhpr2_) X(dgemm_) X(zgemm_) X(dsymm_) X(zsymm_) X(zhemm_) X(dsyrk_) X(zsyrk_)        \
+                          X(zherk_) X(dsyr2k_) X(zsyr2k_) X(zher2k_) X(dtrmm_) X(dtrsm_) X(ztrmm_) X(ztrsm_) \
+                              X(cblas_ddot) X(cblas_idamax) X(cblas_zdotu_sub) X(cblas_zdotc_sub)            \
+                                  X(cblas_izamax) X(cblas_dgemv) X(cblas_zgemv) X(cblas_dgemm)               \
+                                      X(cblas_zgemm) X(cblas_zhemv) X(cblas_zher) X(cblas_zher2)             \
+                                          X(cblas_ztrmv) X(cblas_ztrsv)
 
 // ---- The program's own reporters: they take the place of the library's (linked statically,
 // the archive's reporters are never pulled in) and record what they are given. ----
@@ -189,9 +197,12 @@ const library *L = &ours;
 // below 8 in magnitude and the sizes at most 8, so products and sums are exact in any order.
 bool finite_only = false;
 bool rounded = false;
-// The reference's row-major cblas_zgemv with ConjTrans conjugates copies of x and y in loops
-// that never end when M = 0 (their bounds are set only for M > 0): not run on the reference.
+// Calls the reference gets wrong, which are not run on it: its row-major cblas_zgemv with
+// ConjTrans conjugates copies of x and y in loops that never end when M = 0 (their bounds are
+// set only for M > 0).
 bool skip_reference = false;
+// The scalars of the input, shown with FUZZ_SHOW.
+double show_alpha[2], show_beta[2];
 
 }  // namespace
 
@@ -342,8 +353,10 @@ void compare_with_reference(const std::vector<shape> &shapes,
 // return (so the `assigned` operands must be written).
 void check(FuzzedDataProvider &in, const std::vector<shape> &shapes, const expect &e, bool does_work,
            const call_fn &call) {
-  if (std::getenv("FUZZ_SHOW")) {  // reproducing a failure: name the operands' shapes
-    std::fprintf(stderr, "%s: expected report %d\n", e.routine, e.info);
+  const bool show = std::getenv("FUZZ_SHOW") != nullptr;
+  if (show) {  // reproducing a failure: name the operands' shapes
+    std::fprintf(stderr, "%s: expected report %d, alpha (%g, %g), beta (%g, %g)\n", e.routine, e.info,
+                 show_alpha[0], show_alpha[1], show_beta[0], show_beta[1]);
     for (const shape &s : shapes)
       std::fprintf(stderr, "%s n %td cols %td ld %td inc %td width %d%s%s\n",
                    s.kind == shape::vec   ? "vector"
@@ -405,6 +418,7 @@ void check(FuzzedDataProvider &in, const std::vector<shape> &shapes, const expec
   if (finite_only && !skip_reference && reference != nullptr && e.info == 0)
     compare_with_reference(shapes, a, before, res_a, call);
   for (std::size_t k = 0; k < count; ++k) {
+    if (show) std::fprintf(stderr, "checking operand %zu\n", k);
     fuzz::compare_runs(*a[k], *b[k], e.info != 0, false, before[k]);
     if (shapes[k].assigned && e.info == 0 && does_work)
       for (std::size_t q = 0; q < a[k]->span; ++q)
@@ -510,6 +524,7 @@ const char *const call_names[] = {"ddot / cblas_ddot",
                                   "dsymm / zsymm / zhemm",
                                   "dsyrk / zsyrk / zherk",
                                   "dsyr2k / zsyr2k / zher2k",
+                                  "cblas_zhemv / cblas_zher / cblas_zher2 / cblas_ztrmv / cblas_ztrsv",
                                   "dtrmm / dtrsm / ztrmm / ztrsm"};
 constexpr int call_count = int(sizeof call_names / sizeof call_names[0]);
 
@@ -525,6 +540,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     return finite_only && !std::isfinite(v) ? R(0.75) : v;
   };
   const R alpha[2] = {scalar(), scalar()}, beta[2] = {scalar(), scalar()};
+  std::memcpy(show_alpha, alpha, sizeof alpha);
+  std::memcpy(show_beta, beta, sizeof beta);
   const bool cx = in.ConsumeBool();  // complex double, else double
   const int w = cx ? 2 : 1;
   const int variant = in.ConsumeIntegralInRange<int>(0, 3);
@@ -653,7 +670,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
                                                                 : CblasNoTrans)
                                             : trans_enum(t);
       const bool works = m > 0 && n > 0 && !(a0 && b1);
-      skip_reference = cx && iface == 2 && ct == CblasConjTrans;
+      skip_reference = cx && iface == 2 && ct == CblasConjTrans && n == 0;
       check(in, {unread(mat(m, n, lda, w), a0), unread(vec(lenx, ix, w), a0), assigned(vec(leny, iy, w), b0)},
             e, works, [=](std::vector<R *> &o, R *) {
               if (iface == 0)
@@ -930,6 +947,73 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
               (cx ? (herm ? L->zherk_ : L->zsyrk_) : L->dsyrk_)(&u, &t, &n, &k, alpha, o[0], &lda, beta, o[2],
                                                                 &ldc);
             });
+      break;
+    }
+    case 25: {  // CBLAS Hermitian and triangular level 2 in both layouts: a row-major matrix is
+                // the column-major one of the other triangle (conjugated, which the library must
+                // do without copying)
+      const int form = variant;  // 0 hemv, 1 her, 2 her2, 3 trmv or trsv
+      const bool row = in.ConsumeBool(), solve = in.ConsumeBool();
+      const bool bad_layout = in.ConsumeIntegralInRange<int>(0, 31) == 0;
+      const char u = option(in, "UL"), t = option(in, "NTC"), dg = option(in, "NU");
+      const fint n = dim(in), lda = lead(in, max1(n)), ix = inc(in), iy = inc(in);
+      rounded = form == 3 && solve;
+      const bool za0 = zero(alpha, 2), zb0 = zero(beta, 2);  // complex whatever `cx` says
+      // The caller's triangle: the other one of the column-major matrix in memory.
+      const CBLAS_UPLO cu = !one_of(u, "UL") ? CBLAS_UPLO(0) : is(u, 'U') != row ? CblasUpper : CblasLower;
+      const CBLAS_TRANSPOSE ct = trans_enum(t);
+      const CBLAS_DIAG cdg = !one_of(dg, "NU") ? CBLAS_DIAG(0) : is(dg, 'U') ? CblasUnit : CblasNonUnit;
+      const bool upper = is(u, 'U');
+      int info;
+      shape A = mat(n, n, lda, 2), x = vec(n, ix, 2), y = vec(form == 0 || form == 2 ? n : 0, iy, 2);
+      bool works = n > 0;
+      const char *name;
+      if (form == 3) {
+        name = solve ? "cblas_ztrsv" : "cblas_ztrmv";
+        info = first_failed({{!one_of(u, "UL"), 2},
+                             {!one_of(t, "NTC"), 3},
+                             {!one_of(dg, "NU"), 4},
+                             {n < 0, 5},
+                             {lda < max1(n), 7},
+                             {ix == 0, 9}});
+        A.which = triangle(upper, is(dg, 'U') ? diagonal::unread : diagonal::read);
+      } else if (form == 0) {
+        name = "cblas_zhemv";
+        info = first_failed(
+            {{!one_of(u, "UL"), 2}, {n < 0, 3}, {lda < max1(n), 6}, {ix == 0, 8}, {iy == 0, 11}});
+        A = unread(mat(n, n, lda, 2, triangle(upper, diagonal::real_read)), za0);
+        x = unread(x, za0);
+        y = assigned(y, zb0);
+      } else {
+        const bool two = form == 2, none = two ? za0 : alpha[0] == 0;
+        name = two ? "cblas_zher2" : "cblas_zher";
+        // A row-major her2 is the column-major one with x and y exchanged.
+        info = two ? first_failed({{!one_of(u, "UL"), 2},
+                                   {n < 0, 3},
+                                   {(row ? iy : ix) == 0, 6},
+                                   {(row ? ix : iy) == 0, 8},
+                                   {lda < max1(n), 10}})
+                   : first_failed({{!one_of(u, "UL"), 2}, {n < 0, 3}, {ix == 0, 6}, {lda < max1(n), 8}});
+        A = unread(mat(n, n, lda, 2, triangle(upper, diagonal::real_updated)), none);
+        x = unread(x, none);
+        y = unread(y, none);
+        works = false;
+      }
+      if (bad_layout) info = 1;
+      const expect e{name, info, true, row && !bad_layout};
+      const CBLAS_LAYOUT layout = bad_layout ? CBLAS_LAYOUT(0) : row ? CblasRowMajor : CblasColMajor;
+      check(in, {A, x, y}, e, works, [=](std::vector<R *> &o, R *) {
+        switch (form) {
+          case 0:
+            return L->cblas_zhemv(layout, cu, n, alpha, o[0], lda, o[1], ix, beta, o[2], iy);
+          case 1:
+            return L->cblas_zher(layout, cu, n, alpha[0], o[1], ix, o[0], lda);
+          case 2:
+            return L->cblas_zher2(layout, cu, n, alpha, o[1], ix, o[2], iy, o[0], lda);
+          default:
+            return (solve ? L->cblas_ztrsv : L->cblas_ztrmv)(layout, cu, ct, cdg, n, o[0], lda, o[1], ix);
+        }
+      });
       break;
     }
     default: {  // trmm / trsm
