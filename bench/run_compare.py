@@ -67,6 +67,16 @@ def find_exe(name):
 
 
 def plan_runs(args):
+    if args.threads:
+        # Level 3 on several threads: ours and OpenBLAS at each count in one process, then BLIS
+        # with its skx kernels forced (left to itself it picks its generic kernels on some
+        # virtual machines, far too slow for orders of thousands).
+        env = {"TARNBENCH_THREADS": args.threads}
+        runs = [Run("threads", args.bench_threads, "ours,openblas", env, {})]
+        if not args.no_blis_skx:
+            runs.append(Run("blis-skx", args.bench_threads, "blis", dict(env, BLIS_ARCH_TYPE=BLIS_ARCH_SKX),
+                            {"blis": "blis-skx"}))
+        return runs
     runs = [Run("main", args.bench, "", {}, {})]
     if not args.no_blis_skx:
         runs.append(Run("blis-skx", args.bench, "blis", {"BLIS_ARCH_TYPE": BLIS_ARCH_SKX}, {"blis": "blis-skx"}))
@@ -261,6 +271,78 @@ def describe(contexts, command, clock, stat="median"):
     return "\n".join(lines)
 
 
+# ---- Thread scaling ----
+
+def split_threads(op):
+    """("dgemm", 4) for a threaded case's op "dgemm_t4", else None."""
+    m = re.fullmatch(r"(.+)_t(\d+)", op)
+    return (m.group(1), int(m.group(2))) if m else None
+
+
+def scaling_table(results, meta):
+    """Per (operation, size): GFLOP/s of every library at every thread count, and our parallel
+    efficiency (rate at t threads over t times our rate on one)."""
+    series = {}  # (base op, size) -> {threads: point}
+    for key, p in meta.items():
+        st = split_threads(p["op"])
+        if st and (p["op"], p["size"]) in results:
+            series.setdefault((st[0], p["size"]), {})[st[1]] = p
+    if not series:
+        return ""
+    labels = sorted({l for per in results.values() for l in per}, key=lambda l: (l != "ours", l))
+    out = ["### thread scaling (GFLOP/s; efficiency = ours at t / (t x ours at 1))\n",
+           "| op | size | threads | " + " | ".join(labels) + " | efficiency |",
+           "|---|---:|---:|" + "---:|" * (len(labels) + 1)]
+    for (op, size), by_t in series.items():
+        one = by_t.get(1)
+        one_rate = rate(one, "flops", results[(one["op"], size)].get("ours")) if one else None
+        for t in sorted(by_t):
+            p = by_t[t]
+            per = results[(p["op"], size)]
+            cells = [op, size, str(t)] + [fmt(rate(p, "flops", per.get(l))) for l in labels]
+            ours = rate(p, "flops", per.get("ours"))
+            cells.append(fmt(ours / (t * one_rate)) if ours and one_rate else "-")
+            out.append("| " + " | ".join(cells) + " |")
+    return "\n".join(out) + "\n"
+
+
+def plot_threads(results, meta, path):
+    try:
+        import matplotlib
+    except ImportError:
+        sys.exit("--plot needs matplotlib: run the script with Debian's /usr/bin/python3")
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    series = {}
+    for key, p in meta.items():
+        st = split_threads(p["op"])
+        if st and (p["op"], p["size"]) in results:
+            series.setdefault((st[0], p["size"]), {})[st[1]] = p
+    keys = sorted(series, key=lambda k: (k[0], int(k[1])))
+    cols = min(4, len(keys))
+    rows = (len(keys) + cols - 1) // cols
+    fig, axes = plt.subplots(rows, cols, figsize=(4.5 * cols, 3.5 * rows), squeeze=False)
+    every = sorted({l for per in results.values() for l in per}, key=lambda l: (l != "ours", l))
+    for ax, key in zip([a for r in axes for a in r], keys):
+        by_t = series[key]
+        for i, label in enumerate(every):
+            xs = [t for t in sorted(by_t) if results[(by_t[t]["op"], key[1])].get(label)]
+            ys = [rate(by_t[t], "flops", results[(by_t[t]["op"], key[1])][label]) for t in xs]
+            if xs:
+                ax.plot(xs, ys, marker="o", label=label, color="C%d" % i, linewidth=2.5 if label == "ours" else 1.5)
+        ax.set_title("%s n = %s" % key)
+        ax.set_xlabel("threads")
+        ax.set_ylabel("GFLOP/s")
+        ax.grid(True, alpha=0.3)
+        ax.legend()
+    for ax in [a for r in axes for a in r][len(keys):]:
+        ax.axis("off")
+    fig.tight_layout()
+    fig.savefig(path, dpi=110)
+    print("# plot written to %s" % path, file=sys.stderr)
+
+
 # ---- Plot ----
 
 def plot(results, meta, which, path):
@@ -342,7 +424,15 @@ def main():
     ap.add_argument("--plot", help="ops or families to plot, comma-separated (e.g. dgemm or level3)")
     ap.add_argument("--plot-file", default="bench.png", help="PNG path for --plot")
     ap.add_argument("--verbose", action="store_true", help="show the benchmark console output")
+    ap.add_argument("--threads", help="thread counts, comma-separated (e.g. 1,2,4,8): run the threaded level-3 "
+                                      "cases (tarnblas_bench_threads) instead, wall time, and print the scaling")
+    ap.add_argument("--bench-threads", default=find_exe("tarnblas_bench_threads"),
+                    help="the threaded benchmark executable (for --threads)")
     args = ap.parse_args()
+    if args.threads:
+        args.time = "real"  # the work of several threads: only wall time measures it
+        if not os.path.exists(args.bench_threads):
+            sys.exit("no %s: cmake --build <dir> --target tarnblas_bench_threads" % args.bench_threads)
 
     results, meta, contexts = {}, {}, {}
     if args.from_json:
@@ -354,7 +444,7 @@ def main():
                 load(os.path.join(args.from_json, fname), os.path.join(args.from_json, name + ".points.json"),
                      relabel, results, meta, contexts, name, args.time, args.stat)
     else:
-        if not os.path.exists(args.bench):
+        if not args.threads and not os.path.exists(args.bench):
             sys.exit("no benchmark executable at %s: build it first (see bench/README.md)" % args.bench)
         if args.ours_isa and not os.path.exists(args.bench_isa):
             sys.exit("no %s: cmake --build <dir> --target tarnblas_bench_isa" % args.bench_isa)
@@ -368,11 +458,14 @@ def main():
     command = " ".join(["bench/run_compare.py"] + [a if re.fullmatch(r"[\w.,=/:+-]+", a) else "'%s'" % a
                                                   for a in sys.argv[1:]])
     text = describe(contexts, command, args.time, args.stat) + "\n\n" + tables(results, meta, args.family)
+    text += "\n" + scaling_table(results, meta)
     print(text)
     if args.out:
         with open(args.out, "w") as f:
             f.write(text + "\n")
-    if args.plot:
+    if args.plot and args.threads:
+        plot_threads(results, meta, args.plot_file)
+    elif args.plot:
         plot(results, meta, args.plot, args.plot_file)
 
 

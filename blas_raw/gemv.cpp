@@ -4,17 +4,40 @@
 #include <cstdint>
 
 #include "level2_products.hpp"
+#include "thread_budget.hpp"
+#include "thread_pool.hpp"
 
 namespace {
 
+// Matrices of at least this many bytes are read by several threads when the calling thread's
+// budget allows (the standard interfaces): several cores stream memory faster than one.
+constexpr std::size_t kThreadedBytes = std::size_t(4) << 20;
+
 // Whole rows: bandwidths of SIZE_MAX reach every column. The real kernels keep the quick
-// return and the zero skips; the complex ones make every pass.
+// return and the zero skips; the complex ones make every pass. On several threads each takes
+// a range of the elements of y (rows of A, or columns with a transposition) and computes each
+// of them as the whole call would, in the same order.
 template <class T>
 void gemv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, T alpha, const tarn::real_t<T> *A, int lda,
           const tarn::real_t<T> *X, int incX, T beta, tarn::real_t<T> *Y, int incY) {
   const auto &ops = tarn::l2::products<T>();
   const auto op = tarn::is_complex_v<T> ? ops.general_plain : ops.general_special;
-  op(trans, M, N, SIZE_MAX, SIZE_MAX, alpha, A, lda, X, incX, beta, Y, incY);
+  const int budget = tarn::threads::budget();
+  if (budget <= 1 || M * N * sizeof(T) < kThreadedBytes) {
+    op(trans, M, N, SIZE_MAX, SIZE_MAX, alpha, A, lda, X, incX, beta, Y, incY);
+    return;
+  }
+  constexpr std::ptrdiff_t w = tarn::is_complex_v<T> ? 2 : 1;
+  const bool by_rows = trans == CblasNoTrans;
+  // The selector goes to the parts as the integer it is: any value is valid here (every one but
+  // CblasNoTrans transposes), and a stored copy of an enumeration outside its enumerators is
+  // not a valid value of that type.
+  const int selector = trans;
+  tarn::threads::for_parts(budget, by_rows ? M : N, 64, [&](std::size_t lo, std::size_t hi) {
+    const std::ptrdiff_t off = std::ptrdiff_t(lo) * (by_rows ? std::ptrdiff_t(lda) : 1) * w;
+    op(static_cast<CBLAS_TRANSPOSE>(selector), by_rows ? hi - lo : M, by_rows ? N : hi - lo, SIZE_MAX,
+       SIZE_MAX, alpha, A + off, lda, X, incX, beta, Y + std::ptrdiff_t(lo) * incY * w, incY);
+  });
 }
 
 template <class R>

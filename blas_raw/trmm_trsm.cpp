@@ -33,8 +33,10 @@ struct triangle {
   operand<T> a;  // element (i, j) of T, conjugated as a.conj says
   bool upper;    // T is upper triangular (only i <= j is read)
   bool unit;     // the diagonal is one and not read
+  bool smith;    // complex quotients by Smith's method (the standard interfaces)
 
   T at(std::size_t i, std::size_t j) const { return load_op(a, i, j); }
+  T div(T s, T d) const { return divide(s, d, smith); }
   operand<T> block(std::size_t i, std::size_t j) const { return shifted(a, i, j); }
 };
 
@@ -72,18 +74,18 @@ void invert_block(const triangle<T> &t, std::size_t i0, std::size_t m, real_t<T>
   for (std::size_t i = 0; i < m; ++i)
     for (std::size_t j = 0; j < m; ++j) x.store(i, j, zero<T>());
   for (std::size_t j = 0; j < m; ++j) {
-    x.store(j, j, t.unit ? one<T>() : divide(one<T>(), t.at(i0 + j, i0 + j)));
+    x.store(j, j, t.unit ? one<T>() : t.div(one<T>(), t.at(i0 + j, i0 + j)));
     if (t.upper) {
       for (std::size_t i = j; i-- > 0;) {
         T s = zero<T>();
         for (std::size_t k = i + 1; k <= j; ++k) s = s + t.at(i0 + i, i0 + k) * x.load(k, j);
-        x.store(i, j, t.unit ? negate(s) : divide(negate(s), t.at(i0 + i, i0 + i)));
+        x.store(i, j, t.unit ? negate(s) : t.div(negate(s), t.at(i0 + i, i0 + i)));
       }
     } else {
       for (std::size_t i = j + 1; i < m; ++i) {
         T s = zero<T>();
         for (std::size_t k = j; k < i; ++k) s = s + t.at(i0 + i, i0 + k) * x.load(k, j);
-        x.store(i, j, t.unit ? negate(s) : divide(negate(s), t.at(i0 + i, i0 + i)));
+        x.store(i, j, t.unit ? negate(s) : t.div(negate(s), t.at(i0 + i, i0 + i)));
       }
     }
   }
@@ -142,7 +144,7 @@ void trsm_block_direct(const problem<T> &p, std::size_t i0, std::size_t m, T alp
       T acc = alpha_one ? p.l.load(i0 + i, j) : alpha * p.l.load(i0 + i, j);
       const std::size_t kb = t.upper ? i + 1 : 0, ke = t.upper ? m : i;
       for (std::size_t k = kb; k < ke; ++k) acc = acc - t.at(i0 + i, i0 + k) * p.l.load(i0 + k, j);
-      p.l.store(i0 + i, j, t.unit ? acc : divide(acc, t.at(i0 + i, i0 + i)));
+      p.l.store(i0 + i, j, t.unit ? acc : t.div(acc, t.at(i0 + i, i0 + i)));
     }
   }
 }
@@ -227,9 +229,9 @@ template <class T>
 problem<T> make_problem(const triangle_options &o, operand<T> A, matref<T> B, std::size_t M, std::size_t N) {
   const operand<T> op_a = o.trans ? operand<T>{A.p, A.cs, A.rs, o.conj} : operand<T>{A.p, A.rs, A.cs, false};
   const bool op_upper = o.upper != o.trans;
-  if (o.left) return problem<T>{{op_a, op_upper, o.unit}, B, N, nullptr};
+  if (o.left) return problem<T>{{op_a, op_upper, o.unit, o.smith}, B, N, nullptr};
   // B*op(A) = (op(A)^T * B^T)^T: the triangle is op(A) transposed, L is B transposed.
-  return problem<T>{{transposed(op_a), !op_upper, o.unit}, matref<T>{B.p, B.cs, B.rs}, M, nullptr};
+  return problem<T>{{transposed(op_a), !op_upper, o.unit, o.smith}, matref<T>{B.p, B.cs, B.rs}, M, nullptr};
 }
 
 // B := 0 * B (A is not read), multiplied like every scaling.
@@ -299,8 +301,9 @@ namespace {
 template <class T>
 tarn::l3::triangle_options options(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,
                                    CBLAS_DIAG Diag) {
-  return {Side == CblasLeft, Uplo == CblasUpper, TransA != CblasNoTrans,
-          tarn::is_complex_v<T> && TransA == CblasConjTrans, Diag != CblasNonUnit};
+  return {Side == CblasLeft,      Uplo == CblasUpper,
+          TransA != CblasNoTrans, tarn::is_complex_v<T> && TransA == CblasConjTrans,
+          Diag != CblasNonUnit,   false};
 }
 
 template <class T>

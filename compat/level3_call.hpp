@@ -5,14 +5,18 @@
 #pragma once
 
 #include "standard_abi.hpp"
+#include "thread_budget.hpp"
 
 namespace tarn::compat {
 namespace {
 
 // Runs the work of one level-3 call (the zeroing that beta or alpha = 0 asks for, then the
-// engine), after the call's checks and quick returns. Single-threaded for now.
+// engine), after the call's checks and quick returns, with the call's share of threads: the
+// calling thread's setting or the process's, one inside an OpenMP parallel region, and only the
+// part of the pool no other call holds (the engine gives small products fewer).
 template <class F>
 inline void level3_call(F &&work) {
+  const tarn::threads::standard_call_scope threads;
   work();
 }
 

@@ -73,8 +73,7 @@ cplx<R> times(cplx<R> a, R x) {
 }
 template <class R>
 cplx<R> over(cplx<R> a, R x) {
-  const R ratio = R(0) / x, div = R(0) * ratio + x;
-  return {(a.im * ratio + a.re) / div, (a.im - a.re * ratio) / div};
+  return smith_divide(a, cplx<R>{x, R(0)});
 }
 template <class R>
 R squares(cplx<R> a) {

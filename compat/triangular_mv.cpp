@@ -15,9 +15,11 @@ enum class storage { full, band, packed };
 // becomes the transposed product (A x = (A^T)^T x) and 'T' the plain one; 'C' is A^H x =
 // conj(A^T) x, a conjugated product without transposition. conj_a conjugates A on top of a
 // checked 'N' (a row-major CblasConjTrans call, which the reference maps onto 'N' with x
-// conjugated around it): then the native product is transposed and conjugated.
+// conjugated around it): then the native product is transposed and conjugated. The solves
+// divide by Smith's method, as the reference's compiled Fortran does, so that diagonals of any
+// magnitude give the reference's finite quotients.
 tri::form native_form(char uplo, char trans, char diag, bool conj_a) {
-  return tri::form{!is(uplo, 'U'), is(trans, 'N'), is(trans, 'C') || conj_a, is(diag, 'U')};
+  return tri::form{!is(uplo, 'U'), is(trans, 'N'), is(trans, 'C') || conj_a, is(diag, 'U'), true};
 }
 
 // The kernels behind the three storages, x given by its element 0 and signed increment. These

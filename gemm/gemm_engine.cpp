@@ -8,6 +8,8 @@
 
 #include "cpu.hpp"
 #include "gemm/ukernel.hpp"
+#include "thread_budget.hpp"
+#include "thread_pool.hpp"
 
 namespace tarn::gemm {
 namespace {
@@ -306,20 +308,31 @@ class pack_buffer {
   bool owned_ = false;
 };
 
-// The packed blocks of one engine pass in one buffer: an mc x kc block of op(A) and a kc x nc
-// block of op(B), each rounded up to whole micro-panels; a() is null if no buffer can be had.
+// The packed blocks of one engine pass in one buffer: `a_copies` mc x kc blocks of op(A) and,
+// for each of `members` threads, a kc x nc block of op(B), each rounded up to whole
+// micro-panels (and the blocks of a team to whole pages, so that no two threads write one
+// cache line); a() is null if no buffer can be had.
 template <class T>
 class packed_blocks {
  public:
-  packed_blocks(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t kc)
-      : a_reals_(round_up(round_up(min_size(ker.mc, M), ker.mr) * kc * width<T>, 64)),
-        buffer_((a_reals_ + round_up(round_up(min_size(ker.nc, N), ker.nr) * kc * width<T>, 64)) *
-                sizeof(real_t<T>)) {}
-  real_t<T> *a() const { return static_cast<real_t<T> *>(buffer_.get()); }
-  real_t<T> *b() const { return a() + a_reals_; }
+  packed_blocks(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t kc, int members = 1,
+                int a_copies = 1)
+      : a_reals_(round_up(round_up(min_size(ker.mc, M), ker.mr) * kc * width<T>, align_for(members))),
+        b_reals_(round_up(round_up(min_size(ker.nc, N), ker.nr) * kc * width<T>, align_for(members))),
+        a_copies_(std::size_t(a_copies)),
+        buffer_((a_reals_ * a_copies_ + b_reals_ * std::size_t(members)) * sizeof(real_t<T>)) {}
+  real_t<T> *a(int copy = 0) const {
+    return static_cast<real_t<T> *>(buffer_.get()) + a_reals_ * std::size_t(copy);
+  }
+  real_t<T> *b(int member = 0) const { return a() + a_reals_ * a_copies_ + b_reals_ * std::size_t(member); }
 
  private:
+  static std::size_t align_for(int members) {
+    return members > 1 ? buffer_alignment / sizeof(real_t<T>) : 64;
+  }
   std::size_t a_reals_;
+  std::size_t b_reals_;
+  std::size_t a_copies_;
   pack_buffer buffer_;
 };
 
@@ -382,6 +395,72 @@ void region_tile(region which, std::size_t i, std::size_t m, std::size_t j, std:
   }
 }
 
+// ---- Work sharing ----
+// A call on several threads runs the loops of the single-threaded engine on every member of a
+// team, in step: per block of op(A) (rows i0, depth p0) the members pack their share of its
+// micro-panels into a shared block, meet, and compute their own part of the micro-tiles of
+// that step (the blocks of consecutive steps alternate between two buffers: see gemm_member).
+// Each member packs the op(B) micro-panels of its own columns into its own block. The micro-tiles are those of the
+// single-threaded engine (a member's columns and rows start on tile boundaries) and every tile
+// is computed by one member over the same depth blocks in the same order, so the result has
+// the same bits for every thread count.
+
+// The members a call may use: the budget of the calling thread, fewer for a small product (below
+// threads::min_work_per_thread() multiply-adds a thread gains less than the team costs to start
+// and to meet at every block).
+int members_for(std::size_t madds) {
+  const int budget = threads::budget();
+  if (budget <= 1) return 1;
+  const std::size_t by_work = madds / threads::min_work_per_thread();
+  return by_work < std::size_t(budget) ? int(by_work < 1 ? 1 : by_work) : budget;
+}
+
+// The part of a step's micro-tile grid one member computes: row tiles [r0, r1) of the block of
+// op(A), column tiles [c0, c1) of C (in tiles, not elements).
+struct tile_share {
+  std::size_t r0, r1, c0, c1;
+};
+
+// Equal shares of a grid of row_tiles x col_tiles among `members`: a grid of pr x pc groups
+// with the least work in the largest group. Every row group packs the op(B) panels of its
+// columns again, which costs about one micro-tile per panel (an element packed takes about
+// the time of MR multiply-adds), so rows are split only when the columns are too few.
+tile_share grid_share(std::size_t row_tiles, std::size_t col_tiles, int members, int me) {
+  std::size_t best_pr = 1, best_cost = std::size_t(-1);
+  for (std::size_t pr = 1; pr <= std::size_t(members) && pr <= row_tiles; ++pr) {
+    const std::size_t pc = std::size_t(members) / pr;
+    const std::size_t cost = ((row_tiles + pr - 1) / pr + 1) * ((col_tiles + pc - 1) / pc);
+    if (cost < best_cost) best_cost = cost, best_pr = pr;
+  }
+  const std::size_t pr = best_pr, pc = std::size_t(members) / pr, a = std::size_t(me) / pc,
+                    b = std::size_t(me) % pc;
+  if (a >= pr) return {0, 0, 0, 0};
+  return {row_tiles * a / pr, row_tiles * (a + 1) / pr, col_tiles * b / pc, col_tiles * (b + 1) / pc};
+}
+
+// Contiguous column tiles of about equal total weight (the work of each tile column) for
+// member me: tile t goes to the group its weight's midpoint falls in.
+template <class Weight>
+tile_share weighted_share(std::size_t row_tiles, std::size_t col_tiles, int members, int me,
+                          const Weight &weight) {
+  std::size_t total = 0;
+  for (std::size_t t = 0; t < col_tiles; ++t) total += weight(t);
+  if (total == 0) return {0, 0, 0, 0};
+  const std::size_t groups = std::size_t(members), g = std::size_t(me);
+  std::size_t before = 0, lo = col_tiles, hi = col_tiles;
+  for (std::size_t t = 0; t < col_tiles; ++t) {
+    const std::size_t w = weight(t);
+    const std::size_t group = min_size(groups - 1, (2 * before + w) * groups / (2 * total));
+    before += w;
+    if (group >= g && lo == col_tiles) lo = t;
+    if (group > g) {
+      hi = t;
+      break;
+    }
+  }
+  return {0, row_tiles, lo, hi < lo ? lo : hi};
+}
+
 // ---- Paths ----
 // C := beta * C (alpha = 0 or K = 0).
 template <class T>
@@ -421,6 +500,140 @@ constexpr std::size_t unpacked_limit = 128 * 128 * 128;
 
 bool at_most(std::size_t M, std::size_t N, std::size_t K, std::size_t limit) {
   return M <= limit && N <= limit && K <= limit && M * N <= limit && M * N * K <= limit;
+}
+
+// One packed product on a team (or alone: members = 1, no team).
+template <class T>
+struct gemm_job {
+  const ukernel<T> &ker;
+  std::size_t M, N, K;
+  T alpha, beta;
+  const operand<T> &A, &B;
+  real_t<T> *C;
+  std::ptrdiff_t rsc, csc;
+  region which;
+  const packed_blocks<T> &blocks;
+  int members;
+  threads::team *tm;
+
+  void sync() const {
+    if (tm != nullptr) tm->sync();
+  }
+};
+
+// The five loops, run by member `me` of the job's team. An mc x kc block of op(A) is packed per
+// (i0, p0) and stays in L3; a kc x nc block of op(B) is packed per (i0, p0, j0) and stays in L2.
+// In the macro-kernel one MR x kc micro-panel of A stays in L1 while the micro-panels of the B
+// block stream past it (the micro-kernels prefetch them). Packing A once for the whole width
+// keeps the larger operand's copy to one pass when mc covers M, as it does up to a few thousand
+// rows. A triangular region narrows each B block to the columns its rows reach.
+template <class T>
+void gemm_member(const gemm_job<T> &job, int me) {
+  using R = real_t<T>;
+  constexpr std::ptrdiff_t w = width<T>;
+  const ukernel<T> &ker = job.ker;
+  const operand<T> &A = job.A, &B = job.B;
+  const region which = job.which;
+  const std::size_t M = job.M, N = job.N, K = job.K, MR = ker.mr, NR = ker.nr;
+  R *const Bp = job.blocks.b(me);
+  const std::size_t col_tiles = (N + NR - 1) / NR;
+  // A team packs the A blocks of consecutive steps into two buffers in turn: a member packs
+  // the block of step s + 1 once all have met after packing that of step s, hence after all
+  // finished computing step s - 1, the last user of that buffer. A member's tiles stay the same
+  // through the steps of a block row, so no other meeting is needed.
+  std::size_t step = 0;
+  for (std::size_t i0 = 0; i0 < M; i0 += ker.mc) {
+    const std::size_t mc = min_size(ker.mc, M - i0), row_tiles = (mc + MR - 1) / MR;
+    // This member's tiles of every step of this block row.
+    tile_share mine{0, row_tiles, 0, col_tiles};
+    if (job.members > 1) {
+      if (which == region::full) {
+        mine = grid_share(row_tiles, col_tiles, job.members, me);
+      } else {
+        // Column tile t holds as many tiles of the region as rows of the block reach it.
+        mine = weighted_share(row_tiles, col_tiles, job.members, me, [&](std::size_t t) -> std::size_t {
+          const std::size_t j = t * NR, je = min_size(N, j + NR);
+          if (which == region::upper) return je <= i0 ? 0 : min_size(row_tiles, (je - i0 + MR - 1) / MR);
+          if (j >= i0 + mc) return 0;
+          return j < i0 ? row_tiles : row_tiles - (j - i0) / MR;
+        });
+      }
+    }
+    const std::size_t r0 = mine.r0 * MR, r1 = min_size(mc, mine.r1 * MR);
+    const std::size_t c0 = mine.c0 * NR, c1 = min_size(N, mine.c1 * NR);
+    // This member's micro-panels of the A block.
+    const std::size_t panels = row_tiles, pa = panels * std::size_t(me) / std::size_t(job.members),
+                      pb = panels * std::size_t(me + 1) / std::size_t(job.members);
+    const std::size_t a0 = pa * MR, a1 = min_size(mc, pb * MR);
+    for (std::size_t p0 = 0; p0 < K; p0 += ker.kc, ++step) {
+      const std::size_t kc = min_size(ker.kc, K - p0);
+      // The first block of the depth applies beta; the later ones accumulate.
+      const T beta_k = p0 == 0 ? job.beta : one<T>();
+      R *const Ap = job.blocks.a(job.members > 1 ? int(step % 2) : 0);
+      if (a0 < a1) {
+        if (A.tri == stored::full) {
+          pack<T>(a1 - a0, kc, A.p + (std::ptrdiff_t(i0 + a0) * A.rs + std::ptrdiff_t(p0) * A.cs) * w, A.rs,
+                  A.cs, A.conj, MR, Ap + a0 * kc * w, ker.pack_a);
+        } else {
+          pack_triangle<T>(a1 - a0, kc, A, i0 + a0, p0, true, MR, Ap + a0 * kc * w, ker.pack_a);
+        }
+      }
+      job.sync();
+      for (std::size_t j0 = c0; j0 < c1; j0 += ker.nc) {
+        std::size_t jb = j0, je = min_size(c1, j0 + ker.nc);
+        if (which == region::upper && i0 + r0 > jb) jb = j0 + min_size(i0 + r0 - j0, je - j0) / NR * NR;
+        if (which == region::lower) je = min_size(je, i0 + r1);
+        if (jb >= je) continue;
+        const std::size_t nc = je - jb;
+        if (B.tri == stored::full) {
+          pack<T>(nc, kc, B.p + (std::ptrdiff_t(p0) * B.rs + std::ptrdiff_t(jb) * B.cs) * w, B.cs, B.rs,
+                  B.conj, NR, Bp, ker.pack_b);
+        } else {
+          pack_triangle<T>(nc, kc, B, jb, p0, false, NR, Bp, ker.pack_b);
+        }
+        R *const c_block = job.C + (std::ptrdiff_t(i0) * job.rsc + std::ptrdiff_t(jb) * job.csc) * w;
+        for (std::size_t ir = r0; ir < r1; ir += MR) {
+          const R *a = Ap + ir * kc * w;
+          const std::size_t m = min_size(MR, mc - ir);
+          for (std::size_t jr = 0; jr < nc; jr += NR) {
+            const std::size_t n = min_size(NR, nc - jr);
+            const R *b = Bp + jr * kc * w;
+            region_tile<T>(which, i0 + ir, m, jb + jr, n, NR, beta_k,
+                           c_block + (std::ptrdiff_t(ir) * job.rsc + std::ptrdiff_t(jr) * job.csc) * w,
+                           job.rsc, job.csc, [&](R *c, std::ptrdiff_t rs, std::ptrdiff_t cs, T bt) {
+                             ker.fn(kc, &job.alpha, a, b, &bt, c, rs, cs, m, n);
+                           });
+          }
+        }
+      }
+    }
+  }
+}
+
+// The packed path: on a team when the budget and the size call for one, else on this thread.
+template <class T>
+void packed(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A,
+            const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
+  const std::size_t kc = min_size(ker.kc, K);
+  const std::size_t madds = M * N * K / (which == region::full ? 1 : 2);
+  if (const int want = members_for(madds); want > 1) {
+    threads::team tm(want);
+    if (tm.size() > 1) {
+      const packed_blocks<T> blocks(ker, M, N, kc, tm.size(), 2);
+      if (blocks.a() != nullptr) {
+        const gemm_job<T> job{ker, M, N, K, alpha, beta, A, B, C, rsc, csc, which, blocks, tm.size(), &tm};
+        tm.run([](void *j, int me) { gemm_member<T>(*static_cast<const gemm_job<T> *>(j), me); },
+               const_cast<gemm_job<T> *>(&job));
+        return;
+      }
+    }
+  }
+  const packed_blocks<T> blocks(ker, M, N, kc);
+  if (blocks.a() == nullptr) {
+    direct<T>(M, N, K, alpha, A, B, beta, C, rsc, csc, which);
+    return;
+  }
+  gemm_member<T>(gemm_job<T>{ker, M, N, K, alpha, beta, A, B, C, rsc, csc, which, blocks, 1, nullptr}, 0);
 }
 
 // The engine on operand descriptions.
@@ -464,62 +677,7 @@ void run(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T a
     return;
   }
 
-  const std::size_t MR = ker.mr, NR = ker.nr;
-  const packed_blocks<T> blocks(ker, M, N, min_size(ker.kc, K));
-  if (blocks.a() == nullptr) {
-    direct<T>(M, N, K, alpha, A, B, beta, C, rsc, csc, which);
-    return;
-  }
-  R *const Ap = blocks.a();
-  R *const Bp = blocks.b();
-
-  // The five loops. An mc x kc block of op(A) is packed per (i0, p0) and stays in L3; a
-  // kc x nc block of op(B) is packed per (i0, p0, j0) and stays in L2. In the macro-kernel
-  // one MR x kc micro-panel of A stays in L1 while the micro-panels of the B block stream
-  // past it (the micro-kernels prefetch them). Packing A once for the whole width keeps the
-  // larger operand's copy to one pass when mc covers M, as it does up to a few thousand rows.
-  // A triangular region narrows each B block to the columns its rows reach.
-  for (std::size_t i0 = 0; i0 < M; i0 += ker.mc) {
-    const std::size_t mc = min_size(ker.mc, M - i0);
-    for (std::size_t p0 = 0; p0 < K; p0 += ker.kc) {
-      const std::size_t kc = min_size(ker.kc, K - p0);
-      // The first block of the depth applies beta; the later ones accumulate.
-      const T beta_k = p0 == 0 ? beta : one<T>();
-      if (A.tri == stored::full) {
-        pack<T>(mc, kc, A.p + (std::ptrdiff_t(i0) * A.rs + std::ptrdiff_t(p0) * A.cs) * w, A.rs, A.cs, A.conj,
-                MR, Ap, ker.pack_a);
-      } else {
-        pack_triangle<T>(mc, kc, A, i0, p0, true, MR, Ap, ker.pack_a);
-      }
-      for (std::size_t j0 = 0; j0 < N; j0 += ker.nc) {
-        std::size_t jb = j0, je = min_size(N, j0 + ker.nc);
-        if (which == region::upper && i0 > jb) jb = j0 + min_size(i0 - j0, je - j0) / NR * NR;
-        if (which == region::lower) je = min_size(je, i0 + mc);
-        if (jb >= je) continue;
-        const std::size_t nc = je - jb;
-        if (B.tri == stored::full) {
-          pack<T>(nc, kc, B.p + (std::ptrdiff_t(p0) * B.rs + std::ptrdiff_t(jb) * B.cs) * w, B.cs, B.rs,
-                  B.conj, NR, Bp, ker.pack_b);
-        } else {
-          pack_triangle<T>(nc, kc, B, jb, p0, false, NR, Bp, ker.pack_b);
-        }
-        R *const c_block = C + (std::ptrdiff_t(i0) * rsc + std::ptrdiff_t(jb) * csc) * w;
-        for (std::size_t ir = 0; ir < mc; ir += MR) {
-          const R *a = Ap + ir * kc * w;
-          const std::size_t m = min_size(MR, mc - ir);
-          for (std::size_t jr = 0; jr < nc; jr += NR) {
-            const std::size_t n = min_size(NR, nc - jr);
-            const R *b = Bp + jr * kc * w;
-            region_tile<T>(which, i0 + ir, m, jb + jr, n, NR, beta_k,
-                           c_block + (std::ptrdiff_t(ir) * rsc + std::ptrdiff_t(jr) * csc) * w, rsc, csc,
-                           [&](R *c, std::ptrdiff_t rs, std::ptrdiff_t cs, T bt) {
-                             ker.fn(kc, &alpha, a, b, &bt, c, rs, cs, m, n);
-                           });
-          }
-        }
-      }
-    }
-  }
+  packed<T>(ker, M, N, K, alpha, A, B, beta, C, rsc, csc, which);
 }
 
 // The depth range [lo, hi) in which the micro-panel of indices [idx, idx + r) of a triangular
@@ -535,21 +693,46 @@ depth_range nonzero_depth(const operand<T> &t, bool by_rows, std::size_t idx, st
 
 }  // namespace
 
+namespace {
+
+// One in-place triangular product on a team (or alone).
 template <class T>
-bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, std::size_t N, T alpha,
-                             const operand<T> &t, real_t<T> *B, std::ptrdiff_t ldb) {
+struct triangular_job {
+  const ukernel<T> &ker;
+  bool left;
+  std::size_t M, N, kc;
+  T alpha;
+  const operand<T> &t;
+  real_t<T> *B;
+  std::ptrdiff_t ldb;
+  const packed_blocks<T> &blocks;
+  int members;
+  threads::team *tm;
+
+  void sync() const {
+    if (tm != nullptr) tm->sync();
+  }
+};
+
+// The loops of the in-place product, run by member `me`. Each step packs the A side (the
+// triangle, left, or rows of B, right) into the shared block, then every member works on its
+// own columns of B. Left, a column of the result depends on that column of B alone, and the
+// member that owns it both packs it (op(B) side) and overwrites it, in the single-threaded
+// order; right, the step reads B only through the block packed before the members met.
+template <class T>
+void triangular_member(const triangular_job<T> &job, int me) {
   using R = real_t<T>;
   constexpr std::ptrdiff_t w = width<T>;
-  const std::size_t MR = ker.mr, NR = ker.nr;
+  const ukernel<T> &ker = job.ker;
+  const operand<T> &t = job.t;
+  const bool left = job.left;
+  const std::size_t M = job.M, N = job.N, kc = job.kc, MR = ker.mr, NR = ker.nr;
   const std::size_t K = left ? M : N;
-  // Every micro-tile's rows (left) or columns must lie in one depth block, so that the block
-  // holding its diagonal is the one that overwrites it: kc is a multiple of MR or NR.
-  const std::size_t step = left ? MR : NR;
-  const std::size_t kc = ker.kc >= step ? ker.kc / step * step : step;
-  const packed_blocks<T> blocks(ker, M, N, min_size(kc, K));
-  if (blocks.a() == nullptr) return false;
-  R *const Ap = blocks.a();
-  R *const Bp = blocks.b();
+  R *const B = job.B;
+  const std::ptrdiff_t ldb = job.ldb;
+  R *const Ap = job.blocks.a();
+  R *const Bp = job.blocks.b(me);
+  const std::size_t col_tiles = (N + NR - 1) / NR;
   // Row i of the result (left) needs the rows of B on the triangle's side of i: with the
   // nonzero part above the diagonal (upper) the blocks run forwards, so each block of rows is
   // packed before any later block writes it; otherwise backwards. Columns (right) the same way
@@ -558,20 +741,38 @@ bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, st
   const std::size_t n_i = (M + ker.mc - 1) / ker.mc, n_p = (K + kc - 1) / kc;
   for (std::size_t bi = 0; bi < n_i; ++bi) {
     const std::size_t i0 = (backwards ? n_i - 1 - bi : bi) * ker.mc;
-    const std::size_t mc = min_size(ker.mc, M - i0);
+    const std::size_t mc = min_size(ker.mc, M - i0), row_tiles = (mc + MR - 1) / MR;
+    const std::size_t pa = row_tiles * std::size_t(me) / std::size_t(job.members),
+                      pb = row_tiles * std::size_t(me + 1) / std::size_t(job.members);
+    const std::size_t a0 = pa * MR, a1 = min_size(mc, pb * MR);
     for (std::size_t bp = 0; bp < n_p; ++bp) {
       const std::size_t p0 = (backwards ? n_p - 1 - bp : bp) * kc;
       const std::size_t kcur = min_size(kc, K - p0);
       if (left) {
         const depth_range all = nonzero_depth(t, true, i0, mc);
         if (all.lo >= p0 + kcur || all.hi <= p0) continue;
-        pack_triangle<T>(mc, kcur, t, i0, p0, true, MR, Ap, ker.pack_a);
-      } else {
-        pack<T>(mc, kcur, B + (std::ptrdiff_t(i0) * ldb + std::ptrdiff_t(p0)) * w, ldb, 1, false, MR, Ap,
-                ker.pack_a);
+        if (a0 < a1)
+          pack_triangle<T>(a1 - a0, kcur, t, i0 + a0, p0, true, MR, Ap + a0 * kcur * w, ker.pack_a);
+      } else if (a0 < a1) {
+        pack<T>(a1 - a0, kcur, B + (std::ptrdiff_t(i0 + a0) * ldb + std::ptrdiff_t(p0)) * w, ldb, 1, false,
+                MR, Ap + a0 * kcur * w, ker.pack_a);
       }
-      for (std::size_t j0 = 0; j0 < N; j0 += ker.nc) {
-        const std::size_t nc = min_size(ker.nc, N - j0);
+      job.sync();
+      // Left, every column does the same work; right, a column's work is its depth inside
+      // the triangle's nonzero part within this step.
+      tile_share mine{0, row_tiles, 0, col_tiles};
+      if (job.members > 1) {
+        mine = weighted_share(row_tiles, col_tiles, job.members, me, [&](std::size_t c) -> std::size_t {
+          if (left) return 1;
+          const std::size_t j = c * NR, n = min_size(NR, N - j);
+          const depth_range nz = nonzero_depth(t, false, j, n);
+          const std::size_t lo = nz.lo > p0 ? nz.lo : p0, hi = min_size(nz.hi, p0 + kcur);
+          return hi > lo ? hi - lo : 0;
+        });
+      }
+      const std::size_t c0 = mine.c0 * NR, c1 = min_size(N, mine.c1 * NR);
+      for (std::size_t j0 = c0; j0 < c1; j0 += ker.nc) {
+        const std::size_t nc = min_size(ker.nc, c1 - j0);
         if (left) {
           pack<T>(nc, kcur, B + (std::ptrdiff_t(p0) * ldb + std::ptrdiff_t(j0)) * w, 1, ldb, false, NR, Bp);
         } else {
@@ -592,7 +793,7 @@ bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, st
             R *c = B + (std::ptrdiff_t(i0 + ir) * ldb + std::ptrdiff_t(j0 + jr)) * w;
             if (idx < p0 || idx >= p0 + kcur) {
               const T one_v = one<T>();
-              ker.fn(hi - lo, &alpha, a, b, &one_v, c, ldb, 1, m, n);
+              ker.fn(hi - lo, &job.alpha, a, b, &one_v, c, ldb, 1, m, n);
               continue;
             }
             // The block holding the tile's diagonal writes it first: the product goes into a
@@ -600,15 +801,43 @@ bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, st
             alignas(64) R tile[max_tile_reals];
             for (auto &v : tile) v = R(0);
             const T zero_v = zero<T>();
-            ker.fn(hi - lo, &alpha, a, b, &zero_v, tile, std::ptrdiff_t(NR), 1, m, n);
+            ker.fn(hi - lo, &job.alpha, a, b, &zero_v, tile, std::ptrdiff_t(NR), 1, m, n);
             for (std::size_t x = 0; x < m; ++x)
               for (std::size_t y = 0; y < n * w; ++y)
                 c[std::ptrdiff_t(x) * ldb * w + std::ptrdiff_t(y)] = tile[x * NR * w + y];
           }
         }
       }
+      job.sync();
     }
   }
+}
+
+}  // namespace
+
+template <class T>
+bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, std::size_t N, T alpha,
+                             const operand<T> &t, real_t<T> *B, std::ptrdiff_t ldb) {
+  const std::size_t K = left ? M : N;
+  // Every micro-tile's rows (left) or columns must lie in one depth block, so that the block
+  // holding its diagonal is the one that overwrites it: kc is a multiple of MR or NR.
+  const std::size_t step = left ? ker.mr : ker.nr;
+  const std::size_t kc = ker.kc >= step ? ker.kc / step * step : step;
+  if (const int want = members_for(M * N * K / 2); want > 1) {
+    threads::team tm(want);
+    if (tm.size() > 1) {
+      const packed_blocks<T> blocks(ker, M, N, min_size(kc, K), tm.size());
+      if (blocks.a() != nullptr) {
+        const triangular_job<T> job{ker, left, M, N, kc, alpha, t, B, ldb, blocks, tm.size(), &tm};
+        tm.run([](void *j, int me) { triangular_member<T>(*static_cast<const triangular_job<T> *>(j), me); },
+               const_cast<triangular_job<T> *>(&job));
+        return true;
+      }
+    }
+  }
+  const packed_blocks<T> blocks(ker, M, N, min_size(kc, K));
+  if (blocks.a() == nullptr) return false;
+  triangular_member<T>(triangular_job<T>{ker, left, M, N, kc, alpha, t, B, ldb, blocks, 1, nullptr}, 0);
   return true;
 }
 

@@ -33,12 +33,15 @@ void rank_2k(bool upper, bool trans, std::size_t N, std::size_t K, T alpha, oper
 
 // A triangular operand of trmm/trsm: op(A) is A, A^T (trans) or A^H (trans and conj, complex
 // only); A read through its upper or lower triangle, its diagonal taken as one with unit.
+// smith makes trsm's complex quotients Smith's (smith_divide, as the reference divides) instead
+// of the native textbook ones; the native entries leave it off.
 struct triangle_options {
   bool left;
   bool upper;
   bool trans;
   bool conj;
   bool unit;
+  bool smith = false;
 };
 
 // B (M x N) := alpha*op(A)*B (left) or alpha*B*op(A), in place. alpha = 0 multiplies B by zero

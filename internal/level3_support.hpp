@@ -50,13 +50,16 @@ inline T conj_if(T v, bool c) {
   }
 }
 
-// a / b. Complex: the textbook quotient ((ac + bd) + (bc - ad)i) / (c^2 + d^2).
+// a / b. Complex: the textbook quotient ((ac + bd) + (bc - ad)i) / (c^2 + d^2) (the native
+// kernels), or with smith Smith's range-reduced one (the standard interfaces).
 template <class T>
-inline T divide(T a, T b) {
+inline T divide(T a, T b, bool smith) {
   if constexpr (is_complex_v<T>) {
+    if (smith) return smith_divide(a, b);
     const auto d = b.re * b.re + b.im * b.im;
     return T{(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
   } else {
+    (void)smith;
     return a / b;
   }
 }

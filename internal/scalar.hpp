@@ -64,6 +64,21 @@ template <class R>
 constexpr R conj(R a) {
   return a;
 }
+// a / b by Smith's method, operation for operation as GCC compiles a Fortran complex quotient
+// (-fcx-fortran-rules, what the reference BLAS is built with): the divisor's smaller part over
+// its larger one, so no square of a part is formed and the quotient stays finite and accurate
+// wherever it is representable (the textbook (ac + bd) / (c^2 + d^2) overflows or underflows
+// its denominator for parts beyond about the square roots of the range). The standard
+// interfaces divide with it; the native kernels keep their textbook quotients.
+template <class R>
+inline cplx<R> smith_divide(cplx<R> a, cplx<R> b) {
+  if (std::fabs(b.re) < std::fabs(b.im)) {
+    const R ratio = b.re / b.im, div = b.re * ratio + b.im;
+    return {(a.re * ratio + a.im) / div, (a.im * ratio - a.re) / div};
+  }
+  const R ratio = b.im / b.re, div = b.im * ratio + b.re;
+  return {(a.im * ratio + a.re) / div, (a.im - a.re * ratio) / div};
+}
 template <class R>
 constexpr bool operator==(cplx<R> a, cplx<R> b) {
   return a.re == b.re && a.im == b.im;

@@ -39,13 +39,16 @@ using idx = std::ptrdiff_t;
 #endif
 
 // s / d; for complex the textbook quotient with one denominator and no scaling, so a zero
-// diagonal gives NaN in both parts.
+// diagonal gives NaN in both parts (the native kernels), or with smith Smith's range-reduced
+// quotient (the standard interfaces, as the reference divides).
 template <class T>
-inline T divide(T s, T d) {
+inline T divide(T s, T d, bool smith) {
   if constexpr (is_complex_v<T>) {
+    if (smith) return smith_divide(s, d);
     const real_t<T> den = d.re * d.re + d.im * d.im;
     return T{(s.re * d.re + s.im * d.im) / den, (d.re * s.im - d.im * s.re) / den};
   } else {
+    (void)smith;
     return s / d;
   }
 }
@@ -80,12 +83,14 @@ struct operands {
   using R = real_t<T>;
   const R *A;
   R *X;
-  idx incx;  // in reals
+  idx incx;    // in reals
+  bool smith;  // complex solves divide by Smith's method, not the textbook quotient
   T a(idx off) const { return get<T>(A + off * width_v<T>); }
   const R *ap(idx off) const { return A + off * width_v<T>; }
   R *xp(size_t i) const { return X + idx(i) * incx; }
   T x(size_t i) const { return get<T>(xp(i)); }
   void set(size_t i, T v) const { put<T>(xp(i), v); }
+  T div(T s, T d) const { return divide(s, d, smith); }
 };
 
 // How many rows the row-dot forms walk at once: enough independent running sums to hide the
@@ -404,7 +409,7 @@ TARN_SCALAR_SUMS void solve_in_order(bool upper, bool trans, bool unit, size_t N
     const idx drow = upper ? lay.upper_row(i) : lay.lower_row(i);
     T S = op.x(i);
     if (k == 0) {  // the first element is only divided
-      if (!unit) op.set(i, divide(S, maybe_conj<Conj>(op.a(drow + idx(i)))));
+      if (!unit) op.set(i, op.div(S, maybe_conj<Conj>(op.a(drow + idx(i)))));
       continue;
     }
     if (!trans) {
@@ -438,7 +443,7 @@ TARN_SCALAR_SUMS void solve_in_order(bool upper, bool trans, bool unit, size_t N
         S = S - maybe_conj<Conj>(op.a(lay.lower_row(j) + idx(i))) * op.x(j);
       }
     }
-    op.set(i, unit ? S : divide(S, maybe_conj<Conj>(op.a(drow + idx(i)))));
+    op.set(i, unit ? S : op.div(S, maybe_conj<Conj>(op.a(drow + idx(i)))));
   }
 }
 
@@ -495,7 +500,7 @@ TARN_SCALAR_SUMS void solve_lower_columns(bool unit, size_t N, const band_layout
     }
     return S;
   };
-  if (!unit) op.set(N - 1, divide(op.x(N - 1), diag(N - 1)));  // the first element is only divided
+  if (!unit) op.set(N - 1, op.div(op.x(N - 1), diag(N - 1)));  // the first element is only divided
   for (size_t c1 = N - 1; c1 > 0;) {                           // block [c0, c1); c1 on solved
     const size_t c0 = c1 > W ? c1 - W : 0;
     // Rows [c1, r1) through the buffer; the block's last column reaches furthest down.
@@ -512,7 +517,7 @@ TARN_SCALAR_SUMS void solve_lower_columns(bool unit, size_t N, const band_layout
       for (const size_t ej = std::min(c1, e); j < ej; ++j)  // the block's own rows
         S = S - maybe_conj<Conj>(op.a(lay.lower_row(j) + idx(i))) * op.x(j);
       for (const size_t ej = std::min(r1, e); j < ej; ++j) S = S - buf[(j - c1) * W + (i - c0)];
-      op.set(i, unit ? direct(S, i, j, e) : divide(direct(S, i, j, e), diag(i)));
+      op.set(i, unit ? direct(S, i, j, e) : op.div(direct(S, i, j, e), diag(i)));
     }
     c1 = c0;
   }
@@ -525,7 +530,7 @@ template <class T, bool Conj, class Bodies, class L>
 void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const operands<T> &op) {
   if (N == 0) return;
   auto finish = [&](size_t i, idx row, T S) {
-    op.set(i, unit ? S : divide(S, maybe_conj<Conj>(op.a(row + idx(i)))));
+    op.set(i, unit ? S : op.div(S, maybe_conj<Conj>(op.a(row + idx(i)))));
   };
   // Lower, transposed, with the column's lines crowded into a few cache sets: buffered blocks.
   if constexpr (std::is_same_v<L, band_layout>) {
@@ -573,7 +578,7 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
 #pragma GCC unroll 4
           for (size_t r = 0; r < kRows; ++r) {
             const size_t k = enter(r);
-            if (!unit) v[r] = divide(v[r], maybe_conj<Conj>(op.a(row[r] + idx(k))));
+            if (!unit) v[r] = op.div(v[r], maybe_conj<Conj>(op.a(row[r] + idx(k))));
 #pragma GCC unroll 4
             for (size_t m = r + 1; m < kRows; ++m)
               v[m] = v[m] - maybe_conj<Conj>(op.a(row[r] + idx(j + m))) * v[r];
@@ -628,7 +633,7 @@ void solve(bool upper, bool trans, bool unit, size_t N, const L &lay, const oper
       T v = S[r];
 #pragma GCC unroll 16
       for (size_t c = 0; c < r; ++c) v = v - maybe_conj<Conj>(op.a(row[r] + idx(i0 + c))) * solved[c];
-      solved[r] = unit ? v : divide(v, maybe_conj<Conj>(op.a(row[r] + idx(i0 + r))));
+      solved[r] = unit ? v : op.div(v, maybe_conj<Conj>(op.a(row[r] + idx(i0 + r))));
       op.set(i0 + r, solved[r]);
     }
   };

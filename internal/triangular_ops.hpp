@@ -13,9 +13,13 @@ namespace tarn::tri {
 
 // The options of one operation as flags. conj conjugates A whether or not it is transposed: the
 // standard interfaces' column-major A^H is the conjugated row-major A^T without transposition.
-// (The selectors of the native entries give conj only with trans, for CblasConjTrans.)
+// (The selectors of the native entries give conj only with trans, for CblasConjTrans.) smith
+// makes the complex solves divide by Smith's method (smith_divide), as the reference does,
+// instead of the native textbook quotient, which overflows for diagonals beyond the square
+// root of the range; the native entries leave it off.
 struct form {
   bool upper, trans, conj, unit;
+  bool smith = false;
 };
 
 template <class T>

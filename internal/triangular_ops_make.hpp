@@ -20,10 +20,10 @@ namespace {
 // running value starts at +0 (band storage) or from the diagonal term (packed), takes its
 // off-diagonal terms in increasing index, and the band form then adds the diagonal term (or x_i
 // itself for a unit diagonal). Solves: plain forward or back substitution, no pivoting, no
-// scaling, no test of the diagonal.
+// scaling, no test of the diagonal; complex quotients textbook or (f.smith) by Smith's method.
 template <bool Solve, class T, class Bodies, class L>
 void run(form f, std::size_t N, const L &lay, const real_t<T> *A, real_t<T> *X, idx incX) {
-  const operands<T> op{A, X, incX * width_v<T>};
+  const operands<T> op{A, X, incX * width_v<T>, f.smith};
   auto go = [&](auto conj) {
     constexpr bool Conj = decltype(conj)::value;
     if constexpr (Solve) {
@@ -39,9 +39,9 @@ void run(form f, std::size_t N, const L &lay, const real_t<T> *A, real_t<T> *X, 
 }
 
 // The native selectors as flags: every transposed selector but CblasConjTrans is the plain
-// transpose, and only CblasConjTrans conjugates.
+// transpose, and only CblasConjTrans conjugates; the quotients are the textbook ones.
 inline form native_form(CBLAS_UPLO uplo, CBLAS_TRANSPOSE trans, CBLAS_DIAG diag) {
-  return {uplo == CblasUpper, trans != CblasNoTrans, trans == CblasConjTrans, diag != CblasNonUnit};
+  return {uplo == CblasUpper, trans != CblasNoTrans, trans == CblasConjTrans, diag != CblasNonUnit, false};
 }
 
 template <bool Solve, class T, class Bodies>

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: once optimised, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the sanitizer build once more with clang, which also builds
-# the fuzz targets and runs each for a bounded time; then the thread-stress test under
-# ThreadSanitizer.
+# the fuzz targets and runs them for a bounded time; then the thread tests and the thread-stress
+# test under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install_deps.sh
@@ -33,7 +33,10 @@ mkdir -p build/fuzz-corpus-standard
 build/sanitize-clang/tests/fuzz/fuzz_standard -max_total_time=60 -max_len=256 -timeout=10 \
   -artifact_prefix=build/fuzz-artifacts/ -print_final_stats=1 build/fuzz-corpus-standard tests/fuzz/corpus/standard
 
-# Many threads on the raw kernels under ThreadSanitizer: the library and that test only.
+# The thread tests and many threads on the raw kernels under ThreadSanitizer: the library and
+# those tests only. die_after_fork=0: the fork test's child starts threads again, as the library
+# allows.
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNBLAS_TESTS=ON -DTARNBLAS_TSAN=ON
-cmake --build build/tsan -j"$jobs" --target test_thread_stress
-TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/test_thread_stress
+cmake --build build/tsan -j"$jobs" --target test_thread_stress whitebox_threads whitebox_threads_openmp
+TSAN_OPTIONS=halt_on_error=1:die_after_fork=0 \
+  ctest --test-dir build/tsan -R '^(whitebox_threads|test_thread_stress)' --output-on-failure -j"$jobs"

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -395,6 +396,141 @@ TYPED_TEST(StandardTriangularMv, UnitDiagonalExact) {
       EXPECT_EQ(x[3], R(4));
     }
   }
+}
+
+// The complex solves near the ends of the range. A solve's well-conditioned triangle is
+// multiplied by a complex factor of magnitude a (its phase at random, so that either part of a
+// diagonal element can be the larger), or only its diagonal is, and b by the real b: the
+// quotients stay ordinary numbers while the squares of the diagonal's parts overflow or
+// underflow (a textbook quotient over c^2 + d^2 then gives infinity, zero or NaN). The
+// reference divides by Smith's method; ours must match it within the bound of the random
+// solves, taken relative to the largest element of the solution.
+struct solve_scale {
+  double a, b;
+  bool diagonal_only;
+};
+template <class P>
+std::vector<solve_scale> solve_scales() {
+  if constexpr (sizeof(R_t<P>) == 4)
+    return {{1e30, 1e30, false}, {1e-30, 1e-30, false}, {3e19, 1, false}, {1e-19, 1e-21, false},
+            {1e30, 1e-5, false}, {1e-25, 1e5, false},   {1e30, 1, true},  {2e19, 1e19, true}};
+  return {{1e300, 1e300, false}, {1e-300, 1e-300, false}, {2e154, 1, false}, {1e-154, 1e-156, false},
+          {1e300, 1e-5, false},  {1e-290, 1e5, false},    {1e300, 1, true},  {2e154, 1e154, true}};
+}
+
+template <class P>
+void compare_scaled(const call &c, const solve_scale &sc) {
+  using R = R_t<P>;
+  guarded<R> a = make_matrix<P>(c);
+  const R th = uniform<R>(R(0), R(6.2831853)), f_re = R(sc.a) * std::cos(th), f_im = R(sc.a) * std::sin(th);
+  const blas_int n = c.n;
+  for (std::size_t q = 0; q < a.size(); q += 2) {
+    const R re = a[q], im = a[q + 1];
+    const bool diagonal = std::fabs(re) >= R(1);  // only the diagonal has parts of magnitude 1 or more
+    if (std::isnan(re) || (sc.diagonal_only && !diagonal)) continue;
+    a[q] = re * f_re - im * f_im;
+    a[q + 1] = re * f_im + im * f_re;
+  }
+  const std::vector<R> a_before(a.data(), a.data() + a.size());
+  guarded<R> x(vector_span(n, c.incx, P::w)), x_ref(x.size());
+  x.fill_random();
+  const std::size_t step = std::size_t(c.incx < 0 ? -c.incx : c.incx) * P::w;
+  for (blas_int i = 0; i < n; ++i)
+    for (int part = 0; part < P::w; ++part) x[std::size_t(i) * step + std::size_t(part)] *= R(sc.b);
+  std::copy(x.data(), x.data() + x.size(), x_ref.data());
+  run<P>(c, a.data(), x.data(), false);
+  run<P>(c, a.data(), x_ref.data(), true);
+  R size = 0;
+  for (blas_int i = 0; i < n; ++i)
+    for (int part = 0; part < P::w; ++part)
+      size = std::max(size, std::fabs(x_ref[std::size_t(i) * step + std::size_t(part)]));
+  const char *in = c.in == iface::fortran ? "fortran" : c.in == iface::col ? "col" : "row";
+  std::ostringstream what;
+  what << fortran_name<P>(c.s, true) << " " << in << " uplo " << c.uplo << " trans " << c.trans << " n " << n
+       << " k " << c.k << " incx " << c.incx << " scales " << sc.a << " " << sc.b
+       << (sc.diagonal_only ? " (diagonal)" : "");
+  ASSERT_TRUE(std::isfinite(size) && size > 0) << what.str() << ": the reference's solution is " << size;
+  EXPECT_TRUE(near_all(x.data(), x_ref.data(), x.size(), R(8) * R(n + 2) * P::eps * R(4) * size))
+      << what.str();
+  EXPECT_TRUE(x.guards_intact() && a.guards_intact());
+  for (std::size_t q = 0; q < a.size(); ++q)
+    ASSERT_TRUE(same_bits(a[q], a_before[q])) << "A was written at " << q;
+}
+
+template <class P>
+class StandardTriangularSolveRange : public ::testing::Test {};
+using ComplexPrecisions = ::testing::Types<C, Z>;
+TYPED_TEST_SUITE(StandardTriangularSolveRange, ComplexPrecisions);
+
+TYPED_TEST(StandardTriangularSolveRange, MatchesReferenceNearOverflowAndUnderflow) {
+  using P = TypeParam;
+  const blas_int sizes[] = {1, 2, 3, 5, 8, 9, 17, 33, 40};
+  const blas_int incs[] = {1, -1, 2, -3};
+  for (const solve_scale &sc : solve_scales<P>())
+    for (storage s : {storage::full, storage::band, storage::packed})
+      for (iface in : {iface::fortran, iface::col, iface::row})
+        for (char uplo : {'U', 'L'})
+          for (char trans : {'N', 'T', 'C'}) {
+            const blas_int n = sizes[uniform_int(0, int(std::size(sizes)) - 1)];
+            const blas_int k = s == storage::band ? blas_int(uniform_int(0, int(n))) : 0;
+            const blas_int rows = s == storage::band ? k + 1 : n;
+            compare_scaled<P>(
+                call{in, s, true, uplo, trans, 'N', n, k, rows + uniform_int(0, 2), incs[uniform_int(0, 3)]},
+                sc);
+          }
+}
+
+// A complex value for the exact quotients: parts of either sign with magnitudes spread over the
+// whole range (so that quotients overflow and underflow too), sometimes a zero part or parts of
+// equal magnitude (Smith's branch on |re| < |im|); never both parts zero.
+template <class R>
+void wide_value(R *v, bool divisor) {
+  const int top = std::numeric_limits<R>::max_exponent10 - 1;
+  auto part = [&] {
+    return (uniform_int(0, 1) ? R(1) : R(-1)) * uniform<R>(1, 10) *
+           std::pow(R(10), R(uniform_int(-top, top - 1)));
+  };
+  v[0] = part();
+  v[1] = part();
+  const int shape = uniform_int(0, 9);
+  if (divisor && shape == 0) v[0] = 0;
+  if (divisor && shape == 1) v[1] = 0;
+  if (shape == 2) v[1] = uniform_int(0, 1) ? v[0] : -v[0];
+}
+
+// Order 1: the solve is one quotient, which the reference forms by Smith's method as its
+// compiler builds a complex division, so ours must give its bits exactly (with x nonzero: the
+// reference skips a zero element of the untransposed solves). Quotients that overflow or
+// underflow are among them.
+TYPED_TEST(StandardTriangularSolveRange, OrderOneIsTheReferenceQuotientBitForBit) {
+  using P = TypeParam;
+  using R = R_t<P>;
+  for (int rep = 0; rep < 300; ++rep)
+    for (storage s : {storage::full, storage::band, storage::packed})
+      for (iface in : {iface::fortran, iface::col, iface::row})
+        for (char trans : {'N', 'T', 'C'}) {
+          const call c{in, s, true, rep % 2 ? 'U' : 'L', trans, 'N', 1, 0, 1, rep % 3 ? 1 : -2};
+          R a[2], x[2], x_ref[2];
+          wide_value(a, true);
+          wide_value(x, false);
+          std::copy(x, x + 2, x_ref);
+          run<P>(c, a, x, false);
+          run<P>(c, a, x_ref, true);
+          // Row-major 'C': the reference conjugates x around its untransposed solve, conj(conj(x) / a),
+          // where ours divides by conj(a): the same quotient but for the sign of a part that
+          // cancels to zero.
+          const bool bits = !(in == iface::row && trans == 'C');
+          auto same = [&](R u, R v) {
+            return bits ? same_bits(u, v) : u == v || (std::isnan(u) && std::isnan(v));
+          };
+          EXPECT_TRUE(same(x[0], x_ref[0]) && same(x[1], x_ref[1]))
+              << fortran_name<P>(c.s, true)
+              << (in == iface::row   ? " row"
+                  : in == iface::col ? " col"
+                                     : " fortran")
+              << " trans " << trans << " (" << x_ref[0] << ", " << x_ref[1] << ") vs ours (" << x[0] << ", "
+              << x[1] << "), a = (" << a[0] << ", " << a[1] << ")";
+        }
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 // leading dimensions with guards, the unread triangle of A (and a unit diagonal) holding NaN, the
 // solves on well-conditioned triangles; alpha = 0 assigning B := 0 over NaN in A and B; a table
 // of bad calls, each reported as the reference reports it and touching nothing.
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <vector>
+
 #include "level3_testing.hpp"
 
 namespace {
@@ -212,6 +217,152 @@ TEST(StandardTriangularChecks, QuickReturnsTouchNothing) {
   quick_returns<D, true>();
   quick_returns<Z, false>();
   quick_returns<C, true>();
+}
+
+}  // namespace
+
+namespace {
+
+// ?trsm near the ends of the range: the well-conditioned triangle of the random solves
+// multiplied by a complex factor of magnitude a (random phase: either part of a diagonal element
+// can be the larger), or only its diagonal is, and B by the real b, so that the quotients are
+// ordinary numbers while the squares of the diagonal's parts overflow or underflow. Shapes cover
+// the direct substitution (few right-hand sides) and the inverted diagonal blocks with the
+// engine's updates between them (many, order past the leaf). The reference divides by Smith's
+// method; ours must match it within the bound of the random solves, relative to the solution.
+struct trsm_scale {
+  double a, b;
+  bool diagonal_only;
+};
+template <class P>
+std::vector<trsm_scale> trsm_scales() {
+  if constexpr (sizeof(R_t<P>) == 4)
+    return {
+        {1e30, 1e30, false}, {1e-30, 1e-30, false}, {3e19, 1, false}, {1e-25, 1e5, false}, {1e30, 1, true}};
+  return {{1e300, 1e300, false},
+          {1e-300, 1e-300, false},
+          {2e154, 1, false},
+          {1e-290, 1e5, false},
+          {1e300, 1, true}};
+}
+
+template <class P>
+void compare_trsm_scaled(iface f, char side, char uplo, char trans, blas_int m, blas_int n, int alpha_kind,
+                         const trsm_scale &sc) {
+  using R = R_t<P>;
+  const bool row = row_major(f);
+  const blas_int ka = side == 'L' ? m : n;
+  dense<P> a(ka, ka, row, pad()), b(m, n, row, pad());
+  const scalar_pair<P> alpha = alpha_of<P>(alpha_kind);
+  const R th = uniform<R>(R(0), R(6.2831853)), f_re = R(sc.a) * std::cos(th), f_im = R(sc.a) * std::sin(th);
+  for (blas_int i = 0; i < ka; ++i)
+    for (blas_int j = 0; j < ka; ++j) {
+      R &re = a.re(i, j), &im = a.im(i, j);
+      if (uplo == 'U' ? i > j : i < j) {
+        re = im = NAN;
+        continue;
+      }
+      if (i == j) {
+        re = (uniform_int(0, 1) ? R(1) : R(-1)) * uniform<R>(1, 2);
+        im = uniform<R>(R(-0.5), R(0.5));
+      } else {
+        re = uniform<R>() / R(ka);
+        im = uniform<R>() / R(ka);
+        if (sc.diagonal_only) continue;
+      }
+      const R r0 = re, i0 = im;
+      re = r0 * f_re - i0 * f_im;
+      im = r0 * f_im + i0 * f_re;
+    }
+  for (blas_int i = 0; i < m; ++i)
+    for (blas_int j = 0; j < n; ++j) {
+      b.re(i, j) *= R(sc.b);
+      b.im(i, j) *= R(sc.b);
+    }
+  const dense<P> before = b;
+  dense<P> b_ref = b;
+  clear_reports();
+  call_tri<P, true>(true, f, 0, side, uplo, trans, 'N', m, n, alpha, a.data(), a.ld, b.data(), b.ld);
+  EXPECT_TRUE(reports().empty());
+  call_tri<P, true>(false, f, 0, side, uplo, trans, 'N', m, n, alpha, a.data(), a.ld, b_ref.data(), b_ref.ld);
+  R size = 0;
+  for (blas_int i = 0; i < m; ++i)
+    for (blas_int j = 0; j < n; ++j)
+      size = std::max({size, std::fabs(b_ref.re(i, j)), std::fabs(b_ref.im(i, j))});
+  std::ostringstream what;
+  what << iface_name(f) << " side=" << side << " uplo=" << uplo << " trans=" << trans << " m=" << m
+       << " n=" << n << " scales " << sc.a << " " << sc.b << (sc.diagonal_only ? " (diagonal)" : "");
+  ASSERT_TRUE(std::isfinite(size) && size > 0) << what.str() << ": the reference's solution is " << size;
+  const R tol = R(8) * R(ka + 2) * P::eps * R(4) * size;
+  EXPECT_TRUE(matches(b, b_ref, before, tol, [](blas_int, blas_int) { return true; })) << what.str();
+  EXPECT_TRUE(a.buf.guards_intact());
+}
+
+template <class P>
+class StandardTrsmRange : public ::testing::Test {};
+using ComplexPrecisions = ::testing::Types<C, Z>;
+TYPED_TEST_SUITE(StandardTrsmRange, ComplexPrecisions);
+
+TYPED_TEST(StandardTrsmRange, MatchesReferenceNearOverflowAndUnderflow) {
+  using P = TypeParam;
+  int rep = 0;
+  for (const trsm_scale &sc : trsm_scales<P>())
+    for (iface f : all_ifaces)
+      for (char side : {'L', 'R'})
+        for (char uplo : {'U', 'L'})
+          for (char trans : {'N', 'T', 'C'})
+            for (int r = 0; r < 2; ++r, ++rep) {
+              // Small (direct substitution), then an order past the leaf with many right-hand sides.
+              const blas_int order = r == 0 ? uniform_int(1, 20) : uniform_int(70, 90);
+              const blas_int other = r == 0 ? uniform_int(1, 12) : uniform_int(33, 50);
+              const blas_int m = side == 'L' ? order : other, n = side == 'L' ? other : order;
+              compare_trsm_scaled<P>(f, side, uplo, trans, m, n, rep % 3 == 1 ? 2 : 0, sc);
+            }
+}
+
+// A complex value for the exact quotients: parts of either sign with magnitudes spread over the
+// whole range, sometimes a zero part of the divisor or parts of equal magnitude (Smith's branch
+// on |re| < |im|); never zero.
+template <class R>
+void wide_value(R &re, R &im, bool divisor) {
+  const int top = std::numeric_limits<R>::max_exponent10 - 1;
+  auto part = [&] {
+    return (uniform_int(0, 1) ? R(1) : R(-1)) * uniform<R>(1, 10) *
+           std::pow(R(10), R(uniform_int(-top, top - 1)));
+  };
+  re = part();
+  im = part();
+  const int shape = uniform_int(0, 9);
+  if (divisor && shape == 0) re = 0;
+  if (divisor && shape == 1) im = 0;
+  if (shape == 2) im = uniform_int(0, 1) ? re : -re;
+}
+
+// A left-side solve of order 1 with alpha = 1 is one quotient per column, which the reference
+// forms by Smith's method as its compiler builds a complex division: ours must give its bits
+// (B nonzero: the reference skips zero elements). Right-side solves are left out: there the
+// reference multiplies by the reciprocal of the diagonal, and a row-major CBLAS call is one.
+TYPED_TEST(StandardTrsmRange, OrderOneLeftIsTheReferenceQuotientBitForBit) {
+  using P = TypeParam;
+  for (int rep = 0; rep < 200; ++rep)
+    for (iface f : {iface::fortran, iface::cblas_col})
+      for (char trans : {'N', 'T', 'C'}) {
+        const blas_int n = uniform_int(1, 8);
+        dense<P> a(1, 1, false, 0), b(1, n, false, pad());
+        wide_value(a.re(0, 0), a.im(0, 0), true);
+        for (blas_int j = 0; j < n; ++j) wide_value(b.re(0, j), b.im(0, j), false);
+        dense<P> b_ref = b;
+        const char uplo = rep % 2 ? 'U' : 'L';
+        call_tri<P, true>(true, f, 0, 'L', uplo, trans, 'N', 1, n, alpha_of<P>(0), a.data(), a.ld, b.data(),
+                          b.ld);
+        call_tri<P, true>(false, f, 0, 'L', uplo, trans, 'N', 1, n, alpha_of<P>(0), a.data(), a.ld,
+                          b_ref.data(), b_ref.ld);
+        for (std::size_t q = 0; q < b.buf.size(); ++q)
+          ASSERT_TRUE(same_bits(b.buf[q], b_ref.buf[q]))
+              << iface_name(f) << " trans " << trans << " real " << q << ": " << b.buf[q]
+              << " vs the reference's " << b_ref.buf[q] << ", a = (" << a.re(0, 0) << ", " << a.im(0, 0)
+              << ")";
+      }
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+// thread_pool.hpp: the library's own pool of worker threads (pthreads, no OpenMP runtime) and
+// the team a parallel engine call runs on. A team claims free workers without waiting: a call
+// that finds the pool busy with other callers' work takes only the free part (down to none,
+// the calling thread alone). Workers are started lazily, sleep after a short spin when idle,
+// and a child process after fork() starts with an empty pool.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace tarn::threads {
+
+class team;
+
+// The work of one team member: index 0 is the calling thread, 1 .. size() - 1 the workers.
+using member_fn = void (*)(void *context, int index);
+
+class team {
+ public:
+  // Claims up to want - 1 idle workers (never more than the pool's bound, never waiting for a
+  // busy one), starting the threads that do not exist yet. want <= 1 claims none.
+  explicit team(int want) noexcept;
+  // Gives the claimed workers back.
+  ~team();
+  team(const team &) = delete;
+  team &operator=(const team &) = delete;
+
+  int size() const noexcept { return size_; }
+
+  // Runs fn(context, i) on every member i (index 0 on the calling thread) and returns when all
+  // have finished.
+  void run(member_fn fn, void *context) noexcept;
+
+  // Called by every member: returns once all size() members have called it. What any member
+  // wrote before its call is visible to all after it.
+  void sync() noexcept;
+
+ private:
+  friend void worker_main_step(team &t, int index) noexcept;
+
+  int size_ = 1;
+  int slots_[256];  // slots_[i - 1]: the pool slot of member i
+  member_fn fn_ = nullptr;
+  void *context_ = nullptr;
+  alignas(64) std::atomic<std::uint32_t> pending_{0};  // members still running (futex word)
+  std::atomic<int> caller_sleeping_{0};
+  alignas(64) std::atomic<int> arrived_{0};
+  std::atomic<std::uint32_t> generation_{0};  // barrier generation (futex word)
+  std::atomic<int> sleepers_{0};
+};
+
+// Runs part(lo, hi) on contiguous parts of [0, count), each starting on a multiple of `align`,
+// on a team of up to `want` threads (the calling one included); part(0, count) on the calling
+// thread alone when want <= 1 or no worker is free.
+template <class Part>
+void for_parts(int want, std::size_t count, std::size_t align, const Part &part) {
+  const std::size_t units = (count + align - 1) / align;
+  if (want > 1 && units > 1) {
+    team t(units < std::size_t(want) ? int(units) : want);
+    if (t.size() > 1) {
+      struct context {
+        const Part *part;
+        std::size_t count, align, units, members;
+      } c{&part, count, align, units, std::size_t(t.size())};
+      t.run(
+          [](void *p, int me) {
+            const context &x = *static_cast<const context *>(p);
+            const std::size_t lo = x.units * std::size_t(me) / x.members * x.align,
+                              hi = x.units * std::size_t(me + 1) / x.members * x.align;
+            if (lo < x.count) (*x.part)(lo, hi < x.count ? hi : x.count);
+          },
+          &c);
+      return;
+    }
+  }
+  part(std::size_t(0), count);
+}
+
+// For tests: the pool's workers alive in this process (started lazily, none after fork()), and
+// how many team runs had more than one member.
+int started_workers() noexcept;
+std::uint64_t team_runs() noexcept;
+
+}  // namespace tarn::threads

@@ -1,0 +1,133 @@
+// test_standard_threads.cpp: every level-3 routine of the standard interfaces gives the same bits
+// on 1, 2, 3 and 4 threads (each element of C computed by one thread in one order), on shapes
+// that split unevenly, through CBLAS in both layouts, with each count set as the calling
+// thread's own (tarnblas_set_num_threads_local), which the process-wide count does not disturb.
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "standard_testing.hpp"
+#include "tarnblas/blas_threads.h"
+
+namespace {
+
+using namespace stdtest;
+
+// Runs `call` on a fresh copy of `init` with each thread count; all results must be identical.
+template <class R>
+void same_bits_for_every_count(const std::string &what, const std::vector<R> &init,
+                               const std::function<void(R *)> &call) {
+  std::vector<R> first;
+  for (int threads : {1, 2, 3, 4}) {
+    const int previous = tarnblas_set_num_threads_local(threads);
+    std::vector<R> out = init;
+    call(out.data());
+    tarnblas_set_num_threads_local(previous);
+    if (threads == 1) {
+      first = out;
+    } else {
+      ASSERT_EQ(0, std::memcmp(first.data(), out.data(), out.size() * sizeof(R)))
+          << what << " on " << threads;
+    }
+  }
+}
+
+template <class R>
+std::vector<R> random_values(std::size_t n) {
+  std::vector<R> v(n);
+  for (auto &x : v) x = uniform<R>();
+  return v;
+}
+
+// The threads of this process, from /proc/self/status.
+int process_threads() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  int value = 0;
+  while (status >> key) {
+    if (key == "Threads:") {
+      status >> value;
+      break;
+    }
+  }
+  return value;
+}
+
+// Sizes above the engine's threshold for several threads, none a multiple of the tiles.
+constexpr blas_int M = 203, N = 197, K = 211;
+
+TEST(StandardThreads, DoubleRoutinesGiveTheSameBitsOnEveryCount) {
+  const std::vector<double> a = random_values<double>(std::size_t(K) * K * 2),
+                            b = random_values<double>(std::size_t(K) * K * 2);
+  std::vector<double> tri = random_values<double>(std::size_t(K) * K);
+  for (blas_int i = 0; i < K; ++i) tri[std::size_t(i) * K + i] = 4 + i % 3;  // well conditioned
+  const std::vector<double> c = random_values<double>(std::size_t(K) * K);
+  for (CBLAS_LAYOUT l : {CblasColMajor, CblasRowMajor}) {
+    const std::string lay = l == CblasColMajor ? "col " : "row ";
+    same_bits_for_every_count<double>(lay + "dgemm", c, [&](double *o) {
+      cblas_dgemm(l, CblasNoTrans, CblasTrans, M, N, K, 0.75, a.data(), K, b.data(), K, 0.5, o, K);
+    });
+    same_bits_for_every_count<double>(lay + "dsymm", c, [&](double *o) {
+      cblas_dsymm(l, CblasRight, CblasLower, M, N, 1.25, a.data(), K, b.data(), K, 0.0, o, K);
+    });
+    same_bits_for_every_count<double>(lay + "dsyrk", c, [&](double *o) {
+      cblas_dsyrk(l, CblasUpper, CblasNoTrans, N, K, -1.0, a.data(), K, 2.0, o, K);
+    });
+    same_bits_for_every_count<double>(lay + "dsyr2k", c, [&](double *o) {
+      cblas_dsyr2k(l, CblasLower, CblasTrans, N, M, 0.5, a.data(), K, b.data(), K, 1.0, o, K);
+    });
+    for (CBLAS_SIDE side : {CblasLeft, CblasRight}) {
+      same_bits_for_every_count<double>(lay + "dtrmm", c, [&](double *o) {
+        cblas_dtrmm(l, side, CblasUpper, CblasTrans, CblasNonUnit, M, N, 1.5, tri.data(), K, o, K);
+      });
+      same_bits_for_every_count<double>(lay + "dtrsm", c, [&](double *o) {
+        cblas_dtrsm(l, side, CblasLower, CblasNoTrans, CblasNonUnit, M, N, 0.5, tri.data(), K, o, K);
+      });
+    }
+  }
+  // The pool's workers were started (and stay, asleep), so the counts above did run on teams.
+  EXPECT_GE(process_threads(), 4);
+}
+
+TEST(StandardThreads, ComplexRoutinesGiveTheSameBitsOnEveryCount) {
+  const std::vector<double> a = random_values<double>(std::size_t(K) * K * 2),
+                            b = random_values<double>(std::size_t(K) * K * 2);
+  std::vector<double> tri = random_values<double>(std::size_t(K) * K * 2);
+  for (blas_int i = 0; i < K; ++i) tri[(std::size_t(i) * K + i) * 2] = 4 + i % 3;
+  const std::vector<double> c = random_values<double>(std::size_t(K) * K * 2);
+  const double alpha[2] = {0.75, -0.25}, beta[2] = {0.5, 0.125};
+  for (CBLAS_LAYOUT l : {CblasColMajor, CblasRowMajor}) {
+    const std::string lay = l == CblasColMajor ? "col " : "row ";
+    same_bits_for_every_count<double>(lay + "zgemm", c, [&](double *o) {
+      cblas_zgemm(l, CblasConjTrans, CblasNoTrans, M, N, K, alpha, a.data(), K, b.data(), K, beta, o, K);
+    });
+    same_bits_for_every_count<double>(lay + "zhemm", c, [&](double *o) {
+      cblas_zhemm(l, CblasLeft, CblasUpper, M, N, alpha, a.data(), K, b.data(), K, beta, o, K);
+    });
+    same_bits_for_every_count<double>(lay + "zherk", c, [&](double *o) {
+      cblas_zherk(l, CblasLower, CblasConjTrans, N, K, 0.5, a.data(), K, 1.5, o, K);
+    });
+    same_bits_for_every_count<double>(lay + "zher2k", c, [&](double *o) {
+      cblas_zher2k(l, CblasUpper, CblasNoTrans, N, K, alpha, a.data(), K, b.data(), K, 0.0, o, K);
+    });
+    same_bits_for_every_count<double>(lay + "ztrsm", c, [&](double *o) {
+      cblas_ztrsm(l, CblasLeft, CblasUpper, CblasConjTrans, CblasUnit, M, N, alpha, tri.data(), K, o, K);
+    });
+  }
+}
+
+// The calling thread's own count wins over the process's, and 0 follows the process's again.
+TEST(StandardThreads, LocalCountOverridesTheProcessCount) {
+  const int global = tarnblas_get_num_threads();
+  EXPECT_GE(global, 1);
+  EXPECT_EQ(tarnblas_set_num_threads_local(3), 0);
+  EXPECT_EQ(tarnblas_set_num_threads_local(0), 3);
+  tarnblas_set_num_threads(2);
+  EXPECT_EQ(tarnblas_get_num_threads(), 2);
+  tarnblas_set_num_threads(0);  // back to the environment's count
+  EXPECT_EQ(tarnblas_get_num_threads(), global);
+}
+
+}  // namespace
