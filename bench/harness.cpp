@@ -29,6 +29,10 @@ struct peer_place {
 constexpr peer_place peer_places[] = {
     {"openblas", "TARNBENCH_PEER_OPENBLAS", "/usr/lib/x86_64-linux-gnu/openblas-pthread/libopenblas.so.0"},
     {"blis", "TARNBENCH_PEER_BLIS", "/usr/lib/x86_64-linux-gnu/blis-pthread/libblis.so.4"},
+#ifdef TARNBENCH_LIBXSMM_PATH
+    // Small products only (bench_level3_small.cpp looks up its tarnbench_xsmm_ functions).
+    {"libxsmm", "TARNBENCH_PEER_LIBXSMM", TARNBENCH_LIBXSMM_PATH},
+#endif
 };
 
 std::vector<std::pair<std::string, family_fn>> &families() {

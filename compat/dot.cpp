@@ -1,10 +1,10 @@
 // dot.cpp: the standard dot products (sdot, ddot, dsdot, sdsdot, cdotu, cdotc, zdotu, zdotc)
 // through the Fortran interface, its subroutine forms (sdotsub_, ..., which the reference
 // CBLAS calls and programs link against) and CBLAS. n <= 0 gives zero (sdsdot: its alpha);
-// a negative increment starts at the lowest address, a zero one repeats one element. The sums
-// are the native kernels', in their fixed ascending order.
+// a negative increment starts at the lowest address, a zero one repeats one element.
 #include <cstring>
 
+#include "free_order.hpp"
 #include "level1_kernels.hpp"
 #include "standard_abi.hpp"
 
@@ -12,11 +12,21 @@ namespace tarn::compat {
 namespace {
 
 // start + sum of op(x_i)*y_i, the running sum kept in S (see level1::dot_step).
+// The sums are the free-order kernels' (free_order.hpp): a fixed lane-and-tree order of their
+// own, the same bits on every CPU. The start (sdsdot's alpha) is added to the finished sum.
 template <class T, class S, bool Conj>
 S dot(blas_int n, S start, const real_t<T> *x, blas_int incx, const real_t<T> *y, blas_int incy) {
   if (n <= 0) return start;
-  return level1::routed::dot<T, S, Conj>(std::size_t(n), start, first(x, n, incx, width<T>), incx,
-                                         first(y, n, incy, width<T>), incy);
+  const std::size_t un = std::size_t(n);
+  const real_t<T> *x0 = first(x, n, incx, width<T>), *y0 = first(y, n, incy, width<T>);
+  if constexpr (is_complex_v<T>) {
+    return Conj ? free_order::dotc<real_t<T>>(un, x0, incx, y0, incy)
+                : free_order::dotu<real_t<T>>(un, x0, incx, y0, incy);
+  } else if constexpr (std::is_same_v<S, double> && std::is_same_v<T, float>) {
+    return start + free_order::dsdot(un, x0, incx, y0, incy);
+  } else {
+    return start + free_order::dot<T>(un, x0, incx, y0, incy);
+  }
 }
 
 // gfortran returns COMPLEX and COMPLEX*16 functions as C's float _Complex / double _Complex

@@ -2,8 +2,9 @@
 // magnitudes (sasum, dasum, scasum, dzasum) through the Fortran interface, its subroutine forms
 // (snrm2sub_, sasumsub_, ...) and CBLAS. As in the reference: n <= 0 gives zero; the norms take
 // every increment (a negative one from the lowest address, zero repeating one element), the
-// sums give zero for an increment <= 0. The sums are the native kernels'.
-#include "level1_kernels.hpp"
+// sums give zero for an increment <= 0. The sums are the free-order kernels' (free_order.hpp): a
+// fixed blocked order of their own, the same bits on every CPU.
+#include "free_order.hpp"
 #include "standard_abi.hpp"
 
 namespace tarn::compat {
@@ -12,13 +13,22 @@ namespace {
 template <class T>
 real_t<T> nrm2(blas_int n, const real_t<T> *x, blas_int incx) {
   if (n <= 0) return 0;
-  return level1::routed::nrm2<T>(std::size_t(n), first(x, n, incx, width<T>), incx);
+  const real_t<T> *x0 = first(x, n, incx, width<T>);
+  if constexpr (is_complex_v<T>) {
+    return free_order::nrm2_complex<real_t<T>>(std::size_t(n), x0, incx);
+  } else {
+    return free_order::nrm2<T>(std::size_t(n), x0, incx);
+  }
 }
 
 template <class T>
 real_t<T> asum(blas_int n, const real_t<T> *x, blas_int incx) {
   if (n <= 0 || incx <= 0) return 0;
-  return level1::routed::asum<T>(std::size_t(n), x, incx);
+  if constexpr (is_complex_v<T>) {
+    return free_order::asum_complex<real_t<T>>(std::size_t(n), x, incx);
+  } else {
+    return free_order::asum<T>(std::size_t(n), x, incx);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // op(A) x = b (?trsv, ?tbsv, ?tpsv) on full, band and packed storage, column-major, checked in
 // the reference's order, then one call of the native triangular kernels on the transposed
 // operand (the column-major A is the row-major A^T).
+#include "free_order.hpp"
 #include "standard_abi.hpp"
 #include "triangular_ops.hpp"
 
@@ -49,6 +50,28 @@ void run_packed(tri::form f, blas_int n, const real_t<T> *ap, real_t<T> *x, blas
   (Solve ? ops.packed_solve_as : ops.packed_product_as)(f, std::size_t(n), ap, x, std::ptrdiff_t(incx));
 }
 
+// The real solves on the free-order kernels (free_order.hpp), which take the matrix M of
+// M x = b by its strides: the column-major A itself for 'N', its transpose (strides exchanged,
+// the triangle on the other side) for 'T' and 'C'. A band is the dense view of the standard's
+// compressed columns (strides 1 and lda - 1 from A + k for an upper band, from A for a lower
+// one); packed columns are lines of M for 'N' and rows of M otherwise.
+template <class T, storage S>
+void free_order_solve(bool lower, bool notrans, bool unit, blas_int n, blas_int k, const real_t<T> *a,
+                      blas_int lda, real_t<T> *x0, blas_int incx) {
+  const std::size_t un = std::size_t(n);
+  const std::ptrdiff_t inc = incx, ld = lda;
+  const bool m_lower = notrans ? lower : !lower;
+  if constexpr (S == storage::full) {
+    free_order::trsv<T>(m_lower, false, unit, un, a, notrans ? 1 : ld, notrans ? ld : 1, x0, inc);
+  } else if constexpr (S == storage::band) {
+    const real_t<T> *a0 = lower ? a : a + k;
+    free_order::tbsv<T>(m_lower, false, unit, un, std::size_t(k), a0, notrans ? 1 : ld - 1,
+                        notrans ? ld - 1 : 1, x0, inc);
+  } else {
+    free_order::tpsv<T>(m_lower, notrans, false, unit, un, a, x0, inc);
+  }
+}
+
 // The checks of the reference in its order, the quick return for n = 0, then the kernel. k and
 // lda are used only by the storages that have them.
 template <class T, storage S, bool Solve>
@@ -74,8 +97,13 @@ void triangular_core(const routine &r, char uplo, char trans, char diag, bool co
   }
   if (info != 0) return fail(r, info);
   if (n == 0) return;
-  const tri::form f = native_form(uplo, trans, diag, conj_a);
   real_t<T> *x0 = first(x, n, incx, width<T>);
+  if constexpr (Solve && !is_complex_v<T>) {
+    // Real solves take the free-order kernels: blocked, vectorised, the same bits on every CPU.
+    // (The complex ones stay on the native substitution, which divides by Smith's method.)
+    return free_order_solve<T, S>(!is(uplo, 'U'), is(trans, 'N'), is(diag, 'U'), n, k, a, lda, x0, incx);
+  }
+  const tri::form f = native_form(uplo, trans, diag, conj_a);
   if constexpr (S == storage::full) {
     run_full<Solve, T>(f, n, a, lda, x0, incx);
   } else if constexpr (S == storage::band) {

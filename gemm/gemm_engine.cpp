@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "cpu.hpp"
+#include "gemm/small_gemm.hpp"
 #include "gemm/ukernel.hpp"
 #include "thread_budget.hpp"
 #include "thread_pool.hpp"
@@ -653,6 +654,7 @@ void run(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T a
     run<T>(ker, N, M, K, alpha, transposed(B), transposed(A), beta, C, csc, rsc, transposed(which));
     return;
   }
+  if (small_product<T>(ker, M, N, K, alpha, A, B, beta, C, rsc, csc, which)) return;
   if (at_most(M, N, K, direct_limit)) {
     direct<T>(M, N, K, alpha, A, B, beta, C, rsc, csc, which);
     return;

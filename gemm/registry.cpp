@@ -8,7 +8,12 @@
 // - nc: a kc x nc block of B stays in L2 (a half to three quarters of it).
 // - mc: bounds the packed A block, which lives in L3: 2-4 MiB for the vector kernels, so a
 //   product up to mc rows packs each block of B once (single complex blocks of half the rows
-//   packed B twice for n = 1536-2048: cgemm with AVX-512 took 1-3% longer so).
+//   packed B twice for n = 1536-2048: cgemm with AVX-512 took 1-3% longer so). The AVX2
+//   blocks cover 2048 rows too (2052 and 2049, multiples of the tile heights 6 and 3): at
+//   1920 rows, and 960 for double complex, B was packed once more for a last block of a few
+//   rows, which took 2.4% of a 2048 sgemm's samples and 2.2% of a zgemm's, against 1.2% and
+//   0.7% with one block. The double complex A block is then 8 MiB, read from L3 or memory once
+//   per kc x nc block of B, a trickle beside the kernel's 12 KiB A micro-panel in L1.
 #include "gemm/ukernel.hpp"
 
 namespace tarn::gemm {
@@ -23,11 +28,12 @@ const kernel_set tables[] = {
         {ukr_portable_z_2x2, 2, 2, 128, 128, 256, "portable z 2x2", nullptr},
     },
     {
-        {ukr_avx2_s_6x16, 6, 16, 1920, 256, 512, "avx2 s 6x16", ukr_avx2_s_6x16_direct, nullptr,
+        {ukr_avx2_s_6x16, 6, 16, 2052, 256, 512, "avx2 s 6x16", ukr_avx2_s_6x16_direct, pack_avx2_s_6,
          pack_avx2_s_16},
-        {ukr_avx2_d_6x8, 6, 8, 1920, 256, 384, "avx2 d 6x8", ukr_avx2_d_6x8_direct, nullptr, pack_avx2_d_8},
-        {ukr_avx2_c_3x8, 3, 8, 1920, 256, 384, "avx2 c 3x8", ukr_avx2_c_3x8_direct},
-        {ukr_avx2_z_3x4, 3, 4, 960, 256, 192, "avx2 z 3x4", ukr_avx2_z_3x4_direct},
+        {ukr_avx2_d_6x8, 6, 8, 2052, 256, 384, "avx2 d 6x8", ukr_avx2_d_6x8_direct, pack_avx2_d_6,
+         pack_avx2_d_8},
+        {ukr_avx2_c_3x8, 3, 8, 2049, 256, 384, "avx2 c 3x8", ukr_avx2_c_3x8_direct, pack_avx2_c_3},
+        {ukr_avx2_z_3x4, 3, 4, 2049, 256, 192, "avx2 z 3x4", ukr_avx2_z_3x4_direct, pack_avx2_z_3},
     },
     {
         {ukr_avx512_s_8x48, 8, 48, 2048, 384, 480, "avx512 s 8x48", ukr_avx512_s_8x48_direct, pack_avx512_s_8,

@@ -40,7 +40,8 @@ using direct_fn = void (*)(std::size_t k, const T *alpha, const real_t<T> *a, st
 
 // Packs one full micro-panel of P indices (P = mr for the A side, nr for the B side) whose
 // depth runs are contiguous and whose indices are si elements apart: dst[p*P + i] =
-// src[i*si + p] for p < len. A plain copy; null where the framework's own copy serves.
+// src[i*si + p] for p < len (complex elements whole: si and the offsets count them, the
+// pointers are to their reals). A plain copy; null where the framework's own copy serves.
 template <class T>
 using pack_fn = void (*)(std::size_t len, const real_t<T> *src, std::ptrdiff_t si, real_t<T> *dst);
 
@@ -57,7 +58,7 @@ struct ukernel {
   std::size_t mc, kc, nc;
   const char *name;
   direct_fn<T> direct;          // null: no unpacked variant (small products then take the packed path)
-  pack_fn<T> pack_a = nullptr;  // transposing copies for the A and B sides (real types)
+  pack_fn<T> pack_a = nullptr;  // transposing copies for the A and B sides
   pack_fn<T> pack_b = nullptr;
 };
 
@@ -130,10 +131,14 @@ void ukr_avx512_c_4x24(std::size_t, const cfloat *, const float *, const float *
 void ukr_avx512_z_4x12(std::size_t, const cdouble *, const double *, const double *, const cdouble *,
                        double *, std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
 
+void pack_avx2_s_6(std::size_t, const float *, std::ptrdiff_t, float *);
 void pack_avx2_s_16(std::size_t, const float *, std::ptrdiff_t, float *);
 void pack_avx512_s_8(std::size_t, const float *, std::ptrdiff_t, float *);
 void pack_avx512_s_48(std::size_t, const float *, std::ptrdiff_t, float *);
+void pack_avx2_d_6(std::size_t, const double *, std::ptrdiff_t, double *);
 void pack_avx2_d_8(std::size_t, const double *, std::ptrdiff_t, double *);
+void pack_avx2_c_3(std::size_t, const float *, std::ptrdiff_t, float *);
+void pack_avx2_z_3(std::size_t, const double *, std::ptrdiff_t, double *);
 void pack_avx512_d_8(std::size_t, const double *, std::ptrdiff_t, double *);
 void pack_avx512_d_24(std::size_t, const double *, std::ptrdiff_t, double *);
 

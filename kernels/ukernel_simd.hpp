@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
 #include "gemm/ukernel.hpp"
 
@@ -25,6 +26,20 @@ inline void prefetch_ahead(const void *p) {
 #pragma GCC unroll 8
   for (int x = 0; x < Bytes; x += 64) __builtin_prefetch(q + x, 0, 3);
 }
+
+// A kernel set whose V declares prefetch_next_a = true also asks, at every depth step, for the
+// same step of the next A micro-panel (the macro-kernel's next row of tiles, right after this
+// one in the packed block). Every tile of a row asks again, but only the first request for a
+// line leaves L1: the next panel then arrives from L3 during the current row of tiles instead
+// of stalling the first tile of the next row. With the AVX2 tiles (6-12 KiB A micro-panels
+// from an A block of several MiB), a row of 48 tiles over an L2-resident B block ran 5-7%
+// slower than the same row with A in L2, and 2-4% slower with the requests (asking every
+// other step for the 24-byte steps of the single precision panels measured no better).
+template <class V, class = void>
+struct prefetch_next_a : std::false_type {};
+template <class V>
+struct prefetch_next_a<V, std::void_t<decltype(V::prefetch_next_a)>>
+    : std::bool_constant<V::prefetch_next_a> {};
 
 // The C tile's rows, asked for before the depth loop so that they arrive during it.
 template <class R>
@@ -153,6 +168,7 @@ void real_tile(std::size_t k, const typename V::real *alpha, const typename V::r
     c_rows.step(p);
     prefetch_ahead<MR *int(sizeof(R))>(a);
     prefetch_ahead<NR *int(sizeof(R))>(b);
+    if constexpr (prefetch_next_a<V>::value) __builtin_prefetch(a + MR * k, 0, 3);
     reg bv[NV];
 #pragma GCC unroll 8
     for (int v = 0; v < NV; ++v) bv[v] = V::load(b + v * W);
@@ -328,6 +344,7 @@ void complex_tile(std::size_t k, const typename V::real *alpha, const typename V
     c_rows.step(p);
     prefetch_ahead<2 * MR *int(sizeof(R))>(a);
     prefetch_ahead<NRP *int(sizeof(R))>(b);
+    if constexpr (prefetch_next_a<V>::value) __builtin_prefetch(a + 2 * MR * k, 0, 3);
     reg bv[NV];
 #pragma GCC unroll 8
     for (int v = 0; v < NV; ++v) bv[v] = V::load(b + v * W);

@@ -211,6 +211,47 @@ void check_engine(const tg::ukernel<T> &ker, const engine_case &ec) {
   }
 }
 
+// The kernel sets' transposing copies (A side: mr-index panels, B side: nr) against their
+// definition dst[p*P + i] = src[i*si + p], bit for bit, at depths around their 2-, 4- and
+// 8-step blocks, with the source's row padding poisoned (it must not be read into the panel)
+// and nothing written past the panel.
+TYPED_TEST(GemmKernels, TransposingCopiesMatchTheirDefinition) {
+  using T = TypeParam;
+  using R = real_t<T>;
+  const R nan = std::numeric_limits<R>::quiet_NaN();
+  for (tarn::isa which : kIsas) {
+    if (which > tarn::detected_isa()) continue;
+    const tg::ukernel<T> &ker = tg::kernels_for(which).template get<T>();
+    const struct {
+      tg::pack_fn<T> fn;
+      std::size_t P;
+    } sides[] = {{ker.pack_a, ker.mr}, {ker.pack_b, ker.nr}};
+    for (const auto &side : sides) {
+      if (side.fn == nullptr) continue;
+      for (std::size_t len : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 40, 67}) {
+        const std::ptrdiff_t si = std::ptrdiff_t(len) + 3;
+        tarntest::guarded<R> src(side.P * std::size_t(si) * W<T>);
+        src.fill_random();
+        for (std::size_t i = 0; i < side.P; ++i)
+          for (std::ptrdiff_t x = std::ptrdiff_t(len) * W<T>; x < si * W<T>; ++x) src[i * si * W<T> + x] = nan;
+        tarntest::guarded<R> dst(len * side.P * W<T>);
+        side.fn(len, src.data(), si, dst.data());
+        ASSERT_TRUE(dst.guards_intact()) << ker.name << " P=" << side.P << " len=" << len;
+        for (std::size_t p = 0; p < len; ++p) {
+          for (std::size_t i = 0; i < side.P; ++i) {
+            for (int q = 0; q < W<T>; ++q) {
+              const R want = src[(i * std::size_t(si) + p) * W<T> + q];
+              const R got = dst[(p * side.P + i) * W<T> + q];
+              ASSERT_TRUE(tarntest::same_bits(got, want))
+                  << ker.name << " P=" << side.P << " len=" << len << " (" << i << "," << p << ")";
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // Block sizes shrunk to a few tiles: products of a few dozen elements cross every loop of
 // the engine (several mc, kc and nc blocks, edge tiles in both directions). The same products
 // then run with the unpacked small-product tiles enabled, which take the cases whose op(B)

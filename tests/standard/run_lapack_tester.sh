@@ -7,6 +7,13 @@ libpath=$1 tester=$2 input=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# Our libblas.so.3 (the first folder of the path) under the reference LAPACK (the second).
+ours=${libpath%%:*}
+served=$(LD_LIBRARY_PATH="$libpath${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" ldd "$tester" | awk '/libblas\.so\.3/ {print $3}')
+case "$served" in
+  "$ours"/*) echo "BLAS served by $served" ;;
+  *) echo "the tester would load '$served', not our library from $ours"; exit 1 ;;
+esac
 status=0
 LD_LIBRARY_PATH="$libpath${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" timeout 900 "$tester" < "$input" > out 2> err || status=$?
 grep -E 'passed the threshold|failed to pass|End of tests' out | sort | uniq -c | sed 's/^/  /' | head -40 || true

@@ -9,6 +9,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 if [ -n "$input" ]; then cp "$input" input; else : > input; fi
+# The tester must load our library, not the system's, under the name it was linked against.
+served=$(LD_LIBRARY_PATH="$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" ldd "$tester" | awk '/libblas(64)?\.so\.3/ {print $3}')
+case "$served" in
+  "$libdir"/*) echo "served by $served" ;;
+  *) echo "the tester would load '$served', not our library from $libdir"; exit 1 ;;
+esac
 status=0
 LD_LIBRARY_PATH="$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" timeout 600 "$tester" < input > stdout 2> stderr || status=$?
 # The Fortran testers write their summary to a file named in the input; the CBLAS ones to stdout.

@@ -129,6 +129,30 @@ TYPED_TEST(StandardGemm, BetaZeroOverwritesNaN) {
   }
 }
 
+// Within one block of the depth (the engine's shortest is 192), and where no product takes the
+// engine's unfused fallback loop (products of at most 8^3 multiply-adds that the register-tile
+// path declines), an element of C has the same bits whatever the shape of the product it lies in: LAPACK
+// computes the same update on blocks of different shapes (its eigenvalue paths with and without vectors, for
+// one) and compares the results, which ill-conditioned problems amplify.
+TEST(StandardGemmShapes, AnElementDoesNotDependOnTheShape) {
+  constexpr blas_int k = 100, big = 300;
+  std::vector<double> a(std::size_t(big) * k * 2), b(std::size_t(k) * big * 2), c(std::size_t(big) * big * 2);
+  for (auto &x : a) x = uniform<double>();
+  for (auto &x : b) x = uniform<double>();
+  double first_d = 0, first_z[2] = {0, 0};
+  const double one[2] = {1, 0}, zero[2] = {0, 0};
+  for (blas_int n : {1, 2, 3, 5, 8, 13, 16, 33, 64, 100, 250}) {
+    cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, k, 1.0, a.data(), big, b.data(), k, 0.0,
+                c.data(), n);
+    if (n == 1) first_d = c[0];
+    EXPECT_TRUE(same_bits(first_d, c[0])) << "dgemm " << n;
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasConjTrans, n, n, k, one, a.data(), big, b.data(), big, zero,
+                c.data(), n);
+    if (n == 1) first_z[0] = c[0], first_z[1] = c[1];
+    EXPECT_TRUE(same_bits(first_z[0], c[0]) && same_bits(first_z[1], c[1])) << "zgemm " << n;
+  }
+}
+
 // A failing check is reported once, with the routine's name and the parameter's number (CBLAS:
 // counted with the layout, in the caller's positions whatever the layout), and touches nothing.
 struct bad_call {

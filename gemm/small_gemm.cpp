@@ -1,0 +1,166 @@
+// small_gemm.cpp: which products take the small-product kernels, and the stack copies of
+// symmetric, Hermitian and triangular operands they read instead of the stored triangle.
+#include "gemm/small_gemm.hpp"
+
+#include <initializer_list>
+
+namespace tarn::gemm {
+namespace {
+
+// Which products take the small path: up to small_limit multiply-adds with no side above
+// small_side when op(B) is read in place (its rows contiguous), up to small_copied_limit with
+// every side within small_max_depth when its column panels are copied. Measured one thread on
+// the Zen 5 host, dgemm without transposition ran 5-14% faster on this path than packed from
+// n = 129 to 320 and level at 384; transposed, 5-11% faster at 97-128. (A parallel engine
+// may want to keep the larger of these products for itself.)
+constexpr std::size_t small_limit = 192 * 192 * 192;
+constexpr std::size_t small_side = 256;
+constexpr std::size_t small_copied_limit = 128 * 128 * 128;
+
+// A symmetric, Hermitian or triangular operand is expanded into a full row-major copy on the
+// stack when it is this small; larger ones keep the engine's packed path.
+constexpr std::size_t expand_bytes = 32 * 1024;
+
+template <class T>
+T load_elem(const real_t<T> *p, std::ptrdiff_t off, bool conj_it) {
+  if constexpr (is_complex_v<T>) {
+    const T v{p[2 * off], p[2 * off + 1]};
+    return conj_it ? conj(v) : v;
+  } else {
+    (void)conj_it;
+    return p[off];
+  }
+}
+
+// Element (i, j) of op(X) for a stored triangle, as the engine's packing reads it.
+template <class T>
+T element(const operand<T> &x, std::size_t i, std::size_t j) {
+  const auto at = [&](std::size_t r, std::size_t c) {
+    return std::ptrdiff_t(r) * x.rs + std::ptrdiff_t(c) * x.cs;
+  };
+  if constexpr (is_complex_v<T>) {
+    if (x.herm && i == j) return T{x.p[2 * at(i, i)], real_t<T>(0)};
+  }
+  const bool in_stored = x.tri == stored::upper ? i <= j : i >= j;
+  if (x.zero_other) {
+    if (i == j && x.unit) return one<T>();
+    return in_stored ? load_elem<T>(x.p, at(i, j), x.conj) : zero<T>();
+  }
+  return in_stored ? load_elem<T>(x.p, at(i, j), x.conj) : load_elem<T>(x.p, at(j, i), x.conj != x.herm);
+}
+
+// op(X) (rows x cols) as a full row-major array at dst, conjugation applied.
+template <class T>
+void expand(const operand<T> &x, std::size_t rows, std::size_t cols, real_t<T> *dst) {
+  for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t j = 0; j < cols; ++j) {
+      const T v = element<T>(x, i, j);
+      if constexpr (is_complex_v<T>) {
+        dst[2 * (i * cols + j)] = v.re;
+        dst[2 * (i * cols + j) + 1] = v.im;
+      } else {
+        dst[i * cols + j] = v;
+      }
+    }
+  }
+}
+
+template <class T>
+small_fn<T> small_kernel_of(const ukernel<T> &ker) {
+  // gemm() passes the active ISA's entry: try that one first.
+  const isa now = active_isa();
+  if (&kernels_for(now).get<T>() == &ker) return small_kernels_for(now).get<T>();
+  const isa best = detected_isa();
+  for (isa i : {isa::avx512, isa::avx2, isa::portable}) {
+    if (i <= best && &kernels_for(i).get<T>() == &ker) return small_kernels_for(i).get<T>();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const small_set &small_kernels_for(isa which) {
+  return which == isa::avx512 ? small_avx512 : which == isa::avx2 ? small_avx2 : small_portable;
+}
+
+template <class T>
+bool small_product(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha,
+                   const operand<T> &A, const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc,
+                   std::ptrdiff_t csc, region which) {
+  const bool in_place = B.tri == stored::full && B.cs == 1;
+  const bool small = in_place
+                         ? M <= small_side && N <= small_side && K <= small_side && M * N * K <= small_limit
+                         : M <= small_max_depth && N <= small_max_depth && K <= small_max_depth &&
+                               M * N * K <= small_copied_limit;
+  if (!small) return false;
+  const small_fn<T> fn = small_kernel_of<T>(ker);
+  if (fn == nullptr) return false;
+  constexpr std::ptrdiff_t w = is_complex_v<T> ? 2 : 1;
+  small_problem<T> p;
+  p.m = M;
+  p.n = N;
+  p.k = K;
+  p.a = A.p;
+  p.rsa = A.rs * w;
+  p.csa = A.cs * w;
+  p.b = B.p;
+  p.rsb = B.rs * w;
+  p.csb = B.cs * w;
+  p.c = C;
+  p.rsc = rsc * w;
+  p.csc = csc * w;
+  if constexpr (is_complex_v<T>) {
+    p.alpha[0] = alpha.re;
+    p.alpha[1] = alpha.im;
+    p.beta[0] = beta.re;
+    p.beta[1] = beta.im;
+    p.conja = A.conj;
+    p.conjb = B.conj;
+  } else {
+    p.alpha[0] = alpha;
+    p.alpha[1] = 0;
+    p.beta[0] = beta;
+    p.beta[1] = 0;
+    p.conja = p.conjb = false;
+  }
+  p.beta_one = beta == one<T>();
+  p.which = which;
+  const bool expand_a = A.tri != stored::full, expand_b = B.tri != stored::full;
+  if (!expand_a && !expand_b) {
+    fn(p);
+    return true;
+  }
+  constexpr std::size_t cap = expand_bytes / sizeof(T);
+  const std::size_t need_a = expand_a ? M * K : 0, need_b = expand_b ? K * N : 0;
+  if (need_a + need_b > cap) return false;
+  alignas(64) real_t<T> copy[expand_bytes / sizeof(real_t<T>)];
+  real_t<T> *const ca = copy, *const cb = copy + std::ptrdiff_t(need_a) * w;
+  if (expand_a) {
+    expand<T>(A, M, K, ca);
+    p.a = ca;
+    p.rsa = std::ptrdiff_t(K) * w;
+    p.csa = w;
+    p.conja = false;
+  }
+  if (expand_b) {
+    expand<T>(B, K, N, cb);
+    p.b = cb;
+    p.rsb = std::ptrdiff_t(N) * w;
+    p.csb = w;
+    p.conjb = false;
+  }
+  fn(p);
+  return true;
+}
+
+#define TARN_SMALL_INSTANTIATE(T)                                                                        \
+  template bool small_product<T>(const ukernel<T> &, std::size_t, std::size_t, std::size_t, T,           \
+                                 const operand<T> &, const operand<T> &, T, real_t<T> *, std::ptrdiff_t, \
+                                 std::ptrdiff_t, region);
+TARN_SMALL_INSTANTIATE(float)
+TARN_SMALL_INSTANTIATE(double)
+TARN_SMALL_INSTANTIATE(cfloat)
+TARN_SMALL_INSTANTIATE(cdouble)
+#undef TARN_SMALL_INSTANTIATE
+
+}  // namespace tarn::gemm

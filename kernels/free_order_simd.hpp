@@ -1,0 +1,426 @@
+// free_order_simd.hpp: the vector kernels of the free-order orders (free_order.hpp), written
+// once over a vector type V that each ISA folder supplies, for contiguous operands. They keep
+// the portable kernels' lanes in registers (lane l of a sum is lane l % W of register l / W), add
+// the same terms in the same order, and reduce through the same scalar trees
+// (free_order_common.hpp), so every result has the portable kernels' bits. No fused
+// multiply-add anywhere (the products are rounded on their own, as in the portable code).
+//
+// V provides: real, reg, width, zero(), load(p), load_n(p, count) (the first count lanes, the
+// others zero), store(p, x), store_n(p, x, count), bcast(v), add, sub, mul, abs, max (of two
+// non-NaN values), and for complex data swap(x) (exchange the parts of each pair), addsub(a, b)
+// (a - b in even lanes, a + b in odd ones) and neg(x); range(lo, hi), the mask of lanes
+// [lo, hi), with load_m(p, mask) (the other lanes zero, their memory not touched), store_m(p,
+// x, mask) and blend(mask, a, b) (b in the mask's lanes, a elsewhere); tree(x), the scalar tree over its
+// lanes (lane l += lane l + h for h = width/2, .., 1, the same pairs and operand order), and tree2(x, out)
+// that stops at h = 2 and gives lanes 0 and 1. The double type also has load_widen(p) and load_widen_n(p,
+// count): width floats converted to double.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kernels/free_order_common.hpp"
+
+namespace {
+
+// f(q, offset, count) for register q of each block of L reals over [0, n): count = W for whole
+// registers, fewer for the last one (registers past the end are not called: their lanes would
+// only add zeros, which leaves a lane sum as it is, since no lane sum is ever -0). The tree that
+// follows is the portable one: complex_result and tree over W lanes after whole registers.
+template <int L, int W, class F>
+__attribute__((always_inline)) inline void blocks(std::size_t n, F f) {
+  constexpr int Q = L / W;
+  std::size_t e = 0;
+  for (; e + L <= n; e += L) {
+#pragma GCC unroll 8
+    for (int q = 0; q < Q; ++q) f(q, e + std::size_t(q * W), W);
+  }
+  // The tail, with each register's index a constant (so the sums stay in registers).
+  const std::ptrdiff_t rest = std::ptrdiff_t(n - e);
+#pragma GCC unroll 16
+  for (int q = 0; q < Q; ++q) {
+    const std::ptrdiff_t left = rest - q * W;
+    if (left >= W) {
+      f(q, e + std::size_t(q * W), W);
+    } else if (left > 0) {
+      f(q, e + std::size_t(q * W), int(left));
+    }
+  }
+}
+
+template <class V>
+__attribute__((always_inline)) inline typename V::reg load_part(const typename V::real *p, int count) {
+  return count == V::width ? V::load(p) : V::load_n(p, count);
+}
+template <class V>
+__attribute__((always_inline)) inline typename V::reg widen_part(const float *p, int count) {
+  return count == V::width ? V::load_widen(p) : V::load_widen_n(p, count);
+}
+
+// The tree's steps with h >= W pair whole registers (lane l of register q + h/W goes onto lane
+// l of register q); the last register's W lanes then go through the scalar tree. `stop` is 1
+// for a full tree, 2 for the complex trees that keep two lanes.
+template <class V, int L>
+__attribute__((always_inline)) inline typename V::reg fold_registers(typename V::reg *acc) {
+  constexpr int W = V::width;
+  for (int h = L / 2; h >= W; h /= 2) {
+    for (int q = 0; q < h / W; ++q) acc[q] = V::add(acc[q], acc[q + h / W]);
+  }
+  return acc[0];
+}
+template <class V, int L>
+__attribute__((always_inline)) inline typename V::real lanes_tree(typename V::reg *acc) {
+  return V::tree(fold_registers<V, L>(acc));
+}
+template <class V, int L>
+__attribute__((always_inline)) inline cplx<typename V::real> lanes_complex(typename V::reg *p,
+                                                                           typename V::reg *q, bool conj) {
+  using R = typename V::real;
+  R pl[2], ql[2];
+  V::tree2(fold_registers<V, L>(p), pl);
+  V::tree2(fold_registers<V, L>(q), ql);
+  return conj ? cplx<R>{pl[0] + pl[1], ql[0] - ql[1]} : cplx<R>{pl[0] - pl[1], ql[0] + ql[1]};
+}
+
+template <class V>
+struct free_order_vec {
+  using R = typename V::real;
+  using reg = typename V::reg;
+  static constexpr int W = V::width;
+
+  static R dot(std::size_t n, const R *x, const R *y) {
+    constexpr int L = sum_lanes<R>;
+    reg acc[L / W];
+    for (auto &a : acc) a = V::zero();
+    blocks<L, W>(n, [&](int q, std::size_t o, int c) {
+      acc[q] = V::add(acc[q], V::mul(load_part<V>(x + o, c), load_part<V>(y + o, c)));
+    });
+    return lanes_tree<V, L>(acc);
+  }
+
+  static R asum(std::size_t n, const R *x) {
+    constexpr int L = sum_lanes<R>;
+    reg acc[L / W];
+    for (auto &a : acc) a = V::zero();
+    blocks<L, W>(
+        n, [&](int q, std::size_t o, int c) { acc[q] = V::add(acc[q], V::abs(load_part<V>(x + o, c))); });
+    return lanes_tree<V, L>(acc);
+  }
+
+  // n complex elements.
+  static void cdot(std::size_t n, const R *x, const R *y, bool conj, R *out) {
+    constexpr int L = sum_lanes<R>;
+    reg p[L / W], q[L / W];
+    for (int r = 0; r < L / W; ++r) p[r] = q[r] = V::zero();
+    blocks<L, W>(2 * n, [&](int r, std::size_t o, int c) {
+      const reg xv = load_part<V>(x + o, c), yv = load_part<V>(y + o, c);
+      p[r] = V::add(p[r], V::mul(xv, yv));
+      q[r] = V::add(q[r], V::mul(xv, V::swap(yv)));
+    });
+    const cplx<R> v = lanes_complex<V, L>(p, q, conj);
+    out[0] = v.re;
+    out[1] = v.im;
+  }
+
+  // Sum of squares and largest magnitude (double data).
+  static void sumsq(std::size_t n, const R *x, R *sum, R *amax) {
+    constexpr int L = sum_lanes<R>;
+    reg acc[L / W], big = V::zero();
+    for (auto &a : acc) a = V::zero();
+    blocks<L, W>(n, [&](int q, std::size_t o, int c) {
+      const reg v = load_part<V>(x + o, c);
+      acc[q] = V::add(acc[q], V::mul(v, v));
+      big = V::max(big, V::abs(v));
+    });
+    *sum = lanes_tree<V, L>(acc);
+    alignas(64) R b[W];
+    V::store(b, big);
+    R m = 0;
+    for (int l = 0; l < W; ++l) m = b[l] > m ? b[l] : m;
+    *amax = m;
+  }
+
+  static R sumsq_scaled(std::size_t n, const R *x, R scale) {
+    constexpr int L = sum_lanes<R>;
+    const reg s = V::bcast(scale);
+    reg acc[L / W];
+    for (auto &a : acc) a = V::zero();
+    blocks<L, W>(n, [&](int q, std::size_t o, int c) {
+      const reg v = V::mul(load_part<V>(x + o, c), s);
+      acc[q] = V::add(acc[q], V::mul(v, v));
+    });
+    return lanes_tree<V, L>(acc);
+  }
+
+  // Float data summed in double lanes (V is the double type).
+  static R dsdot(std::size_t n, const float *x, const float *y) {
+    constexpr int L = sum_lanes<double>;
+    reg acc[L / W];
+    for (auto &a : acc) a = V::zero();
+    blocks<L, W>(n, [&](int q, std::size_t o, int c) {
+      acc[q] = V::add(acc[q], V::mul(widen_part<V>(x + o, c), widen_part<V>(y + o, c)));
+    });
+    return lanes_tree<V, L>(acc);
+  }
+  static R ssumsq(std::size_t n, const float *x) {
+    constexpr int L = sum_lanes<double>;
+    reg acc[L / W];
+    for (auto &a : acc) a = V::zero();
+    blocks<L, W>(n, [&](int q, std::size_t o, int c) {
+      const reg v = widen_part<V>(x + o, c);
+      acc[q] = V::add(acc[q], V::mul(v, v));
+    });
+    return lanes_tree<V, L>(acc);
+  }
+};
+
+// The solves for contiguous lines and x (step and incx one element). G: rows whose dots go
+// together in the row form (sharing the loads of x).
+template <class V, bool Cplx, int G>
+struct free_order_solve {
+  using R = typename V::real;
+  using reg = typename V::reg;
+  using T = std::conditional_t<Cplx, cplx<R>, R>;
+  static constexpr int W = V::width;
+  static constexpr std::ptrdiff_t w = Cplx ? 2 : 1;
+  static constexpr int L = row_lanes<R>;
+  static constexpr int Q = L / W;
+
+  // Row form: the dots of g rows (rows[] their parts' starts) with x over len elements.
+  template <int Gn>
+  static void row_dots(const R *const *rows, const R *x, std::size_t len, bool conj, T *out) {
+    reg p[Gn][Q], q[Gn][Q];
+    for (int g = 0; g < Gn; ++g) {
+      for (int r = 0; r < Q; ++r) p[g][r] = q[g][r] = V::zero();
+    }
+    blocks<L, W>(std::size_t(w) * len, [&](int r, std::size_t o, int c) {
+      const reg xv = load_part<V>(x + o, c);
+      if constexpr (Cplx) {
+        const reg xs = V::swap(xv);
+#pragma GCC unroll 4
+        for (int g = 0; g < Gn; ++g) {
+          const reg a = load_part<V>(rows[g] + o, c);
+          p[g][r] = V::add(p[g][r], V::mul(a, xv));
+          q[g][r] = V::add(q[g][r], V::mul(a, xs));
+        }
+      } else {
+#pragma GCC unroll 4
+        for (int g = 0; g < Gn; ++g) p[g][r] = V::add(p[g][r], V::mul(load_part<V>(rows[g] + o, c), xv));
+      }
+    });
+    for (int g = 0; g < Gn; ++g) {
+      if constexpr (Cplx) {
+        out[g] = lanes_complex<V, L>(p[g], q[g], conj);
+      } else {
+        (void)conj;
+        out[g] = lanes_tree<V, L>(p[g]);
+      }
+    }
+  }
+
+  static void rows_form(const solve_args<R> &s) {
+    const std::size_t n = s.n;
+    const bool band = s.k < n - 1;
+    T dots[row_block];
+    // The dots of the block's rows, their parts [from(i), to(i)) outside the block.
+    const auto block_dots = [&](std::size_t i0, std::size_t i1, auto from, auto to) {
+      std::size_t i = i0;
+      if (!band) {
+        // Every row's part starts at the same column: G rows at a time share the loads of x.
+        for (; i + G <= i1; i += G) {
+          const std::size_t f = from(i), len = to(i) - f;
+          if (to(i) <= f) {
+            for (int g = 0; g < G; ++g) dots[i - i0 + std::size_t(g)] = tarn::zero<T>();
+            continue;
+          }
+          const R *rows[G];
+          for (int g = 0; g < G; ++g) rows[g] = s.m.line(i + std::size_t(g)) + std::ptrdiff_t(f) * w;
+          row_dots<G>(rows, s.x + std::ptrdiff_t(f) * w, len, s.conj, dots + (i - i0));
+        }
+      }
+      for (; i < i1; ++i) {
+        const std::size_t f = from(i), t = to(i);
+        if (t <= f) {
+          dots[i - i0] = tarn::zero<T>();
+          continue;
+        }
+        const R *row = s.m.line(i) + std::ptrdiff_t(f) * w;
+        row_dots<1>(&row, s.x + std::ptrdiff_t(f) * w, t - f, s.conj, dots + (i - i0));
+      }
+    };
+    if (s.lower) {
+      for (std::size_t i0 = 0; i0 < n; i0 += row_block) {
+        const std::size_t i1 = n - i0 < row_block ? n : i0 + row_block;
+        block_dots(
+            i0, i1, [&](std::size_t i) { return line_first(s, i); }, [&](std::size_t) { return i0; });
+        for (std::size_t i = i0; i < i1; ++i) row_finish<T>(s, i, i0, i1, dots[i - i0]);
+      }
+    } else {
+      for (std::size_t i1 = n; i1 > 0;) {
+        const std::size_t i0 = i1 > row_block ? i1 - row_block : 0;
+        block_dots(
+            i0, i1, [&](std::size_t) { return i1; }, [&](std::size_t i) { return line_end(s, i); });
+        for (std::size_t i = i1; i-- > i0;) row_finish<T>(s, i, i0, i1, dots[i - i0]);
+        i1 = i0;
+      }
+    }
+  }
+
+  // x_i := x_i - M(i, c) x_c for the rows [r0, r1) and the columns cols[0..nc) in that order.
+  template <int NC>
+  static void update_rows(const R *const *cols, const T *xc, std::size_t r0, std::size_t r1, bool conj,
+                          R *x) {
+    reg br[NC], bi[NC];
+    for (int c = 0; c < NC; ++c) {
+      if constexpr (Cplx) {
+        br[c] = V::bcast(xc[c].re);
+        bi[c] = V::bcast(xc[c].im);
+      } else {
+        br[c] = V::bcast(xc[c]);
+      }
+    }
+    const std::size_t end = std::size_t(w) * r1;
+    for (std::size_t o = std::size_t(w) * r0; o < end; o += W) {
+      const int cnt = end - o >= std::size_t(W) ? W : int(end - o);
+      reg xv = load_part<V>(x + o, cnt);
+#pragma GCC unroll 8
+      for (int c = 0; c < NC; ++c) {
+        const reg mv = load_part<V>(cols[c] + o, cnt);
+        if constexpr (Cplx) {
+          const reg p1 = V::mul(mv, br[c]), p2 = V::mul(V::swap(mv), bi[c]);
+          xv = V::sub(xv, conj ? V::addsub(p2, V::neg(p1)) : V::addsub(p1, p2));
+        } else {
+          (void)conj;
+          xv = V::sub(xv, V::mul(mv, br[c]));
+        }
+      }
+      if (cnt == W) {
+        V::store(x + o, xv);
+      } else {
+        V::store_n(x + o, xv, cnt);
+      }
+    }
+  }
+
+  // Columns per block: at least eight, and a whole number of vectors of x, so that each block's
+  // vectors of x lie where the previous block stored its own (forwarded, not straddled).
+  static constexpr std::size_t column_block =
+      8 * std::size_t(w) >= std::size_t(W) ? 8 : std::size_t(W) / std::size_t(w);
+  // x_i := x_i - M(i, j) x_j for the rows [lo, hi) of column col, on the vectors of x that
+  // start at aligned addresses (the lanes outside the rows are blended back unchanged, and the
+  // vectors reaching past either end of x are masked). Every column of a band then loads
+  // exactly the vectors the previous column stored, which the core forwards; vectors starting
+  // at the first row would straddle two of the previous column's stores, and wait for both to
+  // reach the cache.
+  static void band_update(const R *col, T xj, std::size_t lo, std::size_t hi, bool conj, R *x,
+                          std::size_t n) {
+    const std::ptrdiff_t r0 = w * std::ptrdiff_t(lo), r1 = w * std::ptrdiff_t(hi), rn = w * std::ptrdiff_t(n);
+    const std::ptrdiff_t skew = std::ptrdiff_t((reinterpret_cast<std::uintptr_t>(x) / sizeof(R)) % W);
+    reg br, bi = V::zero();
+    if constexpr (Cplx) {
+      br = V::bcast(xj.re);
+      bi = V::bcast(xj.im);
+    } else {
+      br = V::bcast(xj);
+    }
+    for (std::ptrdiff_t c = r0 - (r0 + skew) % W; c < r1; c += W) {
+      const int row_lo = int(r0 > c ? r0 - c : 0), row_hi = int(r1 - c < W ? r1 - c : W);
+      const auto rows = V::range(row_lo, row_hi);
+      const bool whole = c >= 0 && c + W <= rn;
+      const auto mem = V::range(int(c < 0 ? -c : 0), int(rn - c < W ? rn - c : W));
+      const reg xv = whole ? V::load(x + c) : V::load_m(x + c, mem);
+      const reg mv = V::load_m(col + c, rows);
+      reg t;
+      if constexpr (Cplx) {
+        const reg p1 = V::mul(mv, br), p2 = V::mul(V::swap(mv), bi);
+        t = conj ? V::addsub(p2, V::neg(p1)) : V::addsub(p1, p2);
+      } else {
+        (void)conj;
+        (void)bi;
+        t = V::mul(mv, br);
+      }
+      const reg out = V::blend(rows, xv, V::sub(xv, t));
+      if (whole) {
+        V::store(x + c, out);
+      } else {
+        V::store_m(x + c, out, mem);
+      }
+    }
+  }
+
+  static void columns_form(const solve_args<R> &s) {
+    const std::size_t n = s.n;
+    const bool band = s.k < n - 1;
+    const auto xval = [&](std::size_t j) { return get<T>(s.x + std::ptrdiff_t(j) * w); };
+    const auto one_column = [&](std::size_t j, std::size_t lo, std::size_t hi) {
+      column_rows(s, j, lo, hi);
+      if (lo >= hi) return;
+      const R *col = s.m.line(j);
+      const T xj = xval(j);
+      update_rows<1>(&col, &xj, lo, hi, s.conj, s.x);
+    };
+    if (band) {
+      // A band column reaches only k rows: one update per column, unblocked, on the vectors
+      // of x at fixed places (band_update).
+      const auto band_column = [&](std::size_t j) {
+        const T v = column_pivot<T>(s, j);
+        std::size_t lo = 0, hi = n;
+        column_rows(s, j, lo, hi);
+        if (lo < hi) band_update(s.m.line(j), v, lo, hi, s.conj, s.x, n);
+      };
+      if (s.lower) {
+        for (std::size_t j = 0; j < n; ++j) band_column(j);
+      } else {
+        for (std::size_t j = n; j-- > 0;) band_column(j);
+      }
+      return;
+    }
+    if (s.lower) {
+      for (std::size_t j0 = 0; j0 < n; j0 += column_block) {
+        const std::size_t j1 = n - j0 < column_block ? n : j0 + column_block;
+        column_block_diag<T>(s, j0, j1);
+        if (j1 == n) break;
+        if (j1 - j0 != column_block) {
+          for (std::size_t j = j0; j < j1; ++j) one_column(j, j1, n);
+          continue;
+        }
+        const R *cols[column_block];
+        T xc[column_block];
+        for (std::size_t c = 0; c < column_block; ++c) {
+          cols[c] = s.m.line(j0 + c);
+          xc[c] = xval(j0 + c);
+        }
+        update_rows<int(column_block)>(cols, xc, j1, n, s.conj, s.x);
+      }
+    } else {
+      for (std::size_t j1 = n; j1 > 0;) {
+        const std::size_t j0 = j1 > column_block ? j1 - column_block : 0;
+        column_block_diag<T>(s, j0, j1);
+        if (j0 > 0) {
+          if (j1 - j0 != column_block) {
+            for (std::size_t j = j1; j-- > j0;) one_column(j, 0, j0);
+          } else {
+            const R *cols[column_block];
+            T xc[column_block];
+            for (std::size_t c = 0; c < column_block; ++c) {
+              cols[c] = s.m.line(j1 - 1 - c);
+              xc[c] = xval(j1 - 1 - c);
+            }
+            update_rows<int(column_block)>(cols, xc, 0, j0, s.conj, s.x);
+          }
+        }
+        j1 = j0;
+      }
+    }
+  }
+
+  static void run(const solve_args<R> &s) {
+    if (s.column_form) {
+      columns_form(s);
+    } else {
+      rows_form(s);
+    }
+  }
+};
+
+}  // namespace
