@@ -23,11 +23,15 @@ cmake --build build/sanitize-clang -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize-clang --output-on-failure -j"$jobs"
 
-# The fuzz target from the committed seeds for 75 s; what it finds goes to a scratch corpus, and
+# The view-level fuzz target from the committed seeds for 75 s; what it finds goes to a scratch corpus, and
 # an input that fails a check is left in build/fuzz-artifacts/ (see tests/fuzz/README.md).
 mkdir -p build/fuzz-corpus build/fuzz-artifacts
 build/sanitize-clang/tests/fuzz/fuzz_view_level -max_total_time=75 -max_len=256 -timeout=10 \
   -artifact_prefix=build/fuzz-artifacts/ -print_final_stats=1 build/fuzz-corpus tests/fuzz/corpus/view_level
+# The standard interfaces' target for 60 s, the same way.
+mkdir -p build/fuzz-corpus-standard
+build/sanitize-clang/tests/fuzz/fuzz_standard -max_total_time=60 -max_len=256 -timeout=10 \
+  -artifact_prefix=build/fuzz-artifacts/ -print_final_stats=1 build/fuzz-corpus-standard tests/fuzz/corpus/standard
 
 # The thread tests and many threads on the raw kernels under ThreadSanitizer: the library and
 # those tests only. die_after_fork=0: the fork test's child starts threads again, as the library
