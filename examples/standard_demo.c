@@ -6,9 +6,9 @@
 
 #include "tarnblas/cblas.h"
 
-void dgemm_(const char *transa, const char *transb, const CBLAS_INT *m, const CBLAS_INT *n, const CBLAS_INT *k,
-            const double *alpha, const double *a, const CBLAS_INT *lda, const double *b, const CBLAS_INT *ldb,
-            const double *beta, double *c, const CBLAS_INT *ldc);
+void dgemm_(const char *transa, const char *transb, const CBLAS_INT *m, const CBLAS_INT *n,
+            const CBLAS_INT *k, const double *alpha, const double *a, const CBLAS_INT *lda, const double *b,
+            const CBLAS_INT *ldb, const double *beta, double *c, const CBLAS_INT *ldc);
 
 static void show(const char *what, const double *c, int row_major) {
   /* c is 2 x 2: print it by rows whatever its layout. */

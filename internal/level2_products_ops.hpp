@@ -32,8 +32,8 @@ void sym_packed(bool upper, std::size_t N, T alpha, const real_t<T> *Ap, const r
   constexpr bool herm = is_complex_v<T>;
   constexpr diag_use D = !herm ? diag_use::plain : Std ? diag_use::real_part : diag_use::complex;
   const packed_rows<T> rows{Ap, N, upper};
-  symmetric_mv<T, herm, D, packed_rows<T>, SymBodies, ConjA && herm, Std>(upper, N, alpha, rows, X, incX, beta,
-                                                                          Y, incY);
+  symmetric_mv<T, herm, D, packed_rows<T>, SymBodies, ConjA && herm, Std>(upper, N, alpha, rows, X, incX,
+                                                                          beta, Y, incY);
 }
 
 // Bodies, SymBodies: the vector loop bodies of the build for the general and the symmetric

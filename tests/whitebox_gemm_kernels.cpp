@@ -233,7 +233,8 @@ TYPED_TEST(GemmKernels, TransposingCopiesMatchTheirDefinition) {
         tarntest::guarded<R> src(side.P * std::size_t(si) * W<T>);
         src.fill_random();
         for (std::size_t i = 0; i < side.P; ++i)
-          for (std::ptrdiff_t x = std::ptrdiff_t(len) * W<T>; x < si * W<T>; ++x) src[i * si * W<T> + x] = nan;
+          for (std::ptrdiff_t x = std::ptrdiff_t(len) * W<T>; x < si * W<T>; ++x)
+            src[i * si * W<T> + x] = nan;
         tarntest::guarded<R> dst(len * side.P * W<T>);
         side.fn(len, src.data(), si, dst.data());
         ASSERT_TRUE(dst.guards_intact()) << ker.name << " P=" << side.P << " len=" << len;

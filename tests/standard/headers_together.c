@@ -2,8 +2,8 @@
  * standard header first; headers_together.cpp the other way round), and a call through each of
  * the standard's forms, so that a header that does not compile or does not match the library
  * fails the build. */
-#include "tarnblas/cblas.h"
 #include "tarnblas.h"
+#include "tarnblas/cblas.h"
 
 void dgemm_(const char *, const char *, const CBLAS_INT *, const CBLAS_INT *, const CBLAS_INT *,
             const double *, const double *, const CBLAS_INT *, const double *, const CBLAS_INT *,

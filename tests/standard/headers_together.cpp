@@ -4,7 +4,7 @@
 
 int main() {
   float x[3] = {1, 2, 3}, y[3] = {1, 1, 1};
-  CBLAS_TRANSPOSE t = CblasTrans; // one type for both headers
+  CBLAS_TRANSPOSE t = CblasTrans;  // one type for both headers
   float a[4] = {1, 0, 0, 1};
   cblas_sgemm(CblasRowMajor, t, CblasNoTrans, 1, 1, 2, 1.0f, a, 1, a, 1, 0.0f, y, 1);
   (void)x;
