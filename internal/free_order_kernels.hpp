@@ -22,13 +22,20 @@ struct lines {
   int packed;  // 0: dense, 1: growing, 2: shrinking
   std::size_t n;
   std::ptrdiff_t w;
-
-  const R *line(std::size_t l) const {
-    if (packed == 0) return base + std::ptrdiff_t(l) * ls;
-    const std::ptrdiff_t L = std::ptrdiff_t(l), N = std::ptrdiff_t(n);
-    return base + w * (packed == 1 ? L * (L + 1) / 2 : L * (2 * N - L + 1) / 2 - L);
-  }
 };
+
+// Internal linkage: the kernels/<isa>/ sources compile their own copies for their instruction
+// set, and copies built with different flags must never be merged by the linker (a member
+// function of lines would be one mergeable definition for all of them).
+namespace {
+// The start of line l of m.
+template <class R>
+inline const R *line_of(const lines<R> &m, std::size_t l) {
+  if (m.packed == 0) return m.base + std::ptrdiff_t(l) * m.ls;
+  const std::ptrdiff_t L = std::ptrdiff_t(l), N = std::ptrdiff_t(m.n);
+  return m.base + m.w * (m.packed == 1 ? L * (L + 1) / 2 : L * (2 * N - L + 1) / 2 - L);
+}
+}  // namespace
 
 // One solve: M (lower or upper) as lines, k the band (>= n - 1: the whole triangle), x with
 // incx in reals. column_form: the lines are columns of M.

@@ -15,6 +15,7 @@
 namespace {
 
 using tarn::cplx;
+using tarn::free_order::line_of;
 using tarn::free_order::solve_args;
 
 // The scalar parts of the solves are kept apart and out of reach of GCC's vectoriser: vectorising
@@ -127,7 +128,7 @@ template <class T>
 FREE_ORDER_SCALAR void row_finish(const solve_args<tarn::real_t<T>> &s, std::size_t i, std::size_t i0,
                                   std::size_t i1, T dot) {
   using R = tarn::real_t<T>;
-  const R *row = s.m.line(i);
+  const R *row = line_of(s.m, i);
   R *xi = s.x + std::ptrdiff_t(i) * s.incx;
   T y = get<T>(xi) - dot;
   const std::size_t first = line_first(s, i), end = line_end(s, i);
@@ -150,7 +151,7 @@ FREE_ORDER_SCALAR void row_finish(const solve_args<tarn::real_t<T>> &s, std::siz
 template <class T>
 FREE_ORDER_SCALAR T column_pivot_value(const solve_args<tarn::real_t<T>> &s, std::size_t j) {
   const T v = get<T>(s.x + std::ptrdiff_t(j) * s.incx);
-  return s.unit ? v : quotient(v, melem<T>(s.m.line(j) + std::ptrdiff_t(j) * s.m.step, s.conj));
+  return s.unit ? v : quotient(v, melem<T>(line_of(s.m, j) + std::ptrdiff_t(j) * s.m.step, s.conj));
 }
 template <class T>
 inline T column_pivot(const solve_args<tarn::real_t<T>> &s, std::size_t j) {
@@ -162,7 +163,7 @@ template <class T>
 FREE_ORDER_SCALAR void column_update(const solve_args<tarn::real_t<T>> &s, std::size_t j, T xj,
                                      std::size_t lo, std::size_t hi) {
   using R = tarn::real_t<T>;
-  const R *col = s.m.line(j);
+  const R *col = line_of(s.m, j);
   for (std::size_t i = lo; i < hi; ++i) {
     R *xi = s.x + std::ptrdiff_t(i) * s.incx;
     put<T>(xi, get<T>(xi) - melem<T>(col + std::ptrdiff_t(i) * s.m.step, s.conj) * xj);

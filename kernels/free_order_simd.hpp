@@ -234,7 +234,7 @@ struct free_order_solve {
             continue;
           }
           const R *rows[G];
-          for (int g = 0; g < G; ++g) rows[g] = s.m.line(i + std::size_t(g)) + std::ptrdiff_t(f) * w;
+          for (int g = 0; g < G; ++g) rows[g] = line_of(s.m, i + std::size_t(g)) + std::ptrdiff_t(f) * w;
           row_dots<G>(rows, s.x + std::ptrdiff_t(f) * w, len, s.conj, dots + (i - i0));
         }
       }
@@ -244,7 +244,7 @@ struct free_order_solve {
           dots[i - i0] = tarn::zero<T>();
           continue;
         }
-        const R *row = s.m.line(i) + std::ptrdiff_t(f) * w;
+        const R *row = line_of(s.m, i) + std::ptrdiff_t(f) * w;
         row_dots<1>(&row, s.x + std::ptrdiff_t(f) * w, t - f, s.conj, dots + (i - i0));
       }
     };
@@ -355,7 +355,7 @@ struct free_order_solve {
     const auto one_column = [&](std::size_t j, std::size_t lo, std::size_t hi) {
       column_rows(s, j, lo, hi);
       if (lo >= hi) return;
-      const R *col = s.m.line(j);
+      const R *col = line_of(s.m, j);
       const T xj = xval(j);
       update_rows<1>(&col, &xj, lo, hi, s.conj, s.x);
     };
@@ -366,7 +366,7 @@ struct free_order_solve {
         const T v = column_pivot<T>(s, j);
         std::size_t lo = 0, hi = n;
         column_rows(s, j, lo, hi);
-        if (lo < hi) band_update(s.m.line(j), v, lo, hi, s.conj, s.x, n);
+        if (lo < hi) band_update(line_of(s.m, j), v, lo, hi, s.conj, s.x, n);
       };
       if (s.lower) {
         for (std::size_t j = 0; j < n; ++j) band_column(j);
@@ -387,7 +387,7 @@ struct free_order_solve {
         const R *cols[column_block];
         T xc[column_block];
         for (std::size_t c = 0; c < column_block; ++c) {
-          cols[c] = s.m.line(j0 + c);
+          cols[c] = line_of(s.m, j0 + c);
           xc[c] = xval(j0 + c);
         }
         update_rows<int(column_block)>(cols, xc, j1, n, s.conj, s.x);
@@ -403,7 +403,7 @@ struct free_order_solve {
             const R *cols[column_block];
             T xc[column_block];
             for (std::size_t c = 0; c < column_block; ++c) {
-              cols[c] = s.m.line(j1 - 1 - c);
+              cols[c] = line_of(s.m, j1 - 1 - c);
               xc[c] = xval(j1 - 1 - c);
             }
             update_rows<int(column_block)>(cols, xc, 0, j0, s.conj, s.x);

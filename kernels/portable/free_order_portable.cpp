@@ -87,7 +87,7 @@ void solve(const solve_args<real_t<T>> &s) {
   }
   const auto outside = [&](std::size_t i, std::size_t from, std::size_t to) {
     if (from >= to) return zero<T>();
-    return line_dot<T>(s.m.line(i) + std::ptrdiff_t(from) * s.m.step, s.m.step,
+    return line_dot<T>(line_of(s.m, i) + std::ptrdiff_t(from) * s.m.step, s.m.step,
                        s.x + std::ptrdiff_t(from) * s.incx, s.incx, to - from, s.conj);
   };
   if (s.lower) {
