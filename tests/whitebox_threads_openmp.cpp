@@ -34,9 +34,12 @@ TEST(ThreadsOpenMP, CallsInsideAParallelRegionStayOnTheirThread) {
   EXPECT_FALSE(tarn::threads::in_openmp_parallel());
   EXPECT_EQ(tarn::threads::standard_call_threads(), 4);
   const auto runs = tarn::threads::team_runs();
-  std::atomic<int> inside{0}, single{0}, same{0};
+  std::atomic<int> inside{0}, single{0}, same{0}, team{0};
 #pragma omp parallel num_threads(4)
   {
+    // The runtime may give the region fewer threads than asked for; count the ones it gave.
+#pragma omp single
+    team.store(omp_get_num_threads());
     // Everything is checked on the thread that computed it (the runtime's own barriers are
     // invisible to ThreadSanitizer).
     if (tarn::threads::in_openmp_parallel()) inside.fetch_add(1);
@@ -48,10 +51,9 @@ TEST(ThreadsOpenMP, CallsInsideAParallelRegionStayOnTheirThread) {
     }
     if (c == p.expected) same.fetch_add(1);
   }
-  const int team = omp_get_max_threads() < 4 ? omp_get_max_threads() : 4;
-  EXPECT_EQ(inside.load(), team > 1 ? team : 0);
-  EXPECT_EQ(single.load(), team > 1 ? team : 0);
-  EXPECT_EQ(same.load(), team);
+  EXPECT_EQ(inside.load(), team > 1 ? team.load() : 0);
+  EXPECT_EQ(single.load(), team > 1 ? team.load() : 0);
+  EXPECT_EQ(same.load(), team.load());
   EXPECT_EQ(tarn::threads::team_runs(), runs);  // no call of the region used the pool
 
   // An inactive region (one thread) is not parallel: the call may use the pool.
