@@ -5,6 +5,7 @@
 #include "gemm_engine.hpp"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "cpu.hpp"
 #include "gemm/small_gemm.hpp"
@@ -123,10 +124,10 @@ void pack_rows(std::size_t rows, std::size_t len, const real_t<T> *src, std::ptr
     const R *q = src + std::ptrdiff_t(p) * step;
     R *o = dst + p * P * w;
     for (std::size_t panel = 0; panel < full; ++panel) {
-      for (std::size_t g = 0; g < G; ++g) {
-        for (std::size_t x = 0; x < P * w; ++x)
-          o[g * P * w + x] = q[std::ptrdiff_t(g) * step + std::ptrdiff_t(x)];
-      }
+      // Whole runs as one block copy each (element by element, the compiler moved scalars, as
+      // the runs of the source and the copy might overlap for all it knows).
+      for (std::size_t g = 0; g < G; ++g)
+        std::memcpy(o + g * P * w, q + std::ptrdiff_t(g) * step, P * w * sizeof(R));
       q += P * w;
       o += P * len * w;
     }
