@@ -96,21 +96,23 @@ void pack_any(std::size_t r, std::size_t len, const real_t<T> *s, std::ptrdiff_t
 }
 
 // Full panels of a source contiguous across them, one depth step at a time across all panels,
-// or four at a time for panel rows of 64 bytes (the AVX2 kernels'); the last, partial panel is
-// left to pack_any. In groups of four, a panel's four steps are stored as one contiguous run:
+// or eight at a time for panel rows of 64 bytes (the AVX2 kernels'); the last, partial panel is
+// left to pack_any. In groups, a panel's steps of the group are stored as one contiguous run:
 // copied one step at a time, each step stores one 64-byte run per panel, all a panel's size
 // apart (the same L1 set when that is a multiple of 4 KiB), and a 256 x 384 double block with
-// 8-wide panels packed at 18 GB/s (read and written) instead of 56-67. The 192-byte rows of the
+// 8-wide panels packed at 18 GB/s (read and written) instead of 56-67 in groups of four (groups
+// of eight ran AVX2 dgemm and zgemm n = 256-512 0.3-1% faster again). The 192-byte rows of the
 // AVX-512 kernels packed 5-15% slower in groups.
 template <class T, int P>
 void pack_rows(std::size_t rows, std::size_t len, const real_t<T> *src, std::ptrdiff_t sp, real_t<T> *dst) {
   using R = real_t<T>;
   constexpr std::size_t w = std::size_t(width<T>);
-  constexpr std::size_t G = P * w * sizeof(R) <= 64 ? 4 : 1;
+  constexpr std::size_t G = P * w * sizeof(R) <= 64 ? 8 : 1;
   const std::size_t full = rows / P;
   // Each depth step is a short run in another row (often another page) of the source, too
-  // short for the hardware to pick up the stream: ask for the runs four steps on.
-  constexpr std::size_t ahead = 4;
+  // short for the hardware to pick up the stream: ask for the runs a group (single steps: four
+  // steps) on.
+  constexpr std::size_t ahead = G == 1 ? 4 : G;
   const std::size_t run_bytes = rows * w * sizeof(R);
   const std::ptrdiff_t step = sp * std::ptrdiff_t(w);
   std::size_t p = 0;
