@@ -5,6 +5,7 @@
 #include "gemm_engine.hpp"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "cpu.hpp"
 #include "gemm/small_gemm.hpp"
@@ -94,24 +95,48 @@ void pack_any(std::size_t r, std::size_t len, const real_t<T> *s, std::ptrdiff_t
   }
 }
 
-// Full panels of a source contiguous across them, one depth step at a time; the last, partial
-// panel is left to pack_any.
+// Full panels of a source contiguous across them, one depth step at a time across all panels,
+// or eight at a time for panel rows of 64 bytes (the AVX2 kernels'); the last, partial panel is
+// left to pack_any. In groups, a panel's steps of the group are stored as one contiguous run:
+// copied one step at a time, each step stores one 64-byte run per panel, all a panel's size
+// apart (the same L1 set when that is a multiple of 4 KiB), and a 256 x 384 double block with
+// 8-wide panels packed at 18 GB/s (read and written) instead of 56-67 in groups of four (groups
+// of eight ran AVX2 dgemm and zgemm n = 256-512 0.3-1% faster again). The 192-byte rows of the
+// AVX-512 kernels packed 5-15% slower in groups.
 template <class T, int P>
 void pack_rows(std::size_t rows, std::size_t len, const real_t<T> *src, std::ptrdiff_t sp, real_t<T> *dst) {
   using R = real_t<T>;
   constexpr std::size_t w = std::size_t(width<T>);
+  constexpr std::size_t G = P * w * sizeof(R) <= 64 ? 8 : 1;
   const std::size_t full = rows / P;
   // Each depth step is a short run in another row (often another page) of the source, too
-  // short for the hardware to pick up the stream: ask for the run a few steps on.
-  constexpr std::size_t ahead = 4;
+  // short for the hardware to pick up the stream: ask for the runs a group (single steps: four
+  // steps) on.
+  constexpr std::size_t ahead = G == 1 ? 4 : G;
   const std::size_t run_bytes = rows * w * sizeof(R);
-  for (std::size_t p = 0; p < len; ++p) {
-    const R *q = src + std::ptrdiff_t(p) * sp * std::ptrdiff_t(w);
-    R *o = dst + p * P * w;
-    if (p + ahead < len) {
-      const char *f = reinterpret_cast<const char *>(q + std::ptrdiff_t(ahead) * sp * std::ptrdiff_t(w));
-      for (std::size_t x = 0; x < run_bytes; x += 64) __builtin_prefetch(f + x);
+  const std::ptrdiff_t step = sp * std::ptrdiff_t(w);
+  std::size_t p = 0;
+  for (; p + G <= len; p += G) {
+    if (p + ahead + G <= len) {
+      for (std::size_t g = 0; g < G; ++g) {
+        const char *f = reinterpret_cast<const char *>(src + std::ptrdiff_t(p + ahead + g) * step);
+        for (std::size_t x = 0; x < run_bytes; x += 64) __builtin_prefetch(f + x);
+      }
     }
+    const R *q = src + std::ptrdiff_t(p) * step;
+    R *o = dst + p * P * w;
+    for (std::size_t panel = 0; panel < full; ++panel) {
+      // Whole runs as one block copy each (element by element, the compiler moved scalars, as
+      // the runs of the source and the copy might overlap for all it knows).
+      for (std::size_t g = 0; g < G; ++g)
+        std::memcpy(o + g * P * w, q + std::ptrdiff_t(g) * step, P * w * sizeof(R));
+      q += P * w;
+      o += P * len * w;
+    }
+  }
+  for (; p < len; ++p) {
+    const R *q = src + std::ptrdiff_t(p) * step;
+    R *o = dst + p * P * w;
     for (std::size_t panel = 0; panel < full; ++panel) {
       for (std::size_t x = 0; x < P * w; ++x) o[x] = q[x];
       q += P * w;
