@@ -4,11 +4,15 @@
 // part skipped tile by tile. trsm, and trmm when small, are recursive blocked algorithms whose
 // bulk is GEMM engine calls; the small diagonal blocks go through the engine too, as a full
 // copy of the block (trmm) or of its inverse (trsm), except for narrow right-hand sides, which
-// are done directly.
+// are done directly. A large trsm of the standard interfaces solves its right-hand sides in
+// parts, one per thread.
 #include <algorithm>
 
+#include "cpu.hpp"
 #include "level3_drivers.hpp"
 #include "tarnblas.h"
+#include "thread_budget.hpp"
+#include "thread_pool.hpp"
 
 namespace tarn::l3 {
 namespace {
@@ -24,6 +28,12 @@ constexpr std::size_t kTrsmEngineMinCols = 32;
 constexpr std::size_t kTrmmInPlaceMin = 32 * 32 * 32;
 // Columns of the right-hand side taken per engine call at a diagonal block (bounds scratch).
 constexpr std::size_t kLeafCols = 2048;
+// A trsm with split_rhs and at least this many multiply-adds (order^2 / 2 per right-hand side)
+// is solved in parts of the right-hand sides, on several threads when the budget allows; the
+// parts are whole multiples of kPartCols columns (but the last). Below it the call keeps the
+// paths of one thread, small products included.
+constexpr std::size_t kSplitMin = 2 * threads::default_min_work_per_thread;
+constexpr std::size_t kPartCols = 16;
 
 // Both operations are written for the left side: L (m x n) := alpha * T * L, or T X = alpha L,
 // with T an m x m triangle read through general strides. The right side is the same problem
@@ -224,6 +234,34 @@ void trsm_rows(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
   }
 }
 
+// The right-hand sides are independent: each column of L is solved by the same operations
+// whichever other columns share its engine calls, as long as every call takes the packed path
+// (scoped_packed_path) and the diagonal blocks the same method (engine_leaves, chosen for the
+// whole width). So the columns are cut into contiguous parts, one per thread, each solved
+// whole by its thread alone, and the result is the same for every thread count. The packed
+// triangle is read by every part (packed again by each), which costs little beside the
+// product at the sizes that take this path.
+template <class T>
+void trsm_in_parts(const problem<T> &p, std::size_t order, T alpha, bool engine_leaves, std::size_t madds) {
+  const std::size_t by_work = madds / threads::min_work_per_thread();
+  const int budget = threads::budget();
+  const int want = by_work < std::size_t(budget) ? int(by_work) : budget;
+  // Every part runs on the calling thread's instruction set (which a test may have forced on it
+  // alone), so that all take the same kernels.
+  const isa caller_isa = active_isa();
+  threads::for_parts(want, p.n, kPartCols, [&](std::size_t lo, std::size_t hi) {
+    const scoped_isa same_kernels(caller_isa);
+    const threads::scoped_budget alone(1);
+    const gemm::scoped_packed_path packed;
+    problem<T> part = p;
+    part.l = p.l.sub(0, lo);
+    part.n = hi - lo;
+    workspace<real_t<T>> w(engine_leaves ? block_scratch<T>(order, part.n) : 0);
+    part.scratch = w.get();
+    trsm_rows(part, 0, order, alpha);
+  });
+}
+
 // The left-side problem for either side. op(A) is A, or A^T (conjugated with o.conj).
 template <class T>
 problem<T> make_problem(const triangle_options &o, operand<T> A, matref<T> B, std::size_t M, std::size_t N) {
@@ -278,7 +316,11 @@ void trsm(triangle_options o, std::size_t M, std::size_t N, T alpha, operand<T> 
   const std::size_t order = o.left ? M : N;
   // Wide enough right-hand sides take the diagonal blocks through the engine; without scratch
   // memory they are done directly.
-  workspace<real_t<T>> w(p.n >= kTrsmEngineMinCols ? block_scratch<T>(order, p.n) : 0);
+  const bool engine_leaves = p.n >= kTrsmEngineMinCols;
+  const std::size_t madds = order * order / 2 * p.n;
+  if (o.split_rhs && p.n >= 2 * kPartCols && madds >= kSplitMin)
+    return trsm_in_parts(p, order, alpha, engine_leaves, madds);
+  workspace<real_t<T>> w(engine_leaves ? block_scratch<T>(order, p.n) : 0);
   p.scratch = w.get();
   trsm_rows(p, 0, order, alpha);
 }
@@ -301,9 +343,13 @@ namespace {
 template <class T>
 tarn::l3::triangle_options options(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,
                                    CBLAS_DIAG Diag) {
-  return {Side == CblasLeft,      Uplo == CblasUpper,
-          TransA != CblasNoTrans, tarn::is_complex_v<T> && TransA == CblasConjTrans,
-          Diag != CblasNonUnit,   false};
+  return {Side == CblasLeft,
+          Uplo == CblasUpper,
+          TransA != CblasNoTrans,
+          tarn::is_complex_v<T> && TransA == CblasConjTrans,
+          Diag != CblasNonUnit,
+          false,
+          false};
 }
 
 template <class T>

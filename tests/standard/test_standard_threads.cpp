@@ -118,6 +118,32 @@ TEST(StandardThreads, ComplexRoutinesGiveTheSameBitsOnEveryCount) {
   }
 }
 
+// Solves large enough to be cut into parts of the right-hand sides (order^2 / 2 * rhs above
+// 4 * 2^20 multiply-adds), the parts of uneven widths on every count.
+TEST(StandardThreads, SolvesInPartsGiveTheSameBitsOnEveryCount) {
+  constexpr blas_int order = 191, rhs = 263, ld = rhs + 2;
+  std::vector<double> tri = random_values<double>(std::size_t(order) * order * 2);
+  for (blas_int i = 0; i < order; ++i) tri[(std::size_t(i) * order + i) * 2] = 4 + i % 3;
+  const std::vector<double> b = random_values<double>(std::size_t(ld) * ld * 2);
+  const double alpha[2] = {-0.5, 1.5};
+  for (CBLAS_LAYOUT l : {CblasColMajor, CblasRowMajor}) {
+    for (CBLAS_SIDE side : {CblasLeft, CblasRight}) {
+      const bool left = side == CblasLeft;
+      const blas_int m = left ? order : rhs, n = left ? rhs : order;
+      const std::string what =
+          std::string(l == CblasColMajor ? "col " : "row ") + (left ? "left " : "right ");
+      for (CBLAS_UPLO uplo : {CblasUpper, CblasLower}) {
+        same_bits_for_every_count<double>(what + "dtrsm", b, [&](double *o) {
+          cblas_dtrsm(l, side, uplo, CblasTrans, CblasNonUnit, m, n, 0.75, tri.data(), order, o, ld);
+        });
+        same_bits_for_every_count<double>(what + "ztrsm", b, [&](double *o) {
+          cblas_ztrsm(l, side, uplo, CblasConjTrans, CblasNonUnit, m, n, alpha, tri.data(), order, o, ld);
+        });
+      }
+    }
+  }
+}
+
 // The calling thread's own count wins over the process's, and 0 follows the process's again.
 TEST(StandardThreads, LocalCountOverridesTheProcessCount) {
   const int global = tarnblas_get_num_threads();
