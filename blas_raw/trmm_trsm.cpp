@@ -4,8 +4,8 @@
 // part skipped tile by tile. trsm, and trmm when small, are recursive blocked algorithms whose
 // bulk is GEMM engine calls; the small diagonal blocks go through the engine too, as a full
 // copy of the block (trmm) or of its inverse (trsm), except for narrow right-hand sides, which
-// are done directly. A large trsm of the standard interfaces solves its right-hand sides in
-// parts, one per thread.
+// are done directly. A large trsm or trmm of the standard interfaces does its right-hand sides
+// in parts, one per thread.
 #include <algorithm>
 
 #include "cpu.hpp"
@@ -234,25 +234,32 @@ void trsm_rows(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
   }
 }
 
-// The right-hand sides are independent: each column of L is solved by the same operations
-// whichever other columns share its engine calls, as long as every call takes the packed path
-// (scoped_packed_path) and the diagonal blocks the same method (engine_leaves, chosen for the
-// whole width). So the columns are cut into contiguous parts, one per thread, each solved
-// whole by its thread alone, and the result is the same for every thread count. The packed
-// triangle is read by every part (packed again by each), which costs little beside the
-// product at the sizes that take this path.
-template <class T>
-void trsm_in_parts(const problem<T> &p, std::size_t order, T alpha, bool engine_leaves, std::size_t madds) {
+// The right-hand sides are independent (the columns of B for the left side, its rows for the
+// right): each is solved or multiplied by the same operations whichever others share its engine
+// calls, as long as every call takes the packed path (scoped_packed_path; the in-place product
+// always does) and the diagonal blocks the same method (chosen for the whole width). So they
+// are cut into contiguous parts (multiples of kPartCols but the last), one per thread, each
+// done whole by its thread alone, and the result is the same for every thread count. Every
+// part packs the triangle again, which costs little beside the product at these sizes.
+// part(lo, hi) runs on the calling thread's instruction set (which a test may have forced on
+// that thread alone), so that all parts take the same kernels.
+template <class Part>
+void in_parts(std::size_t count, std::size_t madds, const Part &part) {
   const std::size_t by_work = madds / threads::min_work_per_thread();
   const int budget = threads::budget();
   const int want = by_work < std::size_t(budget) ? int(by_work) : budget;
-  // Every part runs on the calling thread's instruction set (which a test may have forced on it
-  // alone), so that all take the same kernels.
   const isa caller_isa = active_isa();
-  threads::for_parts(want, p.n, kPartCols, [&](std::size_t lo, std::size_t hi) {
+  threads::for_parts(want, count, kPartCols, [&](std::size_t lo, std::size_t hi) {
     const scoped_isa same_kernels(caller_isa);
     const threads::scoped_budget alone(1);
     const gemm::scoped_packed_path packed;
+    part(lo, hi);
+  });
+}
+
+template <class T>
+void trsm_in_parts(const problem<T> &p, std::size_t order, T alpha, bool engine_leaves, std::size_t madds) {
+  in_parts(p.n, madds, [&](std::size_t lo, std::size_t hi) {
     problem<T> part = p;
     part.l = p.l.sub(0, lo);
     part.n = hi - lo;
@@ -279,14 +286,13 @@ void scale_by_zero(std::size_t M, std::size_t N, T alpha, matref<T> B) {
   gemm::gemm<T>(M, N, 0, alpha, b, b, alpha, B.p, B.rs, B.cs);
 }
 
-}  // namespace
-
+// trmm on one thread: in place on the engine (in_place: large enough, B with a unit stride)
+// unless no packing buffer can be had, else the blocked algorithm.
 template <class T>
-void trmm(triangle_options o, std::size_t M, std::size_t N, T alpha, operand<T> A, matref<T> B) {
-  if (M == 0 || N == 0) return;
-  if (alpha == zero<T>()) return scale_by_zero<T>(M, N, alpha, B);
+void trmm_whole(const triangle_options &o, std::size_t M, std::size_t N, T alpha, operand<T> A, matref<T> B,
+                bool in_place) {
   const std::size_t order = o.left ? M : N;
-  if (M * N * order >= kTrmmInPlaceMin && (B.cs == 1 || B.rs == 1)) {
+  if (in_place) {
     // One pass of the engine over B in place, each tile's depth cut to the triangle. The pass
     // takes B by rows; B stored by columns is B^T by rows, so the problem is transposed:
     // op(A)*B = (B^T*op(A)^T)^T, and the side changes.
@@ -306,6 +312,26 @@ void trmm(triangle_options o, std::size_t M, std::size_t N, T alpha, operand<T> 
   workspace<real_t<T>> w(p.n >= kTrmmEngineMinCols ? block_scratch<T>(order, p.n) : 0);
   p.scratch = w.get();
   trmm_rows(p, 0, order, alpha);
+}
+
+}  // namespace
+
+template <class T>
+void trmm(triangle_options o, std::size_t M, std::size_t N, T alpha, operand<T> A, matref<T> B) {
+  if (M == 0 || N == 0) return;
+  if (alpha == zero<T>()) return scale_by_zero<T>(M, N, alpha, B);
+  const std::size_t order = o.left ? M : N, rhs = o.left ? N : M;
+  const bool in_place = M * N * order >= kTrmmInPlaceMin && (B.cs == 1 || B.rs == 1);
+  const std::size_t madds = order * order / 2 * rhs;
+  // A large in-place product of the standard interfaces goes by parts of the right-hand sides,
+  // each part in place (or, without a packing buffer, by the blocked algorithm).
+  if (o.split_rhs && in_place && rhs >= 2 * kPartCols && madds >= kSplitMin) {
+    return in_parts(rhs, madds, [&](std::size_t lo, std::size_t hi) {
+      if (o.left) return trmm_whole<T>(o, M, hi - lo, alpha, A, B.sub(0, lo), true);
+      trmm_whole<T>(o, hi - lo, N, alpha, A, B.sub(lo, 0), true);
+    });
+  }
+  trmm_whole<T>(o, M, N, alpha, A, B, in_place);
 }
 
 template <class T>

@@ -118,9 +118,9 @@ TEST(StandardThreads, ComplexRoutinesGiveTheSameBitsOnEveryCount) {
   }
 }
 
-// Solves large enough to be cut into parts of the right-hand sides (order^2 / 2 * rhs above
-// 4 * 2^20 multiply-adds), the parts of uneven widths on every count.
-TEST(StandardThreads, SolvesInPartsGiveTheSameBitsOnEveryCount) {
+// Solves and products large enough to be cut into parts of the right-hand sides (order^2 / 2 *
+// rhs above 4 * 2^20 multiply-adds), the parts of uneven widths on every count.
+TEST(StandardThreads, TriangularInPartsGiveTheSameBitsOnEveryCount) {
   constexpr blas_int order = 191, rhs = 263, ld = rhs + 2;
   std::vector<double> tri = random_values<double>(std::size_t(order) * order * 2);
   for (blas_int i = 0; i < order; ++i) tri[(std::size_t(i) * order + i) * 2] = 4 + i % 3;
@@ -138,6 +138,12 @@ TEST(StandardThreads, SolvesInPartsGiveTheSameBitsOnEveryCount) {
         });
         same_bits_for_every_count<double>(what + "ztrsm", b, [&](double *o) {
           cblas_ztrsm(l, side, uplo, CblasConjTrans, CblasNonUnit, m, n, alpha, tri.data(), order, o, ld);
+        });
+        same_bits_for_every_count<double>(what + "dtrmm", b, [&](double *o) {
+          cblas_dtrmm(l, side, uplo, CblasNoTrans, CblasUnit, m, n, 0.75, tri.data(), order, o, ld);
+        });
+        same_bits_for_every_count<double>(what + "ztrmm", b, [&](double *o) {
+          cblas_ztrmm(l, side, uplo, CblasTrans, CblasNonUnit, m, n, alpha, tri.data(), order, o, ld);
         });
       }
     }
