@@ -28,10 +28,10 @@ constexpr std::size_t kTrsmEngineMinCols = 32;
 constexpr std::size_t kTrmmInPlaceMin = 32 * 32 * 32;
 // Columns of the right-hand side taken per engine call at a diagonal block (bounds scratch).
 constexpr std::size_t kLeafCols = 2048;
-// A trsm with split_rhs and at least this many multiply-adds (order^2 / 2 per right-hand side)
-// is solved in parts of the right-hand sides, on several threads when the budget allows; the
-// parts are whole multiples of kPartCols columns (but the last). Below it the call keeps the
-// paths of one thread, small products included.
+// A trsm, or an in-place trmm, with split_rhs and at least this many multiply-adds (order^2 / 2
+// per right-hand side) is done in parts of the right-hand sides, on several threads when the
+// budget allows; the parts are whole multiples of kPartCols (but the last). Below it the call
+// keeps the paths of one thread, small products included.
 constexpr std::size_t kSplitMin = 2 * threads::default_min_work_per_thread;
 constexpr std::size_t kPartCols = 16;
 
