@@ -4,48 +4,22 @@
 // the same memory, seen row-major (label "native"), at n = 64, 512 and 1024. The runner's
 // "x native" column is then the standard layer's throughput over the native one's.
 //
-// Our libblas.so.3 is loaded by path into a link-map namespace of its own (dlmopen), so that its
-// names, the standard ones, meet neither the peers' nor those of a system BLAS. The path is that
-// of the build's library, or TARNBENCH_STANDARD_LIB.
-#include <dlfcn.h>
-
+// Our libblas.so.3 is loaded by path (standard_library.hpp).
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "harness.hpp"
+#include "standard_library.hpp"
 #include "tarnblas.h"
 
 namespace {
 
 using tarnbench::body;
 using tarnbench::point;
+using tarnbench::standard;
 
 constexpr int ColMajor = 102;
-
-void *standard_library() {
-  static void *handle = [] {
-    const char *env = std::getenv("TARNBENCH_STANDARD_LIB");
-#ifdef TARNBENCH_STANDARD_LIB_PATH
-    const char *path = env && *env ? env : TARNBENCH_STANDARD_LIB_PATH;
-#else
-    const char *path = env;
-#endif
-    if (!path || !*path) return static_cast<void *>(nullptr);
-    void *h = dlmopen(LM_ID_NEWLM, path, RTLD_NOW | RTLD_LOCAL);
-    if (!h) std::fprintf(stderr, "tarnbench: skipping the standard layer: %s\n", dlerror());
-    return h;
-  }();
-  return handle;
-}
-
-template <class Fn>
-Fn standard(const char *name) {
-  void *h = standard_library();
-  return h ? reinterpret_cast<Fn>(dlsym(h, name)) : nullptr;
-}
 
 point at(const std::string &op, std::size_t n, double flops, double bytes) {
   point p;

@@ -4,11 +4,15 @@
 // part skipped tile by tile. trsm, and trmm when small, are recursive blocked algorithms whose
 // bulk is GEMM engine calls; the small diagonal blocks go through the engine too, as a full
 // copy of the block (trmm) or of its inverse (trsm), except for narrow right-hand sides, which
-// are done directly.
+// are done directly. A large trsm or trmm of the standard interfaces does its right-hand sides
+// in parts, one per thread.
 #include <algorithm>
 
+#include "cpu.hpp"
 #include "level3_drivers.hpp"
 #include "tarnblas.h"
+#include "thread_budget.hpp"
+#include "thread_pool.hpp"
 
 namespace tarn::l3 {
 namespace {
@@ -24,6 +28,12 @@ constexpr std::size_t kTrsmEngineMinCols = 32;
 constexpr std::size_t kTrmmInPlaceMin = 32 * 32 * 32;
 // Columns of the right-hand side taken per engine call at a diagonal block (bounds scratch).
 constexpr std::size_t kLeafCols = 2048;
+// A trsm, or an in-place trmm, with split_rhs and at least this many multiply-adds (order^2 / 2
+// per right-hand side) is done in parts of the right-hand sides, on several threads when the
+// budget allows; the parts are whole multiples of kPartCols (but the last). Below it the call
+// keeps the paths of one thread, small products included.
+constexpr std::size_t kSplitMin = 2 * threads::default_min_work_per_thread;
+constexpr std::size_t kPartCols = 16;
 
 // Both operations are written for the left side: L (m x n) := alpha * T * L, or T X = alpha L,
 // with T an m x m triangle read through general strides. The right side is the same problem
@@ -224,6 +234,41 @@ void trsm_rows(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
   }
 }
 
+// The right-hand sides are independent (the columns of B for the left side, its rows for the
+// right): each is solved or multiplied by the same operations whichever others share its engine
+// calls, as long as every call takes the packed path (scoped_packed_path; the in-place product
+// always does) and the diagonal blocks the same method (chosen for the whole width). So they
+// are cut into contiguous parts (multiples of kPartCols but the last), one per thread, each
+// done whole by its thread alone, and the result is the same for every thread count. Every
+// part packs the triangle again, which costs little beside the product at these sizes.
+// part(lo, hi) runs on the calling thread's instruction set (which a test may have forced on
+// that thread alone), so that all parts take the same kernels.
+template <class Part>
+void in_parts(std::size_t count, std::size_t madds, const Part &part) {
+  const std::size_t by_work = madds / threads::min_work_per_thread();
+  const int budget = threads::budget();
+  const int want = by_work < std::size_t(budget) ? int(by_work) : budget;
+  const isa caller_isa = active_isa();
+  threads::for_parts(want, count, kPartCols, [&](std::size_t lo, std::size_t hi) {
+    const scoped_isa same_kernels(caller_isa);
+    const threads::scoped_budget alone(1);
+    const gemm::scoped_packed_path packed;
+    part(lo, hi);
+  });
+}
+
+template <class T>
+void trsm_in_parts(const problem<T> &p, std::size_t order, T alpha, bool engine_leaves, std::size_t madds) {
+  in_parts(p.n, madds, [&](std::size_t lo, std::size_t hi) {
+    problem<T> part = p;
+    part.l = p.l.sub(0, lo);
+    part.n = hi - lo;
+    workspace<real_t<T>> w(engine_leaves ? block_scratch<T>(order, part.n) : 0);
+    part.scratch = w.get();
+    trsm_rows(part, 0, order, alpha);
+  });
+}
+
 // The left-side problem for either side. op(A) is A, or A^T (conjugated with o.conj).
 template <class T>
 problem<T> make_problem(const triangle_options &o, operand<T> A, matref<T> B, std::size_t M, std::size_t N) {
@@ -241,14 +286,13 @@ void scale_by_zero(std::size_t M, std::size_t N, T alpha, matref<T> B) {
   gemm::gemm<T>(M, N, 0, alpha, b, b, alpha, B.p, B.rs, B.cs);
 }
 
-}  // namespace
-
+// trmm on one thread: in place on the engine (in_place: large enough, B with a unit stride)
+// unless no packing buffer can be had, else the blocked algorithm.
 template <class T>
-void trmm(triangle_options o, std::size_t M, std::size_t N, T alpha, operand<T> A, matref<T> B) {
-  if (M == 0 || N == 0) return;
-  if (alpha == zero<T>()) return scale_by_zero<T>(M, N, alpha, B);
+void trmm_whole(const triangle_options &o, std::size_t M, std::size_t N, T alpha, operand<T> A, matref<T> B,
+                bool in_place) {
   const std::size_t order = o.left ? M : N;
-  if (M * N * order >= kTrmmInPlaceMin && (B.cs == 1 || B.rs == 1)) {
+  if (in_place) {
     // One pass of the engine over B in place, each tile's depth cut to the triangle. The pass
     // takes B by rows; B stored by columns is B^T by rows, so the problem is transposed:
     // op(A)*B = (B^T*op(A)^T)^T, and the side changes.
@@ -270,6 +314,26 @@ void trmm(triangle_options o, std::size_t M, std::size_t N, T alpha, operand<T> 
   trmm_rows(p, 0, order, alpha);
 }
 
+}  // namespace
+
+template <class T>
+void trmm(triangle_options o, std::size_t M, std::size_t N, T alpha, operand<T> A, matref<T> B) {
+  if (M == 0 || N == 0) return;
+  if (alpha == zero<T>()) return scale_by_zero<T>(M, N, alpha, B);
+  const std::size_t order = o.left ? M : N, rhs = o.left ? N : M;
+  const bool in_place = M * N * order >= kTrmmInPlaceMin && (B.cs == 1 || B.rs == 1);
+  const std::size_t madds = order * order / 2 * rhs;
+  // A large in-place product of the standard interfaces goes by parts of the right-hand sides,
+  // each part in place (or, without a packing buffer, by the blocked algorithm).
+  if (o.split_rhs && in_place && rhs >= 2 * kPartCols && madds >= kSplitMin) {
+    return in_parts(rhs, madds, [&](std::size_t lo, std::size_t hi) {
+      if (o.left) return trmm_whole<T>(o, M, hi - lo, alpha, A, B.sub(0, lo), true);
+      trmm_whole<T>(o, hi - lo, N, alpha, A, B.sub(lo, 0), true);
+    });
+  }
+  trmm_whole<T>(o, M, N, alpha, A, B, in_place);
+}
+
 template <class T>
 void trsm(triangle_options o, std::size_t M, std::size_t N, T alpha, operand<T> A, matref<T> B) {
   if (M == 0 || N == 0) return;
@@ -278,7 +342,11 @@ void trsm(triangle_options o, std::size_t M, std::size_t N, T alpha, operand<T> 
   const std::size_t order = o.left ? M : N;
   // Wide enough right-hand sides take the diagonal blocks through the engine; without scratch
   // memory they are done directly.
-  workspace<real_t<T>> w(p.n >= kTrsmEngineMinCols ? block_scratch<T>(order, p.n) : 0);
+  const bool engine_leaves = p.n >= kTrsmEngineMinCols;
+  const std::size_t madds = order * order / 2 * p.n;
+  if (o.split_rhs && p.n >= 2 * kPartCols && madds >= kSplitMin)
+    return trsm_in_parts(p, order, alpha, engine_leaves, madds);
+  workspace<real_t<T>> w(engine_leaves ? block_scratch<T>(order, p.n) : 0);
   p.scratch = w.get();
   trsm_rows(p, 0, order, alpha);
 }
@@ -301,9 +369,13 @@ namespace {
 template <class T>
 tarn::l3::triangle_options options(CBLAS_SIDE Side, CBLAS_UPLO Uplo, CBLAS_TRANSPOSE TransA,
                                    CBLAS_DIAG Diag) {
-  return {Side == CblasLeft,      Uplo == CblasUpper,
-          TransA != CblasNoTrans, tarn::is_complex_v<T> && TransA == CblasConjTrans,
-          Diag != CblasNonUnit,   false};
+  return {Side == CblasLeft,
+          Uplo == CblasUpper,
+          TransA != CblasNoTrans,
+          tarn::is_complex_v<T> && TransA == CblasConjTrans,
+          Diag != CblasNonUnit,
+          false,
+          false};
 }
 
 template <class T>

@@ -4,6 +4,7 @@
 // product on A^T, which is the column-major array read by rows.
 #include <cstdint>
 
+#include "level2_parts.hpp"
 #include "level2_products.hpp"
 #include "standard_abi.hpp"
 
@@ -12,8 +13,9 @@ namespace {
 
 // The one call into the engine for both products: the native walk over the n x m row-major
 // matrix B = A^T (ld, with bandwidths kl, ku of op(B) as the native product takes them).
-// native: the native option on B; conj_b: op(conj(B)) in place of op(B). This is the place
-// where a later change can split large problems over threads (by rows of y).
+// native: the native option on B; conj_b: op(conj(B)) in place of op(B). A large full matrix
+// is read by several threads, each computing a range of the elements of y (rows of B, or its
+// columns when transposed) as the whole call computes them; a band stays on one thread.
 template <class T>
 void general_mv(const l2::product_ops<T> &ops, CBLAS_TRANSPOSE native, bool conj_b, std::size_t rows,
                 std::size_t cols, std::size_t kl, std::size_t ku, T alpha, const real_t<T> *b,
@@ -32,7 +34,15 @@ void general_mv(const l2::product_ops<T> &ops, CBLAS_TRANSPOSE native, bool conj
       }
     }
   }
-  f(native, rows, cols, kl, ku, alpha, b, ld, x, incx, beta, y, incy);
+  if (kl != SIZE_MAX || ku != SIZE_MAX)
+    return f(native, rows, cols, kl, ku, alpha, b, ld, x, incx, beta, y, incy);
+  constexpr std::ptrdiff_t W = width<T>;
+  const bool by_rows = native == CblasNoTrans;
+  level2_parts(by_rows ? rows : cols, rows * cols * sizeof(T), [&](std::size_t lo, std::size_t hi) {
+    const std::ptrdiff_t first_b = std::ptrdiff_t(lo) * (by_rows ? ld : 1) * W;
+    f(native, by_rows ? hi - lo : rows, by_rows ? cols : hi - lo, kl, ku, alpha, b + first_b, ld, x, incx,
+      beta, y + std::ptrdiff_t(lo) * std::ptrdiff_t(incy) * W, incy);
+  });
 }
 
 // Column-major 'N' is the native transposed product of B = A^T, 'T' the product without

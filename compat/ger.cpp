@@ -1,7 +1,8 @@
 // ger.cpp: the standard general rank-1 updates through the Fortran interface and CBLAS:
 // A := alpha*x*y^T + A (?ger for s, d; ?geru for c, z) and A := alpha*x*y^H + A (?gerc), A
 // column-major, checked in the reference's order, then one native rank-1 walk over the rows of
-// A^T.
+// A^T (split over threads for a large A).
+#include "level2_parts.hpp"
 #include "rank_update_walks.hpp"
 #include "standard_abi.hpp"
 
@@ -36,15 +37,20 @@ void ger_core(const routine &r, bool conj_x, bool conj_y, blas_int m, blas_int n
   // reach it): the native rows of those elements are skipped.
   update::walk_options opt;
   opt.skip_zero_rows = true;
-  // The one call into the engine (the place where a later change can split large problems
-  // over threads, by rows of A^T).
+  // The one call into the engine. A large matrix is updated by several threads, each taking a
+  // range of the rows of A^T (columns of A, contiguous in memory); every element gets its own
+  // update, so the parts give the bits of the whole.
   const auto rows = std::size_t(n), cols = std::size_t(m);
   const std::ptrdiff_t ld = lda;
-  if (is_complex_v<T> && conj_y)
-    return update::ger<T, false, true>(rows, cols, alpha, y0, incy, x0, incx, a, ld, opt);
-  if (is_complex_v<T> && conj_x)
-    return update::ger<T, true, false>(rows, cols, alpha, y0, incy, x0, incx, a, ld, opt);
-  update::ger<T, false, false>(rows, cols, alpha, y0, incy, x0, incx, a, ld, opt);
+  level2_parts(rows, rows * cols * sizeof(T), [&](std::size_t lo, std::size_t hi) {
+    const real_t<T> *y_lo = y0 + std::ptrdiff_t(lo) * std::ptrdiff_t(incy) * W;
+    real_t<T> *a_lo = a + std::ptrdiff_t(lo) * ld * W;
+    if (is_complex_v<T> && conj_y)
+      return update::ger<T, false, true>(hi - lo, cols, alpha, y_lo, incy, x0, incx, a_lo, ld, opt);
+    if (is_complex_v<T> && conj_x)
+      return update::ger<T, true, false>(hi - lo, cols, alpha, y_lo, incy, x0, incx, a_lo, ld, opt);
+    update::ger<T, false, false>(hi - lo, cols, alpha, y_lo, incy, x0, incx, a_lo, ld, opt);
+  });
 }
 
 template <class T>

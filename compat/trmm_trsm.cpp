@@ -39,9 +39,10 @@ void triangular_core(const routine &r, char side, char uplo, char transa, char d
   level3_call([&] {
     // alpha = 0 assigns zero to B, A unread.
     if (alpha == zero<T>()) return zero_matrix<T>(m, n, b, ldb);
-    // smith: the solve's complex quotients by Smith's method, as the reference divides.
+    // smith: the solve's complex quotients by Smith's method, as the reference divides;
+    // split_rhs: a large solve or product deals its right-hand sides out to the call's threads.
     const bool conj = is_complex_v<T> && is(transa, 'C');
-    const l3::triangle_options o{left, upper, !notrans, conj, is(diag, 'U'), true};
+    const l3::triangle_options o{left, upper, !notrans, conj, is(diag, 'U'), true, true};
     const l3::operand<T> at{a, 1, std::ptrdiff_t(lda), false};
     const l3::matref<T> bt{b, 1, std::ptrdiff_t(ldb)};
     if constexpr (Op == triangular_op::product) {

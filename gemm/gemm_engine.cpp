@@ -491,6 +491,8 @@ tile_share weighted_share(std::size_t row_tiles, std::size_t col_tiles, int memb
 // Set by scoped_beta_zero_assigns (the standard layer's gemm): beta = 0 assigns the product.
 // Initial-exec, as the ISA choice: one %fs-relative load per engine call.
 __attribute__((tls_model("initial-exec"))) thread_local bool beta_zero_assigns = false;
+// Set by scoped_packed_path: every product takes the packed path.
+__attribute__((tls_model("initial-exec"))) thread_local bool packed_path_only = false;
 
 // C := 0 on the `which` region of C: assigned, so a NaN or an infinity there does not survive.
 template <class T>
@@ -695,20 +697,22 @@ void run(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T a
     return;
   }
   const bool assign = beta_zero_assigns && beta == zero<T>();
-  if (small_product<T>(ker, M, N, K, alpha, A, B, beta, C, rsc, csc, which, assign)) return;
+  const bool any_path = !packed_path_only;
+  if (any_path && small_product<T>(ker, M, N, K, alpha, A, B, beta, C, rsc, csc, which, assign)) return;
   if (assign) {
     // Every other path multiplies C by beta: give them a C of zeros to multiply.
     assign_zero<T>(M, N, C, rsc, csc, which);
     beta = one<T>();
   }
-  if (at_most(M, N, K, direct_limit)) {
+  if (any_path && at_most(M, N, K, direct_limit)) {
     direct<T>(M, N, K, alpha, A, B, beta, C, rsc, csc, which);
     return;
   }
   // Small products with rows of op(B) and of C contiguous: tiles straight from the operands.
   const bool plain =
       (!is_complex_v<T> || (!A.conj && !B.conj)) && A.tri == stored::full && B.tri == stored::full;
-  if (ker.direct != nullptr && plain && B.cs == 1 && csc == 1 && at_most(M, N, K, unpacked_limit)) {
+  if (any_path && ker.direct != nullptr && plain && B.cs == 1 && csc == 1 &&
+      at_most(M, N, K, unpacked_limit)) {
     for (std::size_t i0 = 0; i0 < M; i0 += ker.mr) {
       const std::size_t m = min_size(ker.mr, M - i0);
       const R *a = A.p + std::ptrdiff_t(i0) * A.rs * w;
@@ -867,6 +871,9 @@ scoped_beta_zero_assigns::scoped_beta_zero_assigns() noexcept : saved_(beta_zero
   beta_zero_assigns = true;
 }
 scoped_beta_zero_assigns::~scoped_beta_zero_assigns() { beta_zero_assigns = saved_; }
+
+scoped_packed_path::scoped_packed_path() noexcept : saved_(packed_path_only) { packed_path_only = true; }
+scoped_packed_path::~scoped_packed_path() { packed_path_only = saved_; }
 
 template <class T>
 bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, std::size_t N, T alpha,

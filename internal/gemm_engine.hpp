@@ -73,6 +73,24 @@ class scoped_beta_zero_assigns {
   bool saved_;
 };
 
+// While one lives on this thread, every gemm() call with a product to form takes the packed path
+// (unless no packing buffer can be had). There an element of C gets the same bits whatever the
+// shape of the product it lies in and wherever in it: one chain per depth block, the blocks
+// in order. The small-product and unpacked paths run the whole depth as one chain and the
+// smallest products go unfused, so a product cut into parts whose widths depend on something
+// else (the number of threads at hand) must keep to the packed path: the standard layer's
+// trsm deals its right-hand sides out to threads so.
+class scoped_packed_path {
+ public:
+  scoped_packed_path() noexcept;
+  ~scoped_packed_path();
+  scoped_packed_path(const scoped_packed_path &) = delete;
+  scoped_packed_path &operator=(const scoped_packed_path &) = delete;
+
+ private:
+  bool saved_;
+};
+
 // B (M x N, row-major, leading dimension ldb) := alpha * op(T) * B (left) or alpha * B * op(T),
 // in place, with t a triangular operand (tri upper or lower, zero_other set) of order M (left)
 // or N. The product runs on the packed blocks with each micro-tile's depth cut to the

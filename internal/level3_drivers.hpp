@@ -34,7 +34,10 @@ void rank_2k(bool upper, bool trans, std::size_t N, std::size_t K, T alpha, oper
 // A triangular operand of trmm/trsm: op(A) is A, A^T (trans) or A^H (trans and conj, complex
 // only); A read through its upper or lower triangle, its diagonal taken as one with unit.
 // smith makes trsm's complex quotients Smith's (smith_divide, as the reference divides) instead
-// of the native textbook ones; the native entries leave it off.
+// of the native textbook ones; split_rhs lets a large trsm or in-place trmm deal its right-hand
+// sides out to the threads of the calling thread's budget (each part done whole by one thread,
+// every engine call on the packed path, so that no element's bits depend on the parts). The
+// native entries leave both off.
 struct triangle_options {
   bool left;
   bool upper;
@@ -42,6 +45,7 @@ struct triangle_options {
   bool conj;
   bool unit;
   bool smith = false;
+  bool split_rhs = false;
 };
 
 // B (M x N) := alpha*op(A)*B (left) or alpha*B*op(A), in place. alpha = 0 multiplies B by zero

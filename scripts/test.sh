@@ -33,10 +33,12 @@ mkdir -p build/fuzz-corpus-standard
 build/sanitize-clang/tests/fuzz/fuzz_standard -max_total_time=60 -max_len=256 -timeout=10 \
   -artifact_prefix=build/fuzz-artifacts/ -print_final_stats=1 build/fuzz-corpus-standard tests/fuzz/corpus/standard
 
-# The thread tests and many threads on the raw kernels under ThreadSanitizer: the library and
-# those tests only. die_after_fork=0: the fork test's child starts threads again, as the library
-# allows.
+# The thread tests (the standard layer's too) and many threads on the raw kernels under
+# ThreadSanitizer: the library and those tests only. die_after_fork=0: the fork test's child
+# starts threads again, as the library allows.
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNBLAS_TESTS=ON -DTARNBLAS_TSAN=ON
-cmake --build build/tsan -j"$jobs" --target test_thread_stress whitebox_threads whitebox_threads_openmp
+cmake --build build/tsan -j"$jobs" --target test_thread_stress whitebox_threads whitebox_threads_openmp \
+  test_standard_threads
 TSAN_OPTIONS=halt_on_error=1:die_after_fork=0 \
-  ctest --test-dir build/tsan -R '^(whitebox_threads|test_thread_stress)' --output-on-failure -j"$jobs"
+  ctest --test-dir build/tsan -R '^(whitebox_threads|test_thread_stress|test_standard_threads$)' --output-on-failure \
+  -j"$jobs"

@@ -13,6 +13,7 @@
 
 #include "cpu.hpp"
 #include "gemm/ukernel.hpp"
+#include "level3_drivers.hpp"
 #include "tarnblas/blas_threads.h"
 #include "thread_pool.hpp"
 #include "threads_support.hpp"
@@ -231,6 +232,70 @@ void triangular_cases(bool solve) {
       }
     }
   }
+}
+
+// trsm and trmm as the standard interfaces call them (split_rhs: the right-hand sides dealt
+// out to the threads in parts), on B by columns and by rows, every side, triangle and
+// transposition, with both diagonals: large enough to be split, with 263 right-hand sides, which no
+// count divides evenly into parts of 16.
+template <class P>
+void triangular_in_parts_cases(bool solve) {
+  using R = typename P::real;
+  using T = std::conditional_t<P::complex, tarn::cplx<R>, R>;
+  const std::size_t order = 181, rhs = 263;
+  const std::vector<R> a = triangle<P>(order), b = random_reals<R>(order * rhs * P::w);
+  const T alpha = scalar_of<T>(0.5, 2);
+  for (bool by_columns : {true, false}) {
+    for (bool left : {true, false}) {
+      const std::size_t M = left ? order : rhs, N = left ? rhs : order;
+      // B (M x N) by columns (as the standard layer passes it) or by rows, leading dimension
+      // one more than needed.
+      const std::ptrdiff_t ld = std::ptrdiff_t(by_columns ? M : N) + 1;
+      const std::ptrdiff_t rs = by_columns ? 1 : ld, cs = by_columns ? ld : 1;
+      std::vector<R> init((by_columns ? N : M) * std::size_t(ld) * P::w);
+      for (std::size_t i = 0; i < init.size(); ++i) init[i] = b[i % b.size()];
+      for (bool upper : {true, false}) {
+        for (int t = 0; t < (P::complex ? 3 : 2); ++t) {
+          // The unit diagonal in half of the cases, every side and triangle meeting both.
+          const bool unit = (t + int(upper) + int(left)) % 2 == 1;
+          const tarn::l3::triangle_options o{left, upper, t > 0, t == 2, unit, true, true};
+          const tarn::l3::operand<T> A{a.data(), 1, std::ptrdiff_t(order), false};
+          expect_same_bits_for_every_count<R>(
+              init,
+              [&](R *out) {
+                const tarn::l3::matref<T> B{out, rs, cs};
+                if (solve) {
+                  tarn::l3::trsm<T>(o, M, N, alpha, A, B);
+                } else {
+                  tarn::l3::trmm<T>(o, M, N, alpha, A, B);
+                }
+              },
+              std::string(solve ? "trsm" : "trmm") + " in parts " + tarn::isa_name(tarn::active_isa()) +
+                  " w" + std::to_string(sizeof(T)) + " " + (by_columns ? "by columns" : "by rows") +
+                  " left " + std::to_string(left) + " upper " + std::to_string(upper) + " trans " +
+                  std::to_string(t) + " unit " + std::to_string(unit));
+        }
+      }
+    }
+  }
+}
+
+TEST(ThreadsLevel3, TriangularInPartsSameBitsForEveryCount) {
+  const small_teams teams;
+  const auto runs = tarn::threads::team_runs();
+  // The portable kernels (other tiles, and no small-product kernels) in the double precisions.
+  for (tarn::isa which : {tarn::isa::portable, tarn::active_isa()}) {
+    tarn::scoped_isa force(which);
+    if (!force.ok()) continue;
+    const bool every = which != tarn::isa::portable;
+    for (bool solve : {true, false}) {
+      if (every) triangular_in_parts_cases<S>(solve);
+      triangular_in_parts_cases<D>(solve);
+      if (every) triangular_in_parts_cases<Cc>(solve);
+      triangular_in_parts_cases<Z>(solve);
+    }
+  }
+  EXPECT_GT(tarn::threads::team_runs(), runs);
 }
 
 template <class P>

@@ -1,52 +1,28 @@
 // bench_level3_threads.cpp: level 3 on several threads, ours (the engine under a thread budget,
 // as the standard interfaces run it) beside the peers set to the same thread count, in one
-// process: gemm in the four precisions at orders 64 .. 4096, dsyrk and dtrsm at 2048. Cases are
-// named "<op>_t<threads>/<library>/<size>"; TARNBENCH_THREADS (comma-separated counts, default
-// 1, 2, 4 and the CPUs this process may use) chooses the counts.
-#include <sched.h>
-
-#include <cstdlib>
+// process: gemm in the four precisions at orders 64 .. 4096, dsyrk at 2048, and dtrsm and dtrmm
+// at 2048 through our libblas.so.3 (loaded as standard_library.hpp says). Cases are named
+// "<op>_t<threads>/<library>/<size>"; TARNBENCH_THREADS (comma-separated counts, default 1, 2, 4
+// and the CPUs this process may use) chooses the counts.
 #include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "harness.hpp"
+#include "standard_library.hpp"
 #include "tarnblas.h"
 #include "thread_budget.hpp"
+#include "threads/thread_counts.hpp"
 
 namespace {
 
 using tarnbench::body;
 using tarnbench::peer;
+using tarnbench::peer_threads;
 using tarnbench::point;
-
-std::vector<int> thread_counts() {
-  std::vector<int> out;
-  if (const char *list = std::getenv("TARNBENCH_THREADS"); list && *list) {
-    for (const char *p = list; *p;) {
-      char *end = nullptr;
-      const long n = std::strtol(p, &end, 10);
-      if (end == p) break;
-      if (n >= 1) out.push_back(int(n));
-      p = *end == ',' ? end + 1 : end;
-    }
-    return out;
-  }
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-  for (int n : {1, 2, 4})
-    if (n < cpus) out.push_back(n);
-  out.push_back(cpus);
-  return out;
-}
-
-// Runs `call` with the peer set to `threads` threads, then back to one.
-void peer_threads(const peer &p, int threads) {
-  if (auto f = p.get<void (*)(int)>("openblas_set_num_threads")) f(threads);
-  if (auto f = p.get<void (*)(long)>("bli_thread_set_num_threads")) f(threads);
-}
+using tarnbench::standard;
+using tarnbench::thread_counts;
 
 point at(const std::string &op, std::size_t n, double flops, double bytes) {
   point p;
@@ -123,8 +99,9 @@ void gemm_cases(const char *op, int threads) {
   }
 }
 
-// dsyrk Upper NoTrans (K = n) and dtrsm Left Lower NoTrans NonUnit (B restored outside the
-// timing; the triangle has diagonal 2 and off-diagonal elements of order 1/n).
+// dsyrk Upper NoTrans (K = n), and dtrsm and dtrmm Left Lower NoTrans NonUnit column-major (B
+// restored outside the timing; the triangle has diagonal 2 and off-diagonal elements of order
+// 1/n).
 void double_ops(int threads) {
   constexpr std::size_t n = 2048;
   const int ld = int(n);
@@ -155,7 +132,9 @@ void double_ops(int threads) {
                          peer_threads(p, 1);
                        });
                      });
-  const auto trsm_body = [=](auto call) -> body {
+  // The triangular solve and product through our libblas.so.3 (the standard layer's trsm
+  // splits its right-hand sides over threads, which the native one does not), column-major.
+  const auto tri_body = [=](auto call) -> body {
     return [=](benchmark::State &state) {
       tarnbench::buffer<double> a(n * n, 5, -1.0 / double(n), 1.0 / double(n));
       for (std::size_t i = 0; i < n; ++i) a[i * n + i] = 2;
@@ -170,21 +149,27 @@ void double_ops(int threads) {
       }
     };
   };
-  tarnbench::add_all(
-      at("dtrsm_t" + std::to_string(threads), n, n3, 3.0 * n * n * 8),
-      trsm_body([=](const double *a, double *b) {
-        const tarn::threads::scoped_budget budget(threads);
-        tarn_blas_raw_dtrsm(CblasLeft, CblasLower, CblasNoTrans, CblasNonUnit, n, n, 1, a, ld, b, ld);
-      }),
-      [&](const peer &p) -> body {
-        auto f = p.get<trsm_fn>("cblas_dtrsm");
-        if (!f) return body{};
-        return trsm_body([=, &p](const double *a, double *b) {
-          peer_threads(p, threads);
-          f(tarnbench::RowMajor, CblasLeft, CblasLower, CblasNoTrans, CblasNonUnit, ld, ld, 1, a, ld, b, ld);
-          peer_threads(p, 1);
+  constexpr int ColMajor = 102;
+  for (bool solve : {true, false}) {
+    const char *name = solve ? "cblas_dtrsm" : "cblas_dtrmm";
+    const auto ours = standard<trsm_fn>(name);
+    tarnbench::add_all(
+        at(std::string(solve ? "dtrsm" : "dtrmm") + "_t" + std::to_string(threads), n, n3, 3.0 * n * n * 8),
+        ours ? tri_body([=](const double *a, double *b) {
+          const tarnbench::standard_threads count(threads);
+          ours(ColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasNonUnit, ld, ld, 1, a, ld, b, ld);
+        })
+             : body{},
+        [&](const peer &p) -> body {
+          auto f = p.get<trsm_fn>(name);
+          if (!f) return body{};
+          return tri_body([=, &p](const double *a, double *b) {
+            peer_threads(p, threads);
+            f(ColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasNonUnit, ld, ld, 1, a, ld, b, ld);
+            peer_threads(p, 1);
+          });
         });
-      });
+  }
 }
 
 }  // namespace

@@ -111,6 +111,22 @@ void random_tri() {
             }
 }
 
+// Solves and products large enough to be cut into parts of the right-hand sides (one per
+// thread, as many as the process's count gives), on widths no part size divides, every side,
+// triangle and transposition, each interface in turn.
+template <class P, bool Solve>
+void triangular_in_parts() {
+  int rep = 0;
+  for (char side : {'L', 'R'})
+    for (char uplo : {'U', 'L'})
+      for (char trans : {'N', 'T', 'C'}) {
+        const iface f = all_ifaces[rep % 3];
+        // The order 203 or 245, the other side 245 or 203: order^2 / 2 * rhs above 4 * 2^20.
+        compare_tri<P, Solve>(f, side, uplo, trans, rep % 2 ? 'U' : 'N', 203, 245, rep % 2 ? 0 : 2);
+        ++rep;
+      }
+}
+
 template <class P>
 class StandardTriangular : public ::testing::Test {};
 using Precisions = ::testing::Types<S, D, C, Z>;
@@ -118,6 +134,8 @@ TYPED_TEST_SUITE(StandardTriangular, Precisions);
 
 TYPED_TEST(StandardTriangular, TrmmMatchesReference) { random_tri<TypeParam, false>(); }
 TYPED_TEST(StandardTriangular, TrsmMatchesReference) { random_tri<TypeParam, true>(); }
+TYPED_TEST(StandardTriangular, TrmmInPartsMatchesReference) { triangular_in_parts<TypeParam, false>(); }
+TYPED_TEST(StandardTriangular, TrsmInPartsMatchesReference) { triangular_in_parts<TypeParam, true>(); }
 
 struct bad_tri {
   const char *what;

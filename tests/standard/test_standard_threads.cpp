@@ -118,6 +118,96 @@ TEST(StandardThreads, ComplexRoutinesGiveTheSameBitsOnEveryCount) {
   }
 }
 
+// Solves and products large enough to be cut into parts of the right-hand sides (order^2 / 2 *
+// rhs above 4 * 2^20 multiply-adds), the parts of uneven widths on every count.
+TEST(StandardThreads, TriangularInPartsGiveTheSameBitsOnEveryCount) {
+  constexpr blas_int order = 191, rhs = 263, ld = rhs + 2;
+  std::vector<double> tri = random_values<double>(std::size_t(order) * order * 2);
+  for (blas_int i = 0; i < order; ++i) tri[(std::size_t(i) * order + i) * 2] = 4 + i % 3;
+  const std::vector<double> b = random_values<double>(std::size_t(ld) * ld * 2);
+  const double alpha[2] = {-0.5, 1.5};
+  for (CBLAS_LAYOUT l : {CblasColMajor, CblasRowMajor}) {
+    for (CBLAS_SIDE side : {CblasLeft, CblasRight}) {
+      const bool left = side == CblasLeft;
+      const blas_int m = left ? order : rhs, n = left ? rhs : order;
+      const std::string what =
+          std::string(l == CblasColMajor ? "col " : "row ") + (left ? "left " : "right ");
+      for (CBLAS_UPLO uplo : {CblasUpper, CblasLower}) {
+        same_bits_for_every_count<double>(what + "dtrsm", b, [&](double *o) {
+          cblas_dtrsm(l, side, uplo, CblasTrans, CblasNonUnit, m, n, 0.75, tri.data(), order, o, ld);
+        });
+        same_bits_for_every_count<double>(what + "ztrsm", b, [&](double *o) {
+          cblas_ztrsm(l, side, uplo, CblasConjTrans, CblasNonUnit, m, n, alpha, tri.data(), order, o, ld);
+        });
+        same_bits_for_every_count<double>(what + "dtrmm", b, [&](double *o) {
+          cblas_dtrmm(l, side, uplo, CblasNoTrans, CblasUnit, m, n, 0.75, tri.data(), order, o, ld);
+        });
+        same_bits_for_every_count<double>(what + "ztrmm", b, [&](double *o) {
+          cblas_ztrmm(l, side, uplo, CblasTrans, CblasNonUnit, m, n, alpha, tri.data(), order, o, ld);
+        });
+      }
+    }
+  }
+}
+
+// Level 2 from 4 MiB of matrix: gemv in every option and ger (geru, gerc) give the same bits on
+// every count, in both layouts, with negative and non-unit increments, on a matrix a little
+// over 4 MiB whose sides no part size divides.
+template <class R, bool Complex>
+void level2_same_bits() {
+  constexpr int w = Complex ? 2 : 1;
+  const blas_int m = 1037, n = blas_int((std::size_t(4) << 20) / (sizeof(R) * w) / 1037 + 29), lda = m + 3;
+  const std::vector<R> a = random_values<R>(std::size_t(lda) * std::size_t(m > n ? m : n) * w),
+                       x = random_values<R>(std::size_t(3 * (m > n ? m : n)) * w),
+                       y = random_values<R>(std::size_t(3 * (m > n ? m : n)) * w);
+  const R alpha[2] = {R(0.5), R(-1)}, beta[2] = {R(1.5), R(0.25)};
+  const std::string p = std::string(Complex ? (sizeof(R) == 4 ? "c" : "z") : (sizeof(R) == 4 ? "s" : "d"));
+  for (CBLAS_LAYOUT l : {CblasColMajor, CblasRowMajor}) {
+    const std::string lay = l == CblasColMajor ? "col " : "row ";
+    for (CBLAS_TRANSPOSE t : {CblasNoTrans, CblasTrans, CblasConjTrans}) {
+      for (blas_int inc : {1, -2}) {
+        same_bits_for_every_count<R>(
+            lay + p + "gemv " + std::to_string(t) + " inc " + std::to_string(inc), y, [&](R *o) {
+              if constexpr (!Complex) {
+                if constexpr (sizeof(R) == 4) {
+                  cblas_sgemv(l, t, m, n, alpha[0], a.data(), lda, x.data(), 3, beta[0], o, inc);
+                } else {
+                  cblas_dgemv(l, t, m, n, alpha[0], a.data(), lda, x.data(), 3, beta[0], o, inc);
+                }
+              } else if constexpr (sizeof(R) == 4) {
+                cblas_cgemv(l, t, m, n, alpha, a.data(), lda, x.data(), 3, beta, o, inc);
+              } else {
+                cblas_zgemv(l, t, m, n, alpha, a.data(), lda, x.data(), 3, beta, o, inc);
+              }
+            });
+      }
+    }
+    for (bool conj : {false, true}) {
+      if (conj && !Complex) continue;
+      same_bits_for_every_count<R>(lay + p + (conj ? "gerc" : "ger"), a, [&](R *o) {
+        if constexpr (!Complex) {
+          if constexpr (sizeof(R) == 4) {
+            cblas_sger(l, m, n, alpha[0], x.data(), -2, y.data(), 3, o, lda);
+          } else {
+            cblas_dger(l, m, n, alpha[0], x.data(), -2, y.data(), 3, o, lda);
+          }
+        } else if constexpr (sizeof(R) == 4) {
+          (conj ? cblas_cgerc : cblas_cgeru)(l, m, n, alpha, x.data(), -2, y.data(), 3, o, lda);
+        } else {
+          (conj ? cblas_zgerc : cblas_zgeru)(l, m, n, alpha, x.data(), -2, y.data(), 3, o, lda);
+        }
+      });
+    }
+  }
+}
+
+TEST(StandardThreads, LargeGemvAndGerGiveTheSameBitsOnEveryCount) {
+  level2_same_bits<float, false>();
+  level2_same_bits<double, false>();
+  level2_same_bits<float, true>();
+  level2_same_bits<double, true>();
+}
+
 // The calling thread's own count wins over the process's, and 0 follows the process's again.
 TEST(StandardThreads, LocalCountOverridesTheProcessCount) {
   const int global = tarnblas_get_num_threads();
