@@ -48,12 +48,9 @@ void syr2k_core(const routine &r, char uplo, char trans, blas_int n, blas_int k,
   if (info != 0) return fail(r, info);
   if (n == 0 || ((alpha == zero<T>() || k == 0) && beta == one<T>())) return;
   level3_call([&] {
-    if (beta == zero<T>()) {
-      // beta = 0 assigns zero to the triangle; without a product that is all, A and B unread.
-      zero_triangle<T>(upper, n, c, ldc);
-      if (alpha == zero<T>() || k == 0) return;
-      beta = one<T>();
-    }
+    // beta = 0 assigns: the engine sets the triangle to the product, or to zero where there is
+    // none (A and B then unread), without a pass of its own.
+    const gemm::scoped_beta_zero_assigns assign;
     l3::rank_2k<T, Herm>(upper, !notrans, std::size_t(n), std::size_t(k), alpha,
                          {a, 1, std::ptrdiff_t(lda), false}, {b, 1, std::ptrdiff_t(ldb), false}, beta,
                          {c, 1, std::ptrdiff_t(ldc)});

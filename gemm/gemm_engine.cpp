@@ -842,6 +842,7 @@ scoped_beta_zero_assigns::scoped_beta_zero_assigns() noexcept : saved_(beta_zero
   beta_zero_assigns = true;
 }
 scoped_beta_zero_assigns::~scoped_beta_zero_assigns() { beta_zero_assigns = saved_; }
+bool scoped_beta_zero_assigns::active() noexcept { return beta_zero_assigns; }
 
 template <class T>
 bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, std::size_t N, T alpha,
