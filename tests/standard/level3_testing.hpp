@@ -1,12 +1,11 @@
 // level3_testing.hpp: fixtures for the tests of the level-3 routines of the standard interfaces:
-// the three ways in (CBLAS column-major, CBLAS row-major, Fortran), our routines and the
-// reference's looked up by name, matrices stored in either layout with padded leading dimensions
+// the three ways in (CBLAS column-major, CBLAS row-major, Fortran), our routines or the
+// reference's by name, matrices stored in either layout with padded leading dimensions
 // and guards, the comparison that also demands bit-identical elements where a routine must not
 // write, and the reference's own report of a bad call, taken from a child process (the
 // reference ends the process on one).
 #pragma once
 
-#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,12 +22,6 @@
 #include "standard_testing.hpp"
 
 namespace stdtest {
-
-#ifdef TARNBLAS_TEST_ILP64
-inline constexpr bool wide = true;
-#else
-inline constexpr bool wide = false;
-#endif
 
 enum class iface { cblas_col, cblas_row, fortran };
 inline constexpr iface all_ifaces[] = {iface::cblas_col, iface::cblas_row, iface::fortran};
@@ -52,19 +45,6 @@ template <class P>
 std::string routine_name(iface f, const std::string &op) {
   return f == iface::fortran ? std::string(1, letter<P>()) + op + "_"
                              : "cblas_" + std::string(1, letter<P>()) + op;
-}
-
-// Our routine (the library this program links, found in its global scope) and the reference's,
-// by name.
-template <class Fn>
-Fn ours(const std::string &name) {
-  void *f = dlsym(RTLD_DEFAULT, name.c_str());
-  if (!f) ADD_FAILURE() << "our library has no " << name;
-  return reinterpret_cast<Fn>(f);
-}
-template <class Fn>
-Fn theirs(const std::string &name) {
-  return reference<Fn>(name.c_str(), wide);
 }
 
 // Ours (mine) or the reference's.
