@@ -14,12 +14,8 @@
 
 namespace stdtest {
 
-// Bitwise identity, except that a NaN meets any NaN: the sign and payload of a NaN result
-// depend on the order of the operands in the compiled code.
-template <class R>
-bool same_value(R a, R b) {
-  return (std::isnan(a) && std::isnan(b)) || same_bits(a, b);
-}
+// Bitwise identity, except that a NaN meets any NaN.
+using tarntest::same_value;
 template <class R>
 ::testing::AssertionResult same_values(const R *x, const R *y, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
