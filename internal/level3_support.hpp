@@ -168,11 +168,17 @@ inline bool beta_assigns_zero(T beta) {
 // C touched (syrk, syr2k, herk, her2k): one engine call per term on the triangular region.
 // Hermitian: beta is real (beta.im = 0) and scales the real and imaginary parts on their own
 // first (a complex product would carry an infinite imaginary part into the real one), unless it
-// assigns zero, which the engine does; the diagonal ends with a zero imaginary part. The caller
-// has handled the cases without a product.
+// assigns zero, which the engine does; the diagonal ends with a zero imaginary part. Without a
+// product (k = 0, or the terms' alpha zero: they are zero together) only the beta scaling
+// remains, and none with beta = 1: the operands are not read.
 template <class T, bool Herm>
 void update_triangle(bool upper, std::size_t n, std::size_t k, const product_term<T> *terms, int nterms,
                      T beta, matref<T> c) {
+  if (n == 0) return;
+  if (k == 0 || terms[0].alpha == zero<T>()) {
+    if (beta != one<T>()) scale_triangle<T, Herm>(upper, n, beta, c);
+    return;
+  }
   const gemm::region which = upper ? gemm::region::upper : gemm::region::lower;
   T first_beta = beta;
   if constexpr (Herm) {
