@@ -203,6 +203,27 @@ inline std::string upper_case(std::string s) {
   return s;
 }
 
+// A bad call of routine `name` (operation op) through f, made by call(mine) on ours or the
+// reference's: ours reports it once, through that interface, naming the routine, with `number`
+// as the caller counts it, and writes nothing of its output `out`; the reference, run in a
+// child process, reports the same number.
+template <class R>
+void expect_reported_as_reference(const std::string &what, iface f, const std::string &name,
+                                  const std::string &op, long long number, const std::vector<R> &out,
+                                  const std::function<void(bool mine)> &call) {
+  const std::vector<R> before = out;
+  clear_reports();
+  call(true);
+  ASSERT_EQ(reports().size(), 1u) << what << " " << name;
+  const report &r = reports()[0];
+  EXPECT_EQ(r.cblas, f != iface::fortran) << what;
+  EXPECT_EQ(r.routine, f == iface::fortran ? upper_case(name.substr(0, name.size() - 1)) : name) << what;
+  EXPECT_EQ(caller_position(r, op), number) << what << " " << name;
+  for (std::size_t i = 0; i < out.size(); ++i) ASSERT_TRUE(same_bits(out[i], before[i])) << what;
+  const reference_report ref = reference_verdict([&] { call(false); });
+  EXPECT_EQ(ref.number, number) << what << " " << name << ": the reference says " << ref.routine;
+}
+
 }  // namespace stdtest
 
 namespace stdtest {

@@ -219,20 +219,11 @@ void check_bad_rank(const char *what, iface f, int layout, char uplo, char trans
   std::vector<R> a(64 * P::w), b(64 * P::w), c(64 * P::w);
   for (std::size_t i = 0; i < c.size(); ++i) a[i] = b[i] = c[i] = R(i);
   const scalar_pair<P> one = alpha_of<P>(0), zero = beta_of<P>(1);
-  clear_reports();
-  call_rank<P, K>(true, f, layout, uplo, trans, n, k, one, a.data(), lda, b.data(), ldb, zero, c.data(), ldc);
-  const std::string name = routine_name<P>(f, op_name(K));
-  ASSERT_EQ(reports().size(), 1u) << what << " " << name;
-  const report &r = reports()[0];
-  EXPECT_EQ(r.cblas, f != iface::fortran) << what;
-  EXPECT_EQ(r.routine, f == iface::fortran ? upper_case(name.substr(0, name.size() - 1)) : name) << what;
-  EXPECT_EQ(caller_position(r, op_name(K)), number) << what << " " << name;
-  for (std::size_t i = 0; i < c.size(); ++i) ASSERT_EQ(c[i], R(i)) << what;
-  const reference_report ref = reference_verdict([&] {
-    call_rank<P, K>(false, f, layout, uplo, trans, n, k, one, a.data(), lda, b.data(), ldb, zero, c.data(),
-                    ldc);
-  });
-  EXPECT_EQ(ref.number, number) << what << " " << name << ": the reference says " << ref.routine;
+  expect_reported_as_reference<R>(what, f, routine_name<P>(f, op_name(K)), op_name(K), number, c,
+                                  [&](bool mine) {
+                                    call_rank<P, K>(mine, f, layout, uplo, trans, n, k, one, a.data(), lda,
+                                                    b.data(), ldb, zero, c.data(), ldc);
+                                  });
 }
 
 struct bad_rank {

@@ -173,22 +173,10 @@ void check_bad_symm(const bad_symm &t) {
   std::vector<R> a(64 * P::w), b(64 * P::w), c(64 * P::w);
   for (std::size_t i = 0; i < c.size(); ++i) a[i] = b[i] = c[i] = R(i);
   const scalar_pair<P> one = alpha_of<P>(0), zero = beta_of<P>(1);
-  clear_reports();
-  call_symm<P, Herm>(true, t.f, t.layout, t.side, t.uplo, t.m, t.n, one, a.data(), t.lda, b.data(), t.ldb,
-                     zero, c.data(), t.ldc);
-  ASSERT_EQ(reports().size(), 1u) << t.what;
-  const report &r = reports()[0];
-  EXPECT_EQ(r.cblas, t.f != iface::fortran) << t.what;
-  const std::string name = routine_name<P>(t.f, op);
-  EXPECT_EQ(r.routine, t.f == iface::fortran ? upper_case(name.substr(0, name.size() - 1)) : name) << t.what;
-  EXPECT_EQ(caller_position(r, op), t.number) << t.what;
-  for (std::size_t i = 0; i < c.size(); ++i) ASSERT_EQ(c[i], R(i)) << t.what;
-  // The reference reports the same call alike.
-  const reference_report ref = reference_verdict([&] {
-    call_symm<P, Herm>(false, t.f, t.layout, t.side, t.uplo, t.m, t.n, one, a.data(), t.lda, b.data(), t.ldb,
+  expect_reported_as_reference<R>(t.what, t.f, routine_name<P>(t.f, op), op, t.number, c, [&](bool mine) {
+    call_symm<P, Herm>(mine, t.f, t.layout, t.side, t.uplo, t.m, t.n, one, a.data(), t.lda, b.data(), t.ldb,
                        zero, c.data(), t.ldc);
   });
-  EXPECT_EQ(ref.number, t.number) << t.what << ": the reference says " << ref.routine;
 }
 
 constexpr iface FC = iface::fortran, CC = iface::cblas_col, CR = iface::cblas_row;
