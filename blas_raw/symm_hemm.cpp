@@ -12,8 +12,13 @@ void symm(bool left, bool upper, std::size_t M, std::size_t N, T alpha, operand<
   if (M == 0 || N == 0) return;
   if (alpha == zero<T>() && beta == one<T>()) return;
   if (alpha == zero<T>()) {
-    // Only the scaling: an engine call with no inner dimension.
-    gemm::gemm<T>(M, N, 0, alpha, B, B, beta, C.p, C.rs, C.cs);
+    // Only the scaling: an engine call with no inner dimension, or zeros where beta assigns.
+    if (beta_assigns_zero(beta)) {
+      for (std::size_t i = 0; i < M; ++i)
+        for (std::size_t j = 0; j < N; ++j) C.store(i, j, zero<T>());
+    } else {
+      gemm::gemm<T>(M, N, 0, alpha, B, B, beta, C.p, C.rs, C.cs);
+    }
     return;
   }
   // A is read through its stored triangle by the engine's packing (mirrored, and conjugated

@@ -12,13 +12,6 @@ namespace tarn::l3 {
 template <class T, bool Herm>
 void rank_2k(bool upper, bool trans, std::size_t N, std::size_t K, T alpha, operand<T> A, operand<T> B,
              T beta, matref<T> C) {
-  if (N == 0) return;
-  const bool no_product = alpha == zero<T>() || K == 0;
-  if (no_product && beta == one<T>()) return;
-  if (no_product) {
-    scale_triangle<T, Herm>(upper, N, beta, C);
-    return;
-  }
   // xa = op(A), xb = op(B) (N x K); the right factors are their transposes, conjugated when
   // Hermitian.
   const operand<T> xa = !trans ? operand<T>{A.p, A.rs, A.cs, false} : operand<T>{A.p, A.cs, A.rs, Herm};

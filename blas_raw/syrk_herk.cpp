@@ -11,13 +11,6 @@ namespace tarn::l3 {
 template <class T, bool Herm>
 void rank_k(bool upper, bool trans, std::size_t N, std::size_t K, T alpha, operand<T> A, T beta,
             matref<T> C) {
-  if (N == 0) return;
-  const bool no_product = alpha == zero<T>() || K == 0;
-  if (no_product && beta == one<T>()) return;
-  if (no_product) {
-    scale_triangle<T, Herm>(upper, N, beta, C);
-    return;
-  }
   // x = op(A) (N x K); the right factor is its transpose, conjugated when Hermitian.
   const operand<T> x = !trans ? operand<T>{A.p, A.rs, A.cs, false} : operand<T>{A.p, A.cs, A.rs, Herm};
   operand<T> y = transposed(x);

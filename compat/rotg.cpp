@@ -3,12 +3,13 @@
 // rotation). They follow the reference's arithmetic operation for operation, so that they give
 // its bits: its rotg scales by the larger magnitude and works in the element precision, which
 // is not the native rotg's definition (a double-precision root of the sum scaled by
-// |a| + |b|); its rotmg rebuilds the rescaled H as the native one does not (see rotmg below);
-// and there is no native complex rotg.
+// |a| + |b|); its rotmg is the native template in the reference's form (level1::rotmg_reference:
+// H rebuilt on every rescaling step, its own 1/gamma^2); and there is no native complex rotg.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "level1.hpp"
 #include "standard_abi.hpp"
 
 namespace tarn::compat {
@@ -169,116 +170,6 @@ void rotg_complex(R *a, const R *b, R *c, R *s_out) {
   s_out[1] = s.im;
 }
 
-// ---- The modified rotation ----
-// H zeroes the second component of (sqrt(d1)*b1, sqrt(d2)*b2); d1, d2 and b1 are updated and
-// H is coded in param as rotm reads it (flag -2 identity, -1 full, 0 off-diagonal, 1
-// diagonal). d1 and d2 are then rescaled into [gamma^-2, gamma^2] (gamma = 4096), moving the
-// factors into H, which becomes the full form. In that rescaling the reference sets the
-// implied entries of H again on every step after the first (h21 = -1, h12 = 1), overwriting
-// the scaled values of those entries; its results are reproduced here as they are.
-// Where the reference never returns, ours does: a negative d1 after the diagonal form's
-// exchange (from a negative d2) is rescaled by its magnitude, as d2 is, instead of growing
-// without end; an infinite d1 or d2 is left unscaled.
-template <class R>
-void rotmg(R *d1, R *d2, R *b1, R b2, R *param) {
-  const R gamma = 4096, gamma_sq = R(16777216), rgamma_sq = R(5.9604645e-8);
-  R dd1 = *d1, dd2 = *d2, x1 = *b1, flag = -1, h11 = 0, h12 = 0, h21 = 0, h22 = 0;
-  bool zero_all = dd1 < R(0);
-  if (!zero_all) {
-    const R p2 = dd2 * b2;
-    if (p2 == R(0)) {
-      param[0] = R(-2);
-      return;
-    }
-    const R p1 = dd1 * x1, q2 = p2 * b2, q1 = p1 * x1;
-    if (std::fabs(q1) > std::fabs(q2)) {
-      h21 = -b2 / x1;
-      h12 = p2 / p1;
-      const R u = R(1) - h12 * h21;
-      if (u > R(0)) {
-        flag = 0;
-        dd1 = dd1 / u;
-        dd2 = dd2 / u;
-        x1 = x1 * u;
-      } else {
-        zero_all = true;
-      }
-    } else if (q2 < R(0)) {
-      zero_all = true;
-    } else {
-      flag = 1;
-      h11 = p1 / p2;
-      h22 = x1 / b2;
-      const R u = R(1) + h11 * h22, t = dd2 / u;
-      dd2 = dd1 / u;
-      dd1 = t;
-      x1 = b2 * u;
-    }
-  }
-  if (zero_all) {
-    flag = -1;
-    h11 = h12 = h21 = h22 = 0;
-    dd1 = dd2 = x1 = 0;
-  } else {
-    const auto make_full = [&] {
-      if (flag == R(0)) {
-        h11 = 1;
-        h22 = 1;
-      } else {
-        h21 = -1;
-        h12 = 1;
-      }
-      flag = -1;
-    };
-    if (dd1 != R(0) && std::isfinite(dd1)) {
-      while (std::fabs(dd1) <= rgamma_sq || std::fabs(dd1) >= gamma_sq) {
-        make_full();
-        if (std::fabs(dd1) <= rgamma_sq) {
-          dd1 = dd1 * gamma_sq;
-          x1 = x1 / gamma;
-          h11 = h11 / gamma;
-          h12 = h12 / gamma;
-        } else {
-          dd1 = dd1 / gamma_sq;
-          x1 = x1 * gamma;
-          h11 = h11 * gamma;
-          h12 = h12 * gamma;
-        }
-      }
-    }
-    if (dd2 != R(0) && std::isfinite(dd2)) {
-      while (std::fabs(dd2) <= rgamma_sq || std::fabs(dd2) >= gamma_sq) {
-        make_full();
-        if (std::fabs(dd2) <= rgamma_sq) {
-          dd2 = dd2 * gamma_sq;
-          h21 = h21 / gamma;
-          h22 = h22 / gamma;
-        } else {
-          dd2 = dd2 / gamma_sq;
-          h21 = h21 * gamma;
-          h22 = h22 * gamma;
-        }
-      }
-    }
-  }
-  if (flag < R(0)) {
-    param[1] = h11;
-    param[2] = h21;
-    param[3] = h12;
-    param[4] = h22;
-  } else if (flag == R(0)) {
-    param[2] = h21;
-    param[3] = h12;
-  } else {
-    param[1] = h11;
-    param[4] = h22;
-  }
-  param[0] = flag;
-  *d1 = dd1;
-  *d2 = dd2;
-  *b1 = x1;
-}
-
 }  // namespace
 }  // namespace tarn::compat
 
@@ -288,10 +179,10 @@ void rotmg(R *d1, R *d2, R *b1, R b2, R *param) {
     tarn::compat::rotg_real<R>(a, b, c, s);                                                            \
   }                                                                                                    \
   TB_EXPORT void TB_F(p##rotmg)(R * d1, R * d2, R * b1, const R *b2, R *param) {                       \
-    tarn::compat::rotmg<R>(d1, d2, b1, *b2, param);                                                    \
+    tarn::level1::rotmg<R, tarn::level1::rotmg_reference>(d1, d2, b1, *b2, param);                     \
   }                                                                                                    \
   TB_EXPORT void TB_C(cblas_##p##rotmg)(R * d1, R * d2, R * b1, const R b2, R *param) {                \
-    tarn::compat::rotmg<R>(d1, d2, b1, b2, param);                                                     \
+    tarn::level1::rotmg<R, tarn::level1::rotmg_reference>(d1, d2, b1, b2, param);                      \
   }
 TB_ROTG(s, float)
 TB_ROTG(d, double)

@@ -84,6 +84,20 @@ inline bool is(char c, char upper) {
 
 inline blas_int max1(blas_int x) { return x > 1 ? x : 1; }
 
+// The transpose options the symmetric and Hermitian rank-k and rank-2k updates accept besides
+// 'N': 'T' and 'C' when real, 'T' for complex syrk and syr2k (a conjugate would not leave the
+// result symmetric), 'C' for herk and her2k.
+template <class T, bool Herm>
+inline bool rank_update_transposes(char trans) {
+  if constexpr (Herm) {
+    return is(trans, 'C');
+  } else if constexpr (is_complex_v<T>) {
+    return is(trans, 'T');
+  } else {
+    return is(trans, 'T') || is(trans, 'C');
+  }
+}
+
 // Element 0 of a vector of n elements with increment inc, given as the standard passes it: with
 // a negative increment the array's first element is the vector's last, element i lies at
 // (n - 1 - i) * |inc| from the pointer. The result, with the same signed increment, addresses

@@ -33,12 +33,9 @@ void symm_core(const routine &r, char side, char uplo, blas_int m, blas_int n, T
   if (info != 0) return fail(r, info);
   if (m == 0 || n == 0 || (alpha == zero<T>() && beta == one<T>())) return;
   level3_call([&] {
-    if (beta == zero<T>()) {
-      // beta = 0 assigns zero; with alpha = 0 that is all, A and B unread.
-      zero_matrix<T>(m, n, c, ldc);
-      if (alpha == zero<T>()) return;
-      beta = one<T>();
-    }
+    // beta = 0 assigns: the engine sets C to the product, or to zero with alpha = 0 (A and B
+    // then unread), without a pass of its own.
+    const gemm::scoped_beta_zero_assigns assign;
     l3::symm<T, Herm>(left, upper, std::size_t(m), std::size_t(n), alpha, {a, 1, std::ptrdiff_t(lda), false},
                       {b, 1, std::ptrdiff_t(ldb), false}, beta, {c, 1, std::ptrdiff_t(ldc)});
   });

@@ -9,19 +9,6 @@
 namespace tarn::compat {
 namespace {
 
-// The transpose options a routine accepts besides 'N': 'T' and 'C' for real syrk, 'T' for
-// complex syrk (the result would not be symmetric), 'C' for herk.
-template <class T, bool Herm>
-bool transposing(char trans) {
-  if constexpr (Herm) {
-    return is(trans, 'C');
-  } else if constexpr (is_complex_v<T>) {
-    return is(trans, 'T');
-  } else {
-    return is(trans, 'T') || is(trans, 'C');
-  }
-}
-
 // herk's alpha and beta are real: given with a zero imaginary part.
 template <class T, bool Herm>
 void syrk_core(const routine &r, char uplo, char trans, blas_int n, blas_int k, T alpha, const real_t<T> *a,
@@ -31,7 +18,7 @@ void syrk_core(const routine &r, char uplo, char trans, blas_int n, blas_int k, 
   blas_int info = 0;
   if (!upper && !is(uplo, 'L')) {
     info = 1;
-  } else if (!notrans && !transposing<T, Herm>(trans)) {
+  } else if (!notrans && !rank_update_transposes<T, Herm>(trans)) {
     info = 2;
   } else if (n < 0) {
     info = 3;
@@ -45,13 +32,9 @@ void syrk_core(const routine &r, char uplo, char trans, blas_int n, blas_int k, 
   if (info != 0) return fail(r, info);
   if (n == 0 || ((alpha == zero<T>() || k == 0) && beta == one<T>())) return;
   level3_call([&] {
-    if (beta == zero<T>()) {
-      // beta = 0 assigns zero to the triangle (a Hermitian diagonal included); without a
-      // product that is all, A unread.
-      zero_triangle<T>(upper, n, c, ldc);
-      if (alpha == zero<T>() || k == 0) return;
-      beta = one<T>();
-    }
+    // beta = 0 assigns: the engine sets the triangle (a Hermitian diagonal included) to the
+    // product, or to zero where there is none (A then unread), without a pass of its own.
+    const gemm::scoped_beta_zero_assigns assign;
     l3::rank_k<T, Herm>(upper, !notrans, std::size_t(n), std::size_t(k), alpha,
                         {a, 1, std::ptrdiff_t(lda), false}, beta, {c, 1, std::ptrdiff_t(ldc)});
   });

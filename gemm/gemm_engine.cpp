@@ -871,6 +871,7 @@ scoped_beta_zero_assigns::scoped_beta_zero_assigns() noexcept : saved_(beta_zero
   beta_zero_assigns = true;
 }
 scoped_beta_zero_assigns::~scoped_beta_zero_assigns() { beta_zero_assigns = saved_; }
+bool scoped_beta_zero_assigns::active() noexcept { return beta_zero_assigns; }
 
 scoped_packed_path::scoped_packed_path() noexcept : saved_(packed_path_only) { packed_path_only = true; }
 scoped_packed_path::~scoped_packed_path() { packed_path_only = saved_; }

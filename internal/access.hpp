@@ -14,9 +14,28 @@ namespace tarn {
 template <class T>
 using array_t = real_t<T>;
 
+// The element at q, and an element stored at q: complex ones part by part through the real
+// array, so no complex lvalue is ever formed on caller memory.
+template <class T>
+inline T load_element(const real_t<T> *q) {
+  if constexpr (is_complex_v<T>) {
+    return T{q[0], q[1]};
+  } else {
+    return *q;
+  }
+}
+template <class T>
+inline void store_element(real_t<T> *q, T v) {
+  if constexpr (is_complex_v<T>) {
+    q[0] = v.re;
+    q[1] = v.im;
+  } else {
+    *q = v;
+  }
+}
+
 // Element i of a vector with increment inc is at i*inc elements from the pointer, for any
-// sign of inc (element 0 is always the pointed-to one). Complex elements are loaded and stored
-// part by part through the real array, so no complex lvalue is ever formed on caller memory.
+// sign of inc (element 0 is always the pointed-to one).
 template <class T>
 struct strided {
   using R = real_t<T>;
@@ -28,23 +47,8 @@ struct strided {
   strided(R *ptr, std::ptrdiff_t increment) : p(ptr), inc(increment * width) {}
 
   R *at(std::size_t i) const { return p + std::ptrdiff_t(i) * inc; }
-  T load(std::size_t i) const {
-    const R *q = at(i);
-    if constexpr (is_complex_v<T>) {
-      return T{q[0], q[1]};
-    } else {
-      return *q;
-    }
-  }
-  void store(std::size_t i, T v) const {
-    R *q = at(i);
-    if constexpr (is_complex_v<T>) {
-      q[0] = v.re;
-      q[1] = v.im;
-    } else {
-      *q = v;
-    }
-  }
+  T load(std::size_t i) const { return load_element<T>(at(i)); }
+  void store(std::size_t i, T v) const { store_element<T>(at(i), v); }
 };
 
 // Read-only view over a const array: the kernels never write through it.
@@ -66,23 +70,8 @@ struct rowmajor {
 
   R *row(std::size_t i) const { return p + std::ptrdiff_t(i) * ld; }
   R *at(std::size_t i, std::size_t j) const { return row(i) + std::ptrdiff_t(j) * width; }
-  T load(std::size_t i, std::size_t j) const {
-    const R *q = at(i, j);
-    if constexpr (is_complex_v<T>) {
-      return T{q[0], q[1]};
-    } else {
-      return *q;
-    }
-  }
-  void store(std::size_t i, std::size_t j, T v) const {
-    R *q = at(i, j);
-    if constexpr (is_complex_v<T>) {
-      q[0] = v.re;
-      q[1] = v.im;
-    } else {
-      *q = v;
-    }
-  }
+  T load(std::size_t i, std::size_t j) const { return load_element<T>(at(i, j)); }
+  void store(std::size_t i, std::size_t j, T v) const { store_element<T>(at(i, j), v); }
 };
 
 template <class T>

@@ -60,12 +60,14 @@ void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A, op
 
 // While one lives on this thread, a gemm() call with beta = 0 and a product to form assigns
 // the product to C (the standard interfaces' rule: a NaN or an infinity in C does not survive)
-// instead of multiplying C by zero. The standard layer's gemm sets it around its engine call;
-// small products then skip the pass that would set C to zero first.
+// instead of multiplying C by zero. The standard layer's level-3 routines set it around their
+// engine calls; small products then skip the pass that would set C to zero first. The level-3
+// drivers ask active() where they scale C themselves (no product, a Hermitian beta).
 class scoped_beta_zero_assigns {
  public:
   scoped_beta_zero_assigns() noexcept;
   ~scoped_beta_zero_assigns();
+  static bool active() noexcept;
   scoped_beta_zero_assigns(const scoped_beta_zero_assigns &) = delete;
   scoped_beta_zero_assigns &operator=(const scoped_beta_zero_assigns &) = delete;
 

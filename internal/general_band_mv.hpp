@@ -100,6 +100,15 @@ inline void split_x_conj(const cvec<double> &x, cvec<double> &xr, cvec<double> &
   xr = __builtin_shufflevector(x, nx, 0, 2);
   xi = __builtin_shufflevector(x, x, 1, 1);
 }
+// The split of x for products with a (split_x) or with conj(a) (split_x_conj).
+template <bool Conj, class V>
+inline void split_x_for(const V &x, V &xr, V &xi) {
+  if constexpr (Conj) {
+    split_x_conj(x, xr, xi);
+  } else {
+    split_x(x, xr, xi);
+  }
+}
 // u, w with t*a = u*a + w*s(a) (Conj: t*conj(a)), repeated for every element of a vector.
 template <bool Conj, class R>
 inline void factor_lanes(cplx<R> t, cvec<R> &u, cvec<R> &w) {
@@ -229,10 +238,34 @@ struct generic_bodies {
   }
 
   // Four complex running sums sum[k] := sum[k] + x_j*a_k[j] with unit x (ld in reals), x_j*a as
-  // a*(xr, xr) + s(a)*(-xi, xi). In single precision two rows share a vector (their products
-  // regrouped by column); in double each row has its own.
+  // a*(xr, xr) + s(a)*(-xi, xi); on conjugated rows (row_sums_conj) sum[k] + x_j*conj(a_k[j]),
+  // x_j*conj(a) as a*(xr, -xr) + s(a)*(xi, xi) (the same two rounded products per part as the
+  // one-element formula). In single precision two rows share a vector (their products regrouped
+  // by column); in double each row has its own. Real rows have no conjugate and are left to the
+  // caller.
   static std::size_t row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
                               const float *X, cplx<float> *sum) {
+    return complex_row_sums<false>(c0, c1, a, ld, X, sum);
+  }
+  static std::size_t row_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                              const double *X, cplx<double> *sum) {
+    return complex_row_sums<false>(c0, c1, a, ld, X, sum);
+  }
+  template <class R, class S>
+  static std::size_t row_sums_conj(std::size_t c0, std::size_t, const R *, std::ptrdiff_t, const R *, S *) {
+    return c0;
+  }
+  static std::size_t row_sums_conj(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                                   const float *X, cplx<float> *sum) {
+    return complex_row_sums<true>(c0, c1, a, ld, X, sum);
+  }
+  static std::size_t row_sums_conj(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                                   const double *X, cplx<double> *sum) {
+    return complex_row_sums<true>(c0, c1, a, ld, X, sum);
+  }
+  template <bool Conj>
+  static std::size_t complex_row_sums(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
+                                      const float *X, cplx<float> *sum) {
     static_assert(rows<cfloat> == 4, "four complex rows");
     using V = cvec<float>;
     V acc01 = {sum[0].re, sum[0].im, sum[1].re, sum[1].im},
@@ -242,7 +275,7 @@ struct generic_bodies {
     for (; j + 2 <= c1; j += 2) {
       const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
       load4(xv, X + o);
-      split_x(xv, xr, xi);
+      split_x_for<Conj>(xv, xr, xi);
       for (int k = 0; k < 4; ++k) {
         load4(v, a + k * ld + o);
         p[k] = v * xr + swap_parts(v) * xi;
@@ -258,8 +291,9 @@ struct generic_bodies {
     sum[3] = {acc23[2], acc23[3]};
     return j;
   }
-  static std::size_t row_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
-                              const double *X, cplx<double> *sum) {
+  template <bool Conj>
+  static std::size_t complex_row_sums(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
+                                      const double *X, cplx<double> *sum) {
     static_assert(rows<cdouble> == 4, "four complex rows");
     using V = cvec<double>;
     V acc[4], xv, xr, xi, v;
@@ -268,59 +302,7 @@ struct generic_bodies {
     for (; j < c1; ++j) {
       const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
       load4(xv, X + o);
-      split_x(xv, xr, xi);
-      for (int k = 0; k < 4; ++k) {
-        load4(v, a + k * ld + o);
-        acc[k] = acc[k] + (v * xr + swap_parts(v) * xi);
-      }
-    }
-    for (int k = 0; k < 4; ++k) sum[k] = {acc[k][0], acc[k][1]};
-    return j;
-  }
-
-  // The complex row sums above on conjugated rows, sum[k] := sum[k] + x_j*conj(a_k[j]), with
-  // x_j*conj(a) as a*(xr, -xr) + s(a)*(xi, xi) (the same two rounded products per part as the
-  // one-element formula); real rows have no conjugate and are left to the caller.
-  template <class R, class S>
-  static std::size_t row_sums_conj(std::size_t c0, std::size_t, const R *, std::ptrdiff_t, const R *, S *) {
-    return c0;
-  }
-  static std::size_t row_sums_conj(std::size_t c0, std::size_t c1, const float *a, std::ptrdiff_t ld,
-                                   const float *X, cplx<float> *sum) {
-    using V = cvec<float>;
-    V acc01 = {sum[0].re, sum[0].im, sum[1].re, sum[1].im},
-      acc23 = {sum[2].re, sum[2].im, sum[3].re, sum[3].im};
-    V xv, xr, xi, v, p[4];
-    std::size_t j = c0;
-    for (; j + 2 <= c1; j += 2) {
-      const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
-      load4(xv, X + o);
-      split_x_conj(xv, xr, xi);
-      for (int k = 0; k < 4; ++k) {
-        load4(v, a + k * ld + o);
-        p[k] = v * xr + swap_parts(v) * xi;
-      }
-      acc01 = acc01 + __builtin_shufflevector(p[0], p[1], 0, 1, 4, 5);
-      acc01 = acc01 + __builtin_shufflevector(p[0], p[1], 2, 3, 6, 7);
-      acc23 = acc23 + __builtin_shufflevector(p[2], p[3], 0, 1, 4, 5);
-      acc23 = acc23 + __builtin_shufflevector(p[2], p[3], 2, 3, 6, 7);
-    }
-    sum[0] = {acc01[0], acc01[1]};
-    sum[1] = {acc01[2], acc01[3]};
-    sum[2] = {acc23[0], acc23[1]};
-    sum[3] = {acc23[2], acc23[3]};
-    return j;
-  }
-  static std::size_t row_sums_conj(std::size_t c0, std::size_t c1, const double *a, std::ptrdiff_t ld,
-                                   const double *X, cplx<double> *sum) {
-    using V = cvec<double>;
-    V acc[4], xv, xr, xi, v;
-    for (int k = 0; k < 4; ++k) acc[k] = V{sum[k].re, sum[k].im};
-    std::size_t j = c0;
-    for (; j < c1; ++j) {
-      const std::ptrdiff_t o = std::ptrdiff_t(j) * 2;
-      load4(xv, X + o);
-      split_x_conj(xv, xr, xi);
+      split_x_for<Conj>(xv, xr, xi);
       for (int k = 0; k < 4; ++k) {
         load4(v, a + k * ld + o);
         acc[k] = acc[k] + (v * xr + swap_parts(v) * xi);

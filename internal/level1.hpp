@@ -314,15 +314,40 @@ void rotm(std::size_t N, R *X, std::ptrdiff_t incX, R *Y, std::ptrdiff_t incY, c
   }
 }
 
+// The two forms of rotmg's construction, as compile-time policies of the one template below.
+// rotmg_native: the native definition. rotmg_reference: the reference BLAS's arithmetic
+// operation for operation (the standard interfaces give its bits): its 1/gamma^2 is the
+// decimal 5.9604645e-8, not the power of two; a d2*b2*b2 that underflows to -0 from a negative
+// d2 goes on to the diagonal form (its exchange then hands the rescaling a negative d1, which is
+// rescaled by its magnitude); and it sets the implied entries h21 = -1, h12 = 1 of H again on
+// every rescaling step after the first, overwriting their scaled values.
+struct rotmg_native {
+  template <class R>
+  static R rgamma_sq() {
+    return R(1) / R(16777216);
+  }
+  static constexpr bool negative_zero_is_negative = true;
+  static constexpr bool rebuilds_every_step = false;
+};
+struct rotmg_reference {
+  template <class R>
+  static R rgamma_sq() {
+    return R(5.9604645e-8);
+  }
+  static constexpr bool negative_zero_is_negative = false;
+  static constexpr bool rebuilds_every_step = true;
+};
+
 // Constructs the modified rotation that zeroes the second component of
 // (sqrt(d1)*b1, sqrt(d2)*b2), updating d1, d2 and b1, and codes it in P as rotm reads it.
 // d1 and d2 are kept within [gamma^-2, gamma^2] (gamma = 4096) by rescaling, which moves the
 // factor into H (turning it into the full form, flag -1). A negative d1 (or a case that cannot
 // be rotated) zeroes H, d1, d2 and b1 with flag -1; a zero d2*b2 gives flag -2 and changes
-// nothing else.
-template <class R>
+// nothing else. An infinite d1 or d2 is left unscaled (it would never come into range), so
+// every input returns.
+template <class R, class Form = rotmg_native>
 void rotmg(R *d1, R *d2, R *b1, R b2, R *P) {
-  const R gamma = 4096, gamma_sq = gamma * gamma, rgamma_sq = R(1) / gamma_sq;
+  const R gamma = 4096, gamma_sq = gamma * gamma, rgamma_sq = Form::template rgamma_sq<R>();
   R dd1 = *d1, dd2 = *d2, x1 = *b1;
   const R y1 = b2;
   R flag = -1, h11 = 0, h12 = 0, h21 = 0, h22 = 0;
@@ -350,9 +375,9 @@ void rotmg(R *d1, R *d2, R *b1, R b2, R *P) {
       } else {
         zero_all = true;  // only reachable through rounding
       }
-    } else if (q2 < R(0) || (q2 == R(0) && std::signbit(q2))) {
-      // d2 < 0 with d2*b2*b2 underflowed to -0 is the negative case too: swapping that d2 into
-      // d1 would hand the rescaling a negative d1.
+    } else if (q2 < R(0) || (Form::negative_zero_is_negative && q2 == R(0) && std::signbit(q2))) {
+      // The native form takes d2 < 0 with d2*b2*b2 underflowed to -0 as the negative case too:
+      // swapping that d2 into d1 would hand the rescaling a negative d1.
       zero_all = true;
     } else {
       // Diagonal form: h12 = 1, h21 = -1; d1 and d2 trade places.
@@ -372,23 +397,24 @@ void rotmg(R *d1, R *d2, R *b1, R b2, R *P) {
     h11 = h12 = h21 = h22 = 0;
     dd1 = dd2 = x1 = 0;
   } else {
-    // Before a rescale, the implied entries of H become explicit.
+    // Before a rescale, the implied entries of H become explicit (the reference's form: again
+    // on every step).
     auto make_full = [&] {
       if (flag == R(0)) {
         h11 = 1;
         h22 = 1;
-      } else if (flag > R(0)) {
+      } else if (flag > R(0) || Form::rebuilds_every_step) {
         h21 = -1;
         h12 = 1;
       }
       flag = -1;
     };
-    // An infinite d would never come into range: it is left as it is rather than looped on.
-    // d1 is not negative here; the test for a positive d1 keeps the loop finite regardless.
-    if (dd1 > R(0) && std::isfinite(dd1)) {
-      while (dd1 <= rgamma_sq || dd1 >= gamma_sq) {
+    // Rescaled by magnitude: a finite nonzero d comes into range whatever its sign. (The native
+    // form's d1 is never negative here.)
+    if (dd1 != R(0) && std::isfinite(dd1)) {
+      while (std::fabs(dd1) <= rgamma_sq || std::fabs(dd1) >= gamma_sq) {
         make_full();
-        if (dd1 <= rgamma_sq) {
+        if (std::fabs(dd1) <= rgamma_sq) {
           dd1 = dd1 * gamma_sq;
           x1 = x1 / gamma;
           h11 = h11 / gamma;

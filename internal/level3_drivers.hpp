@@ -13,8 +13,10 @@ namespace tarn::l3 {
 
 // C := alpha*A*B + beta*C (left) or alpha*B*A + beta*C, C and B M x N, A square (M or N) read
 // through its upper or lower triangle only, the other mirrored (conjugated when Herm; a
-// Hermitian diagonal is its real part). beta multiplies; alpha = 0 leaves the beta scaling and
-// reads neither A nor B; alpha = 0 with beta = 1, M = 0 or N = 0 touch nothing.
+// Hermitian diagonal is its real part). beta multiplies, except that beta = 0 assigns while a
+// gemm::scoped_beta_zero_assigns lives on this thread (here, in rank_k and in rank_2k); alpha = 0
+// leaves the beta scaling and reads neither A nor B; alpha = 0 with beta = 1, M = 0 or N = 0
+// touch nothing.
 template <class T, bool Herm>
 void symm(bool left, bool upper, std::size_t M, std::size_t N, T alpha, operand<T> A, operand<T> B, T beta,
           matref<T> C);

@@ -156,19 +156,36 @@ struct product_term {
 template <class T, bool Herm>
 void scale_triangle(bool upper, std::size_t n, T beta, matref<T> c);
 
+// Whether this beta assigns rather than multiplies: beta = 0 while the calling thread is in a
+// standard-interface call (gemm::scoped_beta_zero_assigns), so a NaN or infinity in C does not
+// survive. The native interface multiplies by every beta.
+template <class T>
+inline bool beta_assigns_zero(T beta) {
+  return beta == zero<T>() && gemm::scoped_beta_zero_assigns::active();
+}
+
 // C := sum of the terms + beta * C on the Uplo triangle of the n x n matrix c, nothing else of
 // C touched (syrk, syr2k, herk, her2k): one engine call per term on the triangular region.
 // Hermitian: beta is real (beta.im = 0) and scales the real and imaginary parts on their own
-// first (a complex product would carry an infinite imaginary part into the real one), and the
-// diagonal ends with a zero imaginary part. The caller has handled the cases without a product.
+// first (a complex product would carry an infinite imaginary part into the real one), unless it
+// assigns zero, which the engine does; the diagonal ends with a zero imaginary part. Without a
+// product (k = 0, or the terms' alpha zero: they are zero together) only the beta scaling
+// remains, and none with beta = 1: the operands are not read.
 template <class T, bool Herm>
 void update_triangle(bool upper, std::size_t n, std::size_t k, const product_term<T> *terms, int nterms,
                      T beta, matref<T> c) {
+  if (n == 0) return;
+  if (k == 0 || terms[0].alpha == zero<T>()) {
+    if (beta != one<T>()) scale_triangle<T, Herm>(upper, n, beta, c);
+    return;
+  }
   const gemm::region which = upper ? gemm::region::upper : gemm::region::lower;
   T first_beta = beta;
   if constexpr (Herm) {
-    if (beta != one<T>()) scale_triangle<T, true>(upper, n, beta, c);
-    first_beta = one<T>();
+    if (!beta_assigns_zero(beta)) {
+      if (beta != one<T>()) scale_triangle<T, true>(upper, n, beta, c);
+      first_beta = one<T>();
+    }
   }
   for (int t = 0; t < nterms; ++t)
     gemm_into<T>(n, n, k, terms[t].alpha, terms[t].x, terms[t].y, t == 0 ? first_beta : one<T>(), c, which);
@@ -177,14 +194,19 @@ void update_triangle(bool upper, std::size_t n, std::size_t k, const product_ter
   }
 }
 
-// C := beta * C on the Uplo triangle only (no product term); Hermitian: real beta, and the
-// diagonal's imaginary part becomes zero.
+// C := beta * C on the Uplo triangle only (no product term), or zero where beta assigns it;
+// Hermitian: real beta, and the diagonal's imaginary part becomes zero.
 template <class T, bool Herm>
 void scale_triangle(bool upper, std::size_t n, T beta, matref<T> c) {
   using R = real_t<T>;
+  const bool assign = beta_assigns_zero(beta);
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t jb = upper ? i : 0, je = upper ? n : i + 1;
     for (std::size_t j = jb; j < je; ++j) {
+      if (assign) {
+        c.store(i, j, zero<T>());
+        continue;
+      }
       const T cij = c.load(i, j);
       if constexpr (Herm) {
         c.store(i, j, i == j ? T{beta.re * cij.re, R(0)} : T{beta.re * cij.re, beta.re * cij.im});

@@ -306,10 +306,7 @@ void oracle_r2(bool packed, int uplo, std::size_t N, const typename P::real *alp
 // ---------------------------------------------------------------------------------------------
 
 // The definition fixes every finite bit; NaN results may differ only in sign and payload.
-template <class R>
-bool same_value(R a, R b) {
-  return same_bits(a, b) || (std::isnan(a) && std::isnan(b));
-}
+using tarntest::same_value;
 
 template <class R>
 ::testing::AssertionResult all_same(const R *got, const R *want, std::size_t n) {

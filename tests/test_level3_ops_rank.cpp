@@ -96,6 +96,13 @@ void rank_special(bool herm, bool two) {
   rank_update<P>(true, herm, CblasUpper, CblasNoTrans, N, K, {1, 0}, A2, two ? &B2 : nullptr, {0, 0}, C2);
   EXPECT_TRUE(std::isnan(C2.at(1, 4)[0]));
   EXPECT_FALSE(std::isnan(C2.at(1, 5)[0]));
+  // Without a product too (alpha = 0 with A and B all NaN and unread, or K = 0): the NaN stays,
+  // the rest of the triangle becomes zero.
+  rank_update<P>(true, herm, CblasUpper, CblasNoTrans, N, K, {0, 0}, A, two ? &B : nullptr, {0, 0}, C2);
+  EXPECT_TRUE(std::isnan(C2.at(1, 4)[0]));
+  EXPECT_EQ(C2.at(1, 5)[0], R(0));
+  rank_update<P>(true, herm, CblasUpper, CblasTrans, N, 0, {1, 0}, A, two ? &B : nullptr, {0, 0}, C2);
+  EXPECT_TRUE(std::isnan(C2.at(1, 4)[0]));
 
   if (herm) {
     // The real beta scales real and imaginary parts on their own: an infinite imaginary part

@@ -81,6 +81,11 @@ void symm_special(bool herm) {
   symm<P>(true, herm, CblasLeft, CblasUpper, M, N, {1, 0}, A2, B2, {0, 0}, C2);
   EXPECT_TRUE(std::isnan(C2.at(3, 2)[0]));
   EXPECT_FALSE(std::isnan(C2.at(3, 1)[0]));
+  // Without a product too (alpha = 0, A and B all NaN and unread): the NaN stays, the rest
+  // becomes zero.
+  symm<P>(true, herm, CblasRight, CblasUpper, M, N, {0, 0}, A, B, {0, 0}, C2);
+  EXPECT_TRUE(std::isnan(C2.at(3, 2)[0]));
+  EXPECT_EQ(C2.at(3, 1)[0], R(0));
 
   // M = 0 or N = 0: empty operands, nothing touched.
   for (auto mn : {std::pair<std::size_t, std::size_t>{0, 4}, {4, 0}}) {

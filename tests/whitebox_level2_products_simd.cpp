@@ -67,14 +67,8 @@ T pick_scalar(int which) {
   }
 }
 
-// The same bits, except that two NaNs match whatever their sign and payload: which NaN operand
-// an x86 instruction passes on depends on the operand order the compiler picked for a
-// commutative multiply or add, which no source order fixes. Everything else (infinities, signed
-// zeros, every finite value) must match to the bit.
-template <class R>
-bool same_value(R a, R b) {
-  return tarntest::same_bits(a, b) || (std::isnan(a) && std::isnan(b));
-}
+// The same bits, except that two NaNs match whatever their sign and payload.
+using tarntest::same_value;
 
 enum class op { gemv, gbmv, full, band, packed };
 

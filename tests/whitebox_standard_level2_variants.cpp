@@ -61,12 +61,8 @@ T random_scalar(int kind) {
     return re;
   }
 }
-// The same bits; two NaNs match whatever their payload (which NaN operand an instruction passes
-// on depends on the operand order the compiler chose).
-template <class R>
-bool same_value(R a, R b) {
-  return tarntest::same_bits(a, b) || (std::isnan(a) && std::isnan(b));
-}
+// The same bits; two NaNs match whatever their sign and payload.
+using tarntest::same_value;
 template <class R>
 ::testing::AssertionResult same_buffers(const guarded<R> &a, const guarded<R> &b) {
   for (std::size_t k = 0; k < a.size(); ++k)

@@ -28,12 +28,8 @@ class TriangularSimd : public ::testing::Test {};
 using Types = ::testing::Types<float, double, tarn::cfloat, tarn::cdouble>;
 TYPED_TEST_SUITE(TriangularSimd, Types);
 
-// NaN results match whatever their payload (which NaN an instruction passes on depends on the
-// operand order the compiler picked); everything else must match to the bit.
-template <class R>
-bool same_value(R a, R b) {
-  return tarntest::same_bits(a, b) || (std::isnan(a) && std::isnan(b));
-}
+// NaN results match whatever their sign and payload; everything else must match to the bit.
+using tarntest::same_value;
 
 enum class form { full, band, packed };
 

@@ -23,10 +23,7 @@ class TriangularSmith : public ::testing::Test {};
 using Types = ::testing::Types<tarn::cfloat, tarn::cdouble>;
 TYPED_TEST_SUITE(TriangularSmith, Types);
 
-template <class R>
-bool same_value(R a, R b) {
-  return tarntest::same_bits(a, b) || (std::isnan(a) && std::isnan(b));
-}
+using tarntest::same_value;
 
 TYPED_TEST(TriangularSmith, FlagEntriesGiveThePortableBits) {
   using T = TypeParam;

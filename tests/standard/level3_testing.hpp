@@ -1,12 +1,11 @@
 // level3_testing.hpp: fixtures for the tests of the level-3 routines of the standard interfaces:
-// the three ways in (CBLAS column-major, CBLAS row-major, Fortran), our routines and the
-// reference's looked up by name, matrices stored in either layout with padded leading dimensions
+// the three ways in (CBLAS column-major, CBLAS row-major, Fortran), our routines or the
+// reference's by name, matrices stored in either layout with padded leading dimensions
 // and guards, the comparison that also demands bit-identical elements where a routine must not
 // write, and the reference's own report of a bad call, taken from a child process (the
 // reference ends the process on one).
 #pragma once
 
-#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,12 +22,6 @@
 #include "standard_testing.hpp"
 
 namespace stdtest {
-
-#ifdef TARNBLAS_TEST_ILP64
-inline constexpr bool wide = true;
-#else
-inline constexpr bool wide = false;
-#endif
 
 enum class iface { cblas_col, cblas_row, fortran };
 inline constexpr iface all_ifaces[] = {iface::cblas_col, iface::cblas_row, iface::fortran};
@@ -52,19 +45,6 @@ template <class P>
 std::string routine_name(iface f, const std::string &op) {
   return f == iface::fortran ? std::string(1, letter<P>()) + op + "_"
                              : "cblas_" + std::string(1, letter<P>()) + op;
-}
-
-// Our routine (the library this program links, found in its global scope) and the reference's,
-// by name.
-template <class Fn>
-Fn ours(const std::string &name) {
-  void *f = dlsym(RTLD_DEFAULT, name.c_str());
-  if (!f) ADD_FAILURE() << "our library has no " << name;
-  return reinterpret_cast<Fn>(f);
-}
-template <class Fn>
-Fn theirs(const std::string &name) {
-  return reference<Fn>(name.c_str(), wide);
 }
 
 // Ours (mine) or the reference's.
@@ -221,6 +201,27 @@ inline long long caller_position(const report &r, const std::string &op) {
 inline std::string upper_case(std::string s) {
   for (char &c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
   return s;
+}
+
+// A bad call of routine `name` (operation op) through f, made by call(mine) on ours or the
+// reference's: ours reports it once, through that interface, naming the routine, with `number`
+// as the caller counts it, and writes nothing of its output `out`; the reference, run in a
+// child process, reports the same number.
+template <class R>
+void expect_reported_as_reference(const std::string &what, iface f, const std::string &name,
+                                  const std::string &op, long long number, const std::vector<R> &out,
+                                  const std::function<void(bool mine)> &call) {
+  const std::vector<R> before = out;
+  clear_reports();
+  call(true);
+  ASSERT_EQ(reports().size(), 1u) << what << " " << name;
+  const report &r = reports()[0];
+  EXPECT_EQ(r.cblas, f != iface::fortran) << what;
+  EXPECT_EQ(r.routine, f == iface::fortran ? upper_case(name.substr(0, name.size() - 1)) : name) << what;
+  EXPECT_EQ(caller_position(r, op), number) << what << " " << name;
+  for (std::size_t i = 0; i < out.size(); ++i) ASSERT_TRUE(same_bits(out[i], before[i])) << what;
+  const reference_report ref = reference_verdict([&] { call(false); });
+  EXPECT_EQ(ref.number, number) << what << " " << name << ": the reference says " << ref.routine;
 }
 
 }  // namespace stdtest

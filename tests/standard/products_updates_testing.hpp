@@ -1,9 +1,7 @@
 // products_updates_testing.hpp: fixtures shared by the tests of the standard level-2 products and
-// rank updates: the entry points of the library under test and of the reference by name, guarded
-// vectors laid out the standard's way, random sizes and scalars, and the caller's position of a report.
+// rank updates: routine names, guarded vectors laid out the standard's way, random sizes and
+// scalars, and the caller's position of a report.
 #pragma once
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,12 +12,6 @@
 #include "standard_testing.hpp"
 
 namespace stdtest {
-
-#ifdef TARNBLAS_TEST_ILP64
-inline constexpr bool ilp64 = true;
-#else
-inline constexpr bool ilp64 = false;
-#endif
 
 template <class P>
 using R_t = typename P::real;
@@ -47,19 +39,6 @@ char letter() {
 template <class P>
 std::string name(const char *prefix, const char *op, const char *suffix = "") {
   return std::string(prefix) + letter<P>() + op + suffix;
-}
-
-// An entry point of the library under test (linked, so found from the program's scope) and of
-// the reference (in its own namespace), of the function type F.
-template <class F>
-F ours(const std::string &n) {
-  void *f = dlsym(RTLD_DEFAULT, n.c_str());
-  EXPECT_NE(f, nullptr) << n;
-  return reinterpret_cast<F>(f);
-}
-template <class F>
-F theirs(const std::string &n) {
-  return reference<F>(n.c_str(), ilp64);
 }
 
 // A vector of n elements with increment inc in a guarded buffer, the array starting at the

@@ -1,9 +1,7 @@
-// standard_level1.hpp: what the tests of the standard level-1 routines share: our routines and
-// the reference's looked up by name with one signature, vectors laid out the standard's way in
-// guarded buffers, random values over the whole exponent range, and the comparisons.
+// standard_level1.hpp: what the tests of the standard level-1 routines share: vectors laid out
+// the standard's way in guarded buffers, random values over the whole exponent range, and the
+// comparisons.
 #pragma once
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -16,31 +14,8 @@
 
 namespace stdtest {
 
-#ifdef TARNBLAS_TEST_ILP64
-inline constexpr bool ilp64 = true;
-#else
-inline constexpr bool ilp64 = false;
-#endif
-
-// Our routine by its exported name, as a program linked against the library reaches it.
-template <class Fn>
-Fn ours(const std::string &name) {
-  void *f = dlsym(RTLD_DEFAULT, name.c_str());
-  if (!f) ADD_FAILURE() << "our library exports no " << name;
-  return reinterpret_cast<Fn>(f);
-}
-// The reference's routine of the same name and integer width.
-template <class Fn>
-Fn theirs(const std::string &name) {
-  return reference<Fn>(name.c_str(), ilp64);
-}
-
-// Bitwise identity, except that a NaN meets any NaN: the sign and payload of a NaN result
-// depend on the order of the operands in the compiled code.
-template <class R>
-bool same_value(R a, R b) {
-  return (std::isnan(a) && std::isnan(b)) || same_bits(a, b);
-}
+// Bitwise identity, except that a NaN meets any NaN.
+using tarntest::same_value;
 template <class R>
 ::testing::AssertionResult same_values(const R *x, const R *y, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)

@@ -1,12 +1,14 @@
 // standard_testing.hpp: fixtures for the tests of the standard interfaces: the integer of the
-// library under test, column-major operands with guards, and a comparison with the reference
-// that allows for a different order of summation.
+// library under test, our routines and the reference's by name, column-major operands with
+// guards, and a comparison with the reference that allows for a different order of summation.
 #pragma once
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "reference.hpp"
@@ -24,6 +26,27 @@ using tarntest::same_bits;
 using tarntest::uniform;
 using tarntest::uniform_int;
 using blas_int = CBLAS_INT;
+
+// Whether this program tests the 64-bit-integer library (the reference of that width is then
+// the oracle).
+#ifdef TARNBLAS_TEST_ILP64
+inline constexpr bool ilp64 = true;
+#else
+inline constexpr bool ilp64 = false;
+#endif
+
+// Our routine by its exported name, as a program linked against the library reaches it (from
+// the program's global scope), and the reference's routine of the same name and integer width.
+template <class Fn>
+Fn ours(const std::string &name) {
+  void *f = dlsym(RTLD_DEFAULT, name.c_str());
+  if (!f) ADD_FAILURE() << "our library exports no " << name;
+  return reinterpret_cast<Fn>(f);
+}
+template <class Fn>
+Fn theirs(const std::string &name) {
+  return reference<Fn>(name.c_str(), ilp64);
+}
 
 // Reals per element, and the real type, of the four precisions given as their real type and a
 // complex flag.

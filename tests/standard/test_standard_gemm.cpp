@@ -40,19 +40,14 @@ void reference_cblas(CBLAS_LAYOUT l, CBLAS_TRANSPOSE ta, CBLAS_TRANSPOSE tb, bla
                      blas_int k, const R_t<P> *al, const R_t<P> *a, blas_int lda, const R_t<P> *b,
                      blas_int ldb, const R_t<P> *be, R_t<P> *c, blas_int ldc) {
   using R = R_t<P>;
-#ifdef TARNBLAS_TEST_ILP64
-  constexpr bool wide = true;
-#else
-  constexpr bool wide = false;
-#endif
   if constexpr (P::complex) {
     using fn = void (*)(int, int, int, blas_int, blas_int, blas_int, const void *, const void *, blas_int,
                         const void *, blas_int, const void *, void *, blas_int);
-    reference<fn>(cblas_name<P>(), wide)(l, ta, tb, m, n, k, al, a, lda, b, ldb, be, c, ldc);
+    reference<fn>(cblas_name<P>(), ilp64)(l, ta, tb, m, n, k, al, a, lda, b, ldb, be, c, ldc);
   } else {
     using fn = void (*)(int, int, int, blas_int, blas_int, blas_int, R, const R *, blas_int, const R *,
                         blas_int, R, R *, blas_int);
-    reference<fn>(cblas_name<P>(), wide)(l, ta, tb, m, n, k, *al, a, lda, b, ldb, *be, c, ldc);
+    reference<fn>(cblas_name<P>(), ilp64)(l, ta, tb, m, n, k, *al, a, lda, b, ldb, *be, c, ldc);
   }
 }
 

@@ -23,12 +23,6 @@ using namespace stdtest;
 template <class P>
 using R_t = typename P::real;
 
-#ifdef TARNBLAS_TEST_ILP64
-constexpr bool wide = true;
-#else
-constexpr bool wide = false;
-#endif
-
 enum class storage { full, band, packed };
 enum class iface { fortran, col, row };
 
@@ -147,7 +141,7 @@ template <class P>
 void run(const call &c, const void *a, void *x, bool reference_lib, int layout = 0) {
   const std::string name =
       c.in == iface::fortran ? fortran_name<P>(c.s, c.solve) : cblas_name<P>(c.s, c.solve);
-  void *fn = reference_lib ? reference_symbol(name.c_str(), wide) : ours(name);
+  void *fn = reference_lib ? reference_symbol(name.c_str(), ilp64) : ours(name);
   if (fn == nullptr) return;
   if (c.in == iface::fortran) {
     const char u[2] = {c.uplo, 0}, t[2] = {c.trans, 0}, d[2] = {c.diag, 0};

@@ -2,9 +2,9 @@
 // through CBLAS (both layouts) and the Fortran interface, against the reference on random shapes
 // crossing the engine's blocks, every triangle and transposition the interface accepts, padded
 // leading dimensions with guards: the triangle of C outside Uplo and the padding keep their bits,
-// a Hermitian diagonal ends real; beta = 0 over NaN in C, alpha = 0 over NaN in A and B; a table
-// of bad calls, each reported as the reference reports it and touching nothing, and which
-// transpositions each routine rejects in each layout.
+// a Hermitian diagonal ends real; beta = 0 over NaN and infinity in C (with alpha = 0 and k = 0
+// too), alpha = 0 over NaN in A and B; a table of bad calls, each reported as the reference
+// reports it and touching nothing, and which transpositions each routine rejects in each layout.
 #include "level3_testing.hpp"
 
 namespace {
@@ -145,39 +145,61 @@ TEST(StandardHermitianRank, Her2kMatchesReference) {
   random_rank<Z, rk::her2k>();
 }
 
-// beta = 0 assigns zero to the triangle (NaN and infinity there do not survive), the other
-// triangle keeps its NaN; with alpha = 0 too the triangle is zero exactly, A and B unread.
+// beta = 0 assigns on the Uplo triangle over NaN and infinity in C (neither survives): with a
+// product, as the reference (which assigns too) computes it; with alpha = 0 or k = 0, zero
+// exactly with A and B (all NaN) unread. The other triangle and the padding keep their bits, a
+// Hermitian diagonal ends real. Orders from the small products' path to the engine's blocks.
+struct beta_zero_case {
+  blas_int n, k;
+  int alpha_kind;  // alpha_of: 0 one, 1 zero, 2 general
+};
+constexpr beta_zero_case beta_zero_cases[] = {{7, 4, 0},  {7, 4, 1},   {7, 0, 2},   {70, 9, 2},
+                                              {70, 9, 1}, {150, 0, 0}, {150, 40, 2}};
+
 template <class P, rk K>
 void beta_zero() {
   using R = R_t<P>;
   for (iface f : all_ifaces)
-    for (int alpha_kind : {0, 1}) {
-      const blas_int n = 7, k = 4;
-      dense<P> a(n, k, row_major(f), 1), b(n, k, row_major(f), 0), c(n, n, row_major(f), 2);
-      if (alpha_kind == 1) {
-        a.fill_nan();
-        b.fill_nan();
-      }
-      for (std::size_t q = 0; q < c.buf.size(); ++q)
-        c.buf[q] = q % 2 ? std::numeric_limits<R>::infinity() : NAN;
-      scalar_pair<P> alpha = alpha_of<P>(alpha_kind);
-      if (K == rk::herk) alpha.v[1] = 0;
-      call_rank<P, K>(true, f, 0, 'L', 'N', n, k, alpha, a.data(), a.ld, b.data(), b.ld, beta_of<P>(1),
-                      c.data(), c.ld);
-      for (blas_int i = 0; i < n; ++i)
-        for (blas_int j = 0; j < n; ++j)
-          for (int part = 0; part < P::w; ++part) {
-            const R v = c.buf[c.at(i, j) + part];
-            if (i < j) {
-              ASSERT_FALSE(std::isfinite(v)) << op_name(K) << " " << iface_name(f);
-            } else {
-              ASSERT_TRUE(std::isfinite(v)) << op_name(K) << " " << iface_name(f) << " " << i << "," << j;
-              if (alpha_kind == 1) {
-                ASSERT_TRUE(same_bits(v, R(0))) << op_name(K) << " " << iface_name(f);
-              }
-            }
+    for (char uplo : {'U', 'L'})
+      for (char trans : transpositions<P, K>(f))
+        for (const beta_zero_case &t : beta_zero_cases) {
+          const bool row = row_major(f), notrans = trans == 'N';
+          const blas_int n = t.n, k = t.k;
+          dense<P> a(notrans ? n : k, notrans ? k : n, row, 1), b(notrans ? n : k, notrans ? k : n, row, 0),
+              c(n, n, row, 2);
+          scalar_pair<P> alpha = alpha_of<P>(t.alpha_kind);
+          if (K == rk::herk) alpha.v[1] = 0;
+          const bool no_product = is_zero(alpha) || k == 0;
+          if (no_product) {
+            a.fill_nan();
+            b.fill_nan();
           }
-    }
+          for (std::size_t q = 0; q < c.buf.size(); ++q)
+            c.buf[q] = q % 2 ? std::numeric_limits<R>::infinity() : NAN;
+          const dense<P> before = c;
+          dense<P> c_ref = c;
+          call_rank<P, K>(true, f, 0, uplo, trans, n, k, alpha, a.data(), a.ld, b.data(), b.ld, beta_of<P>(1),
+                          c.data(), c.ld);
+          call_rank<P, K>(false, f, 0, uplo, trans, n, k, alpha, a.data(), a.ld, b.data(), b.ld,
+                          beta_of<P>(1), c_ref.data(), c_ref.ld);
+          const auto in_triangle = [&](blas_int i, blas_int j) { return uplo == 'U' ? i <= j : i >= j; };
+          const std::string what = std::string(op_name(K)) + " " + iface_name(f) + " uplo=" + uplo +
+                                   " trans=" + trans + " n=" + std::to_string(n) + " k=" + std::to_string(k) +
+                                   " alpha kind " + std::to_string(t.alpha_kind);
+          const R tol = R(4) * R(k + 2) * P::eps * R(P::complex ? 4 : 1) * R(two_terms(K) ? 2 : 1);
+          ASSERT_TRUE(matches(c, c_ref, before, tol, in_triangle)) << what;
+          for (blas_int i = 0; i < n; ++i)
+            for (blas_int j = 0; j < n; ++j)
+              for (int part = 0; part < P::w; ++part) {
+                if (!in_triangle(i, j)) continue;
+                const R v = c.buf[c.at(i, j) + part];
+                ASSERT_TRUE(std::isfinite(v)) << what << " at " << i << "," << j;
+                if (no_product || (hermitian(K) && i == j && part == 1)) {
+                  ASSERT_TRUE(same_bits(v, R(0))) << what << " at " << i << "," << j << " part " << part;
+                }
+              }
+          ASSERT_TRUE(a.buf.guards_intact() && b.buf.guards_intact()) << what;
+        }
 }
 TYPED_TEST(StandardRank, BetaZeroAssignsTheTriangle) {
   beta_zero<TypeParam, rk::syrk>();
@@ -197,20 +219,11 @@ void check_bad_rank(const char *what, iface f, int layout, char uplo, char trans
   std::vector<R> a(64 * P::w), b(64 * P::w), c(64 * P::w);
   for (std::size_t i = 0; i < c.size(); ++i) a[i] = b[i] = c[i] = R(i);
   const scalar_pair<P> one = alpha_of<P>(0), zero = beta_of<P>(1);
-  clear_reports();
-  call_rank<P, K>(true, f, layout, uplo, trans, n, k, one, a.data(), lda, b.data(), ldb, zero, c.data(), ldc);
-  const std::string name = routine_name<P>(f, op_name(K));
-  ASSERT_EQ(reports().size(), 1u) << what << " " << name;
-  const report &r = reports()[0];
-  EXPECT_EQ(r.cblas, f != iface::fortran) << what;
-  EXPECT_EQ(r.routine, f == iface::fortran ? upper_case(name.substr(0, name.size() - 1)) : name) << what;
-  EXPECT_EQ(caller_position(r, op_name(K)), number) << what << " " << name;
-  for (std::size_t i = 0; i < c.size(); ++i) ASSERT_EQ(c[i], R(i)) << what;
-  const reference_report ref = reference_verdict([&] {
-    call_rank<P, K>(false, f, layout, uplo, trans, n, k, one, a.data(), lda, b.data(), ldb, zero, c.data(),
-                    ldc);
-  });
-  EXPECT_EQ(ref.number, number) << what << " " << name << ": the reference says " << ref.routine;
+  expect_reported_as_reference<R>(what, f, routine_name<P>(f, op_name(K)), op_name(K), number, c,
+                                  [&](bool mine) {
+                                    call_rank<P, K>(mine, f, layout, uplo, trans, n, k, one, a.data(), lda,
+                                                    b.data(), ldb, zero, c.data(), ldc);
+                                  });
 }
 
 struct bad_rank {

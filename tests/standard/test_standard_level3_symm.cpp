@@ -98,33 +98,61 @@ TEST(StandardHemm, MatchesReference) {
   random_symm<Z, true>();
 }
 
-// beta = 0 assigns zero (NaN and infinity in C do not survive); with alpha = 0 too, C is zero
-// exactly and A and B, all NaN, are not read.
-TYPED_TEST(StandardSymm, BetaZeroAssignsAndAlphaZeroReadsNothing) {
-  using P = TypeParam;
+// beta = 0 assigns over NaN and infinity in C (neither survives): with a product, as the
+// reference (which assigns too) computes it; with alpha = 0, zero exactly with A and B (all NaN)
+// unread. The padding keeps its bits. Shapes from the small products' path to the engine's
+// blocks, every side and triangle.
+struct beta_zero_case {
+  blas_int m, n;
+  int alpha_kind;  // alpha_of: 0 one, 1 zero, 2 general
+};
+constexpr beta_zero_case beta_zero_cases[] = {{6, 5, 0},   {6, 5, 1},     {1, 9, 2},
+                                              {70, 40, 2}, {150, 130, 1}, {140, 150, 2}};
+
+template <class P, bool Herm>
+void beta_zero() {
   using R = R_t<P>;
   for (iface f : all_ifaces)
-    for (int alpha_kind : {0, 1}) {
-      const blas_int m = 6, n = 5;
-      dense<P> a(m, m, row_major(f), 1), b(m, n, row_major(f), 0), c(m, n, row_major(f), 2);
-      if (alpha_kind == 1) {
-        a.fill_nan();
-        b.fill_nan();
-      }
-      for (std::size_t q = 0; q < c.buf.size(); ++q)
-        c.buf[q] = q % 2 ? std::numeric_limits<R>::infinity() : NAN;
-      call_symm<P, false>(true, f, 0, 'L', 'U', m, n, alpha_of<P>(alpha_kind), a.data(), a.ld, b.data(), b.ld,
-                          beta_of<P>(1), c.data(), c.ld);
-      for (blas_int i = 0; i < m; ++i)
-        for (blas_int j = 0; j < n; ++j)
-          for (int part = 0; part < P::w; ++part) {
-            const R v = c.buf[c.at(i, j) + part];
-            ASSERT_TRUE(std::isfinite(v)) << iface_name(f) << " " << i << "," << j;
-            if (alpha_kind == 1) {
-              ASSERT_TRUE(same_bits(v, R(0))) << iface_name(f);
-            }
+    for (char side : {'L', 'R'})
+      for (char uplo : {'U', 'L'})
+        for (const beta_zero_case &t : beta_zero_cases) {
+          const bool row = row_major(f);
+          const blas_int m = t.m, n = t.n, ka = side == 'L' ? m : n;
+          dense<P> a(ka, ka, row, 1), b(m, n, row, 0), c(m, n, row, 2);
+          const scalar_pair<P> alpha = alpha_of<P>(t.alpha_kind);
+          const bool no_product = is_zero(alpha);
+          if (no_product) {
+            a.fill_nan();
+            b.fill_nan();
           }
-    }
+          for (std::size_t q = 0; q < c.buf.size(); ++q)
+            c.buf[q] = q % 2 ? std::numeric_limits<R>::infinity() : NAN;
+          const dense<P> before = c;
+          dense<P> c_ref = c;
+          call_symm<P, Herm>(true, f, 0, side, uplo, m, n, alpha, a.data(), a.ld, b.data(), b.ld,
+                             beta_of<P>(1), c.data(), c.ld);
+          call_symm<P, Herm>(false, f, 0, side, uplo, m, n, alpha, a.data(), a.ld, b.data(), b.ld,
+                             beta_of<P>(1), c_ref.data(), c_ref.ld);
+          const std::string what = std::string(Herm ? "hemm " : "symm ") + iface_name(f) + " side=" + side +
+                                   " uplo=" + uplo + " m=" + std::to_string(m) + " n=" + std::to_string(n) +
+                                   " alpha kind " + std::to_string(t.alpha_kind);
+          const R tol = R(4) * R(ka + 2) * P::eps * R(P::complex ? 4 : 1);
+          ASSERT_TRUE(matches(c, c_ref, before, tol, [](blas_int, blas_int) { return true; })) << what;
+          for (blas_int i = 0; i < m; ++i)
+            for (blas_int j = 0; j < n; ++j)
+              for (int part = 0; part < P::w; ++part) {
+                const R v = c.buf[c.at(i, j) + part];
+                ASSERT_TRUE(std::isfinite(v)) << what << " at " << i << "," << j;
+                if (no_product) {
+                  ASSERT_TRUE(same_bits(v, R(0))) << what << " at " << i << "," << j;
+                }
+              }
+          ASSERT_TRUE(a.buf.guards_intact() && b.buf.guards_intact()) << what;
+        }
+}
+TYPED_TEST(StandardSymm, BetaZeroAssignsAndAlphaZeroReadsNothing) {
+  beta_zero<TypeParam, false>();
+  if constexpr (TypeParam::complex) beta_zero<TypeParam, true>();
 }
 
 // A bad call: reported once, with the number the reference reports (checked against the
@@ -145,22 +173,10 @@ void check_bad_symm(const bad_symm &t) {
   std::vector<R> a(64 * P::w), b(64 * P::w), c(64 * P::w);
   for (std::size_t i = 0; i < c.size(); ++i) a[i] = b[i] = c[i] = R(i);
   const scalar_pair<P> one = alpha_of<P>(0), zero = beta_of<P>(1);
-  clear_reports();
-  call_symm<P, Herm>(true, t.f, t.layout, t.side, t.uplo, t.m, t.n, one, a.data(), t.lda, b.data(), t.ldb,
-                     zero, c.data(), t.ldc);
-  ASSERT_EQ(reports().size(), 1u) << t.what;
-  const report &r = reports()[0];
-  EXPECT_EQ(r.cblas, t.f != iface::fortran) << t.what;
-  const std::string name = routine_name<P>(t.f, op);
-  EXPECT_EQ(r.routine, t.f == iface::fortran ? upper_case(name.substr(0, name.size() - 1)) : name) << t.what;
-  EXPECT_EQ(caller_position(r, op), t.number) << t.what;
-  for (std::size_t i = 0; i < c.size(); ++i) ASSERT_EQ(c[i], R(i)) << t.what;
-  // The reference reports the same call alike.
-  const reference_report ref = reference_verdict([&] {
-    call_symm<P, Herm>(false, t.f, t.layout, t.side, t.uplo, t.m, t.n, one, a.data(), t.lda, b.data(), t.ldb,
+  expect_reported_as_reference<R>(t.what, t.f, routine_name<P>(t.f, op), op, t.number, c, [&](bool mine) {
+    call_symm<P, Herm>(mine, t.f, t.layout, t.side, t.uplo, t.m, t.n, one, a.data(), t.lda, b.data(), t.ldb,
                        zero, c.data(), t.ldc);
   });
-  EXPECT_EQ(ref.number, t.number) << t.what << ": the reference says " << ref.routine;
 }
 
 constexpr iface FC = iface::fortran, CC = iface::cblas_col, CR = iface::cblas_row;

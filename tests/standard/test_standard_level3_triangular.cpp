@@ -154,21 +154,11 @@ void check_bad_tri(const bad_tri &t) {
   std::vector<R> a(64 * P::w), b(64 * P::w);
   for (std::size_t i = 0; i < b.size(); ++i) a[i] = b[i] = R(i + 1);
   const scalar_pair<P> one = alpha_of<P>(0);
-  clear_reports();
-  call_tri<P, Solve>(true, t.f, t.layout, t.side, t.uplo, t.trans, t.diag, t.m, t.n, one, a.data(), t.lda,
-                     b.data(), t.ldb);
-  const std::string name = routine_name<P>(t.f, op_name(Solve));
-  ASSERT_EQ(reports().size(), 1u) << t.what << " " << name;
-  const report &r = reports()[0];
-  EXPECT_EQ(r.cblas, t.f != iface::fortran) << t.what;
-  EXPECT_EQ(r.routine, t.f == iface::fortran ? upper_case(name.substr(0, name.size() - 1)) : name) << t.what;
-  EXPECT_EQ(caller_position(r, op_name(Solve)), t.number) << t.what << " " << name;
-  for (std::size_t i = 0; i < b.size(); ++i) ASSERT_EQ(b[i], R(i + 1)) << t.what;
-  const reference_report ref = reference_verdict([&] {
-    call_tri<P, Solve>(false, t.f, t.layout, t.side, t.uplo, t.trans, t.diag, t.m, t.n, one, a.data(), t.lda,
-                       b.data(), t.ldb);
-  });
-  EXPECT_EQ(ref.number, t.number) << t.what << " " << name << ": the reference says " << ref.routine;
+  expect_reported_as_reference<R>(t.what, t.f, routine_name<P>(t.f, op_name(Solve)), op_name(Solve), t.number,
+                                  b, [&](bool mine) {
+                                    call_tri<P, Solve>(mine, t.f, t.layout, t.side, t.uplo, t.trans, t.diag,
+                                                       t.m, t.n, one, a.data(), t.lda, b.data(), t.ldb);
+                                  });
 }
 
 constexpr iface FC = iface::fortran, CC = iface::cblas_col, CR = iface::cblas_row;

@@ -16,9 +16,10 @@ namespace {
 using namespace stdtest;
 
 // Runs `call` on a fresh copy of `init` with each thread count; all results must be identical.
+// The first is left in *result where one is given.
 template <class R>
 void same_bits_for_every_count(const std::string &what, const std::vector<R> &init,
-                               const std::function<void(R *)> &call) {
+                               const std::function<void(R *)> &call, std::vector<R> *result = nullptr) {
   std::vector<R> first;
   for (int threads : {1, 2, 3, 4}) {
     const int previous = tarnblas_set_num_threads_local(threads);
@@ -32,6 +33,7 @@ void same_bits_for_every_count(const std::string &what, const std::vector<R> &in
           << what << " on " << threads;
     }
   }
+  if (result != nullptr) *result = first;
 }
 
 template <class R>
@@ -206,6 +208,81 @@ TEST(StandardThreads, LargeGemvAndGerGiveTheSameBitsOnEveryCount) {
   level2_same_bits<double, false>();
   level2_same_bits<float, true>();
   level2_same_bits<double, true>();
+}
+
+// beta = 0 assigns on teams too: C all NaN, every element the routine writes (all of C, or the
+// Uplo triangle of the leading N x N block) ends finite on every count, with the same bits,
+// and every other element of C keeps its NaN. Orders large enough for several threads.
+TEST(StandardThreads, BetaZeroAssignsOnEveryCount) {
+  const std::vector<double> a = random_values<double>(std::size_t(K) * K * 2),
+                            b = random_values<double>(std::size_t(K) * K * 2);
+  const std::vector<double> c(std::size_t(K) * K * 2, NAN);
+  const double alpha[2] = {0.75, -0.25}, zero[2] = {0, 0};
+  // Element (i, j) of the column-major view of C (ld K), w reals per element, written by the
+  // routine: rows < rows_written, columns < cols_written, and in the upper (i <= j) or lower
+  // triangle where tri says so (1 upper, -1 lower; row-major callers see the other one).
+  const auto check = [&](const std::string &what, const std::vector<double> &out, int w,
+                         blas_int rows_written, blas_int cols_written, int tri) {
+    for (blas_int j = 0; j < K; ++j)
+      for (blas_int i = 0; i < K; ++i) {
+        const bool written =
+            i < rows_written && j < cols_written && (tri == 0 || (tri > 0 ? i <= j : i >= j));
+        for (int part = 0; part < w; ++part) {
+          const double v = out[(std::size_t(i) + std::size_t(j) * K) * w + part];
+          ASSERT_EQ(written, std::isfinite(v)) << what << " at " << i << "," << j;
+        }
+      }
+  };
+  std::vector<double> out;
+  for (CBLAS_LAYOUT l : {CblasColMajor, CblasRowMajor}) {
+    const bool col = l == CblasColMajor;
+    const std::string lay = col ? "col " : "row ";
+    // Row-major: C's rows are the column-major view's columns.
+    const blas_int rows = col ? M : N, cols = col ? N : M;
+    const int upper = col ? 1 : -1;
+    same_bits_for_every_count<double>(
+        lay + "dsymm", c,
+        [&](double *o) {
+          cblas_dsymm(l, CblasLeft, CblasUpper, M, N, 1.25, a.data(), K, b.data(), K, 0.0, o, K);
+        },
+        &out);
+    check(lay + "dsymm", out, 1, rows, cols, 0);
+    same_bits_for_every_count<double>(
+        lay + "dsyrk", c,
+        [&](double *o) { cblas_dsyrk(l, CblasUpper, CblasTrans, N, K, -1.0, a.data(), K, 0.0, o, K); }, &out);
+    check(lay + "dsyrk", out, 1, N, N, upper);
+    same_bits_for_every_count<double>(
+        lay + "dsyr2k", c,
+        [&](double *o) {
+          cblas_dsyr2k(l, CblasLower, CblasNoTrans, N, M, 0.5, a.data(), K, b.data(), K, 0.0, o, K);
+        },
+        &out);
+    check(lay + "dsyr2k", out, 1, N, N, -upper);
+    same_bits_for_every_count<double>(
+        lay + "zhemm", c,
+        [&](double *o) {
+          cblas_zhemm(l, CblasRight, CblasLower, M, N, alpha, a.data(), K, b.data(), K, zero, o, K);
+        },
+        &out);
+    check(lay + "zhemm", out, 2, rows, cols, 0);
+    same_bits_for_every_count<double>(
+        lay + "zsyrk", c,
+        [&](double *o) { cblas_zsyrk(l, CblasLower, CblasNoTrans, N, K, alpha, a.data(), K, zero, o, K); },
+        &out);
+    check(lay + "zsyrk", out, 2, N, N, -upper);
+    same_bits_for_every_count<double>(
+        lay + "zherk", c,
+        [&](double *o) { cblas_zherk(l, CblasUpper, CblasConjTrans, N, K, 0.5, a.data(), K, 0.0, o, K); },
+        &out);
+    check(lay + "zherk", out, 2, N, N, upper);
+    same_bits_for_every_count<double>(
+        lay + "zher2k", c,
+        [&](double *o) {
+          cblas_zher2k(l, CblasLower, CblasNoTrans, N, K, alpha, a.data(), K, b.data(), K, 0.0, o, K);
+        },
+        &out);
+    check(lay + "zher2k", out, 2, N, N, -upper);
+  }
 }
 
 // The calling thread's own count wins over the process's, and 0 follows the process's again.

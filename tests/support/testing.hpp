@@ -22,6 +22,14 @@ template <class R>
 bool same_bits(R a, R b) {
   return std::memcmp(&a, &b, sizeof(R)) == 0;
 }
+// The same bits, except that two NaNs match whatever their sign and payload: which NaN operand
+// an x86 instruction passes on depends on the operand order the compiler picked for a
+// commutative multiply or add, which no source order fixes. Everything else (infinities, signed
+// zeros, every finite value) must match to the bit.
+template <class R>
+bool same_value(R a, R b) {
+  return same_bits(a, b) || (std::isnan(a) && std::isnan(b));
+}
 
 // Deterministic random numbers for reproducible failures.
 inline std::mt19937_64 &rng() {
