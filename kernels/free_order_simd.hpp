@@ -10,11 +10,14 @@
 // non-NaN values), and for complex data swap(x) (exchange the parts of each pair), addsub(a, b)
 // (a - b in even lanes, a + b in odd ones) and neg(x); range(lo, hi), the mask of lanes
 // [lo, hi), with load_m(p, mask) (the other lanes zero, their memory not touched), store_m(p,
-// x, mask) and blend(mask, a, b) (b in the mask's lanes, a elsewhere); tree(x), the scalar tree over its
-// lanes (lane l += lane l + h for h = width/2, .., 1, the same pairs and operand order), and tree2(x, out)
-// that stops at h = 2 and gives lanes 0 and 1. The double type also has load_widen(p) and load_widen_n(p,
-// count): width floats converted to double.
+// x, mask) and blend(mask, a, b) (b in the mask's lanes, a elsewhere); narrow(x), the 128-bit
+// register of the scalar tree over its lanes (lane l += lane l + h for h = width/2, .., 1, the
+// same pairs and operand order) after every step but the last, its lanes 0 and 1 holding the
+// sums of the even and of the odd lanes. The double type also has load_widen(p) and
+// load_widen_n(p, count): width floats converted to double. x86 types only: the trees end in SSE.
 #pragma once
+
+#include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -68,17 +71,26 @@ __attribute__((always_inline)) inline typename V::reg fold_registers(typename V:
   }
   return acc[0];
 }
+// The tree's last step (lane 0 + lane 1), and its two lanes before it.
+inline float last_step(__m128 c) { return _mm_cvtss_f32(_mm_add_ss(c, _mm_shuffle_ps(c, c, 1))); }
+inline double last_step(__m128d c) { return _mm_cvtsd_f64(_mm_add_sd(c, _mm_unpackhi_pd(c, c))); }
+inline void two_lanes(__m128 c, float *out) {
+  out[0] = _mm_cvtss_f32(c);
+  out[1] = _mm_cvtss_f32(_mm_shuffle_ps(c, c, 1));
+}
+inline void two_lanes(__m128d c, double *out) { _mm_storeu_pd(out, c); }
+
 template <class V, int L>
 __attribute__((always_inline)) inline typename V::real lanes_tree(typename V::reg *acc) {
-  return V::tree(fold_registers<V, L>(acc));
+  return last_step(V::narrow(fold_registers<V, L>(acc)));
 }
 template <class V, int L>
 __attribute__((always_inline)) inline cplx<typename V::real> lanes_complex(typename V::reg *p,
                                                                            typename V::reg *q, bool conj) {
   using R = typename V::real;
   R pl[2], ql[2];
-  V::tree2(fold_registers<V, L>(p), pl);
-  V::tree2(fold_registers<V, L>(q), ql);
+  two_lanes(V::narrow(fold_registers<V, L>(p)), pl);
+  two_lanes(V::narrow(fold_registers<V, L>(q)), ql);
   return conj ? cplx<R>{pl[0] + pl[1], ql[0] - ql[1]} : cplx<R>{pl[0] - pl[1], ql[0] + ql[1]};
 }
 
@@ -422,5 +434,41 @@ struct free_order_solve {
     }
   }
 };
+
+// The table of an ISA from its float and double types VS and VD; GR, GC: rows whose dots go
+// together in the real and in the complex row form.
+template <class VS, class VD>
+struct simd_kernels {
+  using vs = free_order_vec<VS>;
+  using vd = free_order_vec<VD>;
+  static void dsumsq(std::size_t n, const double *x, double *sum, double *amax) {
+    vd::sumsq(n, x, sum, amax);
+  }
+  static void cdot(std::size_t n, const float *x, const float *y, bool conj, float *out) {
+    vs::cdot(n, x, y, conj, out);
+  }
+  static void zdot(std::size_t n, const double *x, const double *y, bool conj, double *out) {
+    vd::cdot(n, x, y, conj, out);
+  }
+};
+// (constexpr: the tables are constant-initialised, ready before any static constructor runs.)
+template <class VS, class VD, int GR, int GC>
+constexpr tarn::free_order::table simd_table() {
+  using k = simd_kernels<VS, VD>;
+  return {k::vs::dot,
+          k::vd::dot,
+          k::vd::dsdot,
+          k::cdot,
+          k::zdot,
+          k::vs::asum,
+          k::vd::asum,
+          k::vd::ssumsq,
+          k::dsumsq,
+          k::vd::sumsq_scaled,
+          free_order_solve<VS, false, GR>::run,
+          free_order_solve<VD, false, GR>::run,
+          free_order_solve<VS, true, GC>::run,
+          free_order_solve<VD, true, GC>::run};
+}
 
 }  // namespace
