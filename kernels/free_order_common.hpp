@@ -204,4 +204,49 @@ inline void column_block_diag(const solve_args<tarn::real_t<T>> &s, std::size_t 
   }
 }
 
+// The same for a whole block [j0, j0 + B) of contiguous lines and x (element steps of one),
+// with its B values of x in registers: the operations and their order are column_block_diag's
+// (each pivot, then that column's terms on the block's rows past it, clipped to the band when
+// Clip), without a store and a load of x between one column's term and the next column's
+// pivot, which would lengthen the chain the block is solved along.
+template <class T, std::size_t B, bool Clip>
+FREE_ORDER_SCALAR void column_block_diag_fixed(const solve_args<tarn::real_t<T>> &s, std::size_t j0) {
+  using R = tarn::real_t<T>;
+  constexpr std::ptrdiff_t w = width_of<T>;
+  T v[B];
+  const R *col[B];  // M(j0, j0 + q)
+  R *const x = s.x + std::ptrdiff_t(j0) * w;
+#pragma GCC unroll 16
+  for (std::size_t q = 0; q < B; ++q) {
+    v[q] = get<T>(x + std::ptrdiff_t(q) * w);
+    col[q] = line_of(s.m, j0 + q) + std::ptrdiff_t(j0) * w;
+  }
+  const auto elem = [&](std::size_t i, std::size_t q) {
+    return melem<T>(col[q] + std::ptrdiff_t(i) * w, s.conj);
+  };
+  const std::size_t k = s.k;
+  if (s.lower) {
+#pragma GCC unroll 16
+    for (std::size_t q = 0; q < B; ++q) {
+      if (!s.unit) v[q] = quotient(v[q], elem(q, q));
+#pragma GCC unroll 16
+      for (std::size_t i = q + 1; i < B; ++i) {
+        if (!Clip || i - q <= k) v[i] = v[i] - elem(i, q) * v[q];
+      }
+    }
+  } else {
+#pragma GCC unroll 16
+    for (std::size_t r = 0; r < B; ++r) {
+      const std::size_t q = B - 1 - r;
+      if (!s.unit) v[q] = quotient(v[q], elem(q, q));
+#pragma GCC unroll 16
+      for (std::size_t i = 0; i < q; ++i) {
+        if (!Clip || q - i <= k) v[i] = v[i] - elem(i, q) * v[q];
+      }
+    }
+  }
+#pragma GCC unroll 16
+  for (std::size_t q = 0; q < B; ++q) put<T>(x + std::ptrdiff_t(q) * w, v[q]);
+}
+
 }  // namespace

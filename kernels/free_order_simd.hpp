@@ -318,44 +318,138 @@ struct free_order_solve {
   // vectors of x lie where the previous block stored its own (forwarded, not straddled).
   static constexpr std::size_t column_block =
       8 * std::size_t(w) >= std::size_t(W) ? 8 : std::size_t(W) / std::size_t(w);
-  // x_i := x_i - M(i, j) x_j for the rows [lo, hi) of column col, on the vectors of x that
-  // start at aligned addresses (the lanes outside the rows are blended back unchanged, and the
-  // vectors reaching past either end of x are masked). Every column of a band then loads
-  // exactly the vectors the previous column stored, which the core forwards; vectors starting
-  // at the first row would straddle two of the previous column's stores, and wait for both to
-  // reach the cache.
-  static void band_update(const R *col, T xj, std::size_t lo, std::size_t hi, bool conj, R *x,
-                          std::size_t n) {
-    const std::ptrdiff_t r0 = w * std::ptrdiff_t(lo), r1 = w * std::ptrdiff_t(hi), rn = w * std::ptrdiff_t(n);
-    const std::ptrdiff_t skew = std::ptrdiff_t((reinterpret_cast<std::uintptr_t>(x) / sizeof(R)) % W);
-    reg br, bi = V::zero();
+  // The product of column element vector mv and x_j (br, bi: x_j's parts broadcast), as
+  // the scalar code rounds it.
+  static reg product(reg mv, reg br, reg bi, bool conj) {
     if constexpr (Cplx) {
-      br = V::bcast(xj.re);
-      bi = V::bcast(xj.im);
+      const reg p1 = V::mul(mv, br), p2 = V::mul(V::swap(mv), bi);
+      return conj ? V::addsub(p2, V::neg(p1)) : V::addsub(p1, p2);
     } else {
-      br = V::bcast(xj);
+      (void)conj;
+      (void)bi;
+      return V::mul(mv, br);
     }
-    for (std::ptrdiff_t c = r0 - (r0 + skew) % W; c < r1; c += W) {
-      const int row_lo = int(r0 > c ? r0 - c : 0), row_hi = int(r1 - c < W ? r1 - c : W);
-      const auto rows = V::range(row_lo, row_hi);
-      const bool whole = c >= 0 && c + W <= rn;
-      const auto mem = V::range(int(c < 0 ? -c : 0), int(rn - c < W ? rn - c : W));
-      const reg xv = whole ? V::load(x + c) : V::load_m(x + c, mem);
-      const reg mv = V::load_m(col + c, rows);
-      reg t;
-      if constexpr (Cplx) {
-        const reg p1 = V::mul(mv, br), p2 = V::mul(V::swap(mv), bi);
-        t = conj ? V::addsub(p2, V::neg(p1)) : V::addsub(p1, p2);
-      } else {
-        (void)conj;
-        (void)bi;
-        t = V::mul(mv, br);
+  }
+
+  // The block's columns in the solve's order (ascending for lower, descending for upper) and
+  // their solved values of x.
+  static void block_columns(const solve_args<R> &s, std::size_t j0, const R **cols, T *xc) {
+    for (std::size_t q = 0; q < column_block; ++q) {
+      const std::size_t j = s.lower ? j0 + q : j0 + column_block - 1 - q;
+      cols[q] = line_of(s.m, j);
+      xc[q] = get<T>(s.x + std::ptrdiff_t(j) * w);
+    }
+  }
+
+  // The band's part beside the diagonal block [j0, j0 + B) of the column form (below it for
+  // lower, above it for upper): x_i := x_i - M(i, j) x_j for the block's columns j in the
+  // solve's order, on the rows each column reaches: k rows beside the block, which the
+  // block's first column reaches only in part and its last column wholly (lower; upper the
+  // mirror). The vectors of x lie a whole number of vectors from the block's edge; with B a
+  // whole number of vectors, the next block loads exactly the vectors this one stored, which
+  // the core forwards, and no vector straddles two stores. Lanes a column does not reach are
+  // blended back unchanged.
+  //
+  // Away from the ends of x the shape is the same for every block: the vectors next to the
+  // block are reached by all B columns (a plain product, update_rows), the last few in part;
+  // the masks of those (shape) are worked out once per solve.
+  using mask = decltype(V::range(0, 0));
+  static constexpr std::size_t B = column_block;
+  static constexpr int max_partial = int(std::size_t(w) * B / std::size_t(W)) + 2;
+  struct panel_shape {
+    std::size_t full_rows;  // the rows of the vectors every column reaches wholly
+    int partial;            // the vectors after them
+    std::ptrdiff_t reach;   // reals from the block's edge to the end of the last vector
+    mask lanes[max_partial][B];
+    bool any[max_partial][B];
+  };
+  static void shape_of(std::size_t k, bool lower, panel_shape &ps) {
+    const std::ptrdiff_t kk = std::ptrdiff_t(k), b = std::ptrdiff_t(B);
+    const std::ptrdiff_t vectors = (w * kk + W - 1) / W;
+    const std::ptrdiff_t full = w * (kk + 1 - b) > 0 ? w * (kk + 1 - b) / W : 0;
+    ps.full_rows = std::size_t(full * W / w);
+    ps.partial = int(vectors - full);
+    ps.reach = vectors * W;
+    for (int p = 0; p < ps.partial; ++p) {
+      const std::ptrdiff_t m = full + p;
+      for (std::size_t q = 0; q < B; ++q) {
+        // Lower: column q reaches the lanes [0, w(q + k + 1 - B) - mW) of vector m (vector m
+        // starting mW reals past the block); upper: the lanes [w(B - 1 - q - k) + (m + 1)W, W)
+        // (vector m ending mW reals before the block).
+        const std::ptrdiff_t qq = std::ptrdiff_t(q);
+        const std::ptrdiff_t lo = lower ? 0 : w * (b - 1 - qq - kk) + (m + 1) * W;
+        const std::ptrdiff_t hi = lower ? w * (qq + kk + 1 - b) - m * W : W;
+        const int l0 = int(lo < 0 ? 0 : lo > W ? W : lo), l1 = int(hi < 0 ? 0 : hi > W ? W : hi);
+        ps.lanes[p][q] = V::range(l0, l1);
+        ps.any[p][q] = l0 < l1;
       }
-      const reg out = V::blend(rows, xv, V::sub(xv, t));
-      if (whole) {
-        V::store(x + c, out);
+    }
+  }
+  // Whether the block's panel lies inside x (then shape describes it).
+  static bool inside(const solve_args<R> &s, std::size_t j0, const panel_shape &ps) {
+    return s.lower ? w * std::ptrdiff_t(j0 + B) + ps.reach <= w * std::ptrdiff_t(s.n)
+                   : w * std::ptrdiff_t(j0) >= ps.reach;
+  }
+  static void band_panel(const solve_args<R> &s, std::size_t j0, const panel_shape &ps) {
+    const R *cols[B];
+    T xc[B];
+    block_columns(s, j0, cols, xc);
+    if (ps.full_rows > 0) {
+      if (s.lower) {
+        update_rows<int(B)>(cols, xc, j0 + B, j0 + B + ps.full_rows, s.conj, s.x);
       } else {
-        V::store_m(x + c, out, mem);
+        update_rows<int(B)>(cols, xc, j0 - ps.full_rows, j0, s.conj, s.x);
+      }
+    }
+    reg br[B], bi[B];
+    for (std::size_t q = 0; q < B; ++q) {
+      if constexpr (Cplx) {
+        br[q] = V::bcast(xc[q].re);
+        bi[q] = V::bcast(xc[q].im);
+      } else {
+        br[q] = bi[q] = V::bcast(xc[q]);
+      }
+    }
+    const std::ptrdiff_t fr = w * std::ptrdiff_t(ps.full_rows);
+    for (int p = 0; p < ps.partial; ++p) {
+      const std::ptrdiff_t c =
+          s.lower ? w * std::ptrdiff_t(j0 + B) + fr + p * W : w * std::ptrdiff_t(j0) - fr - (p + 1) * W;
+      reg xv = V::load(s.x + c);
+#pragma GCC unroll 16
+      for (std::size_t q = 0; q < B; ++q) {
+        if (!ps.any[p][q]) continue;
+        const mask m = ps.lanes[p][q];
+        xv = V::blend(m, xv, V::sub(xv, product(V::load_m(cols[q] + c, m), br[q], bi[q], s.conj)));
+      }
+      V::store(s.x + c, xv);
+    }
+  }
+  // The same near the ends of x, column by column (the terms of each x_i in the same order).
+  static void band_panel_edge(const solve_args<R> &s, std::size_t j0) {
+    const std::ptrdiff_t n = std::ptrdiff_t(s.n), k = std::ptrdiff_t(s.k), rn = w * n;
+    const R *cols[B];
+    T xc[B];
+    block_columns(s, j0, cols, xc);
+    for (std::size_t q = 0; q < B; ++q) {
+      const std::ptrdiff_t j = std::ptrdiff_t(s.lower ? j0 + q : j0 + B - 1 - q);
+      const std::ptrdiff_t r0 = s.lower ? w * std::ptrdiff_t(j0 + B) : w * (j - k > 0 ? j - k : 0);
+      const std::ptrdiff_t r1 = s.lower ? w * (j + k + 1 < n ? j + k + 1 : n) : w * std::ptrdiff_t(j0);
+      reg br, bi;
+      if constexpr (Cplx) {
+        br = V::bcast(xc[q].re);
+        bi = V::bcast(xc[q].im);
+      } else {
+        br = bi = V::bcast(xc[q]);
+      }
+      // Vectors at whole multiples of W from the block's edge, as in band_panel.
+      const std::ptrdiff_t edge = s.lower ? r0 : w * std::ptrdiff_t(j0);
+      std::ptrdiff_t c = s.lower ? r0 : edge - W;
+      for (; s.lower ? c < r1 : c + W > r0; c += s.lower ? W : -W) {
+        const auto rows = V::range(int(r0 > c ? r0 - c : 0), int(r1 - c < W ? r1 - c : W));
+        const auto mem = V::range(int(c < 0 ? -c : 0), int(rn - c < W ? rn - c : W));
+        const reg xv = V::load_m(s.x + c, mem);
+        const reg out = V::blend(rows, xv, V::sub(xv, product(V::load_m(cols[q] + c, rows), br, bi, s.conj)));
+        V::store_m(s.x + c, out, mem);
       }
     }
   }
@@ -363,66 +457,45 @@ struct free_order_solve {
   static void columns_form(const solve_args<R> &s) {
     const std::size_t n = s.n;
     const bool band = s.k < n - 1;
-    const auto xval = [&](std::size_t j) { return get<T>(s.x + std::ptrdiff_t(j) * w); };
-    const auto one_column = [&](std::size_t j, std::size_t lo, std::size_t hi) {
-      column_rows(s, j, lo, hi);
-      if (lo >= hi) return;
-      const R *col = line_of(s.m, j);
-      const T xj = xval(j);
-      update_rows<1>(&col, &xj, lo, hi, s.conj, s.x);
-    };
-    if (band) {
-      // A band column reaches only k rows: one update per column, unblocked, on the vectors
-      // of x at fixed places (band_update).
-      const auto band_column = [&](std::size_t j) {
-        const T v = column_pivot<T>(s, j);
-        std::size_t lo = 0, hi = n;
-        column_rows(s, j, lo, hi);
-        if (lo < hi) band_update(line_of(s.m, j), v, lo, hi, s.conj, s.x, n);
-      };
-      if (s.lower) {
-        for (std::size_t j = 0; j < n; ++j) band_column(j);
-      } else {
-        for (std::size_t j = n; j-- > 0;) band_column(j);
-      }
-      return;
+    panel_shape ps{};
+    if (band && s.k > 0) {
+      shape_of(s.k, s.lower, ps);
     }
+    // A whole block: its diagonal block, then the rest of its columns' reach (the band's part
+    // beside the block, or the dense rows below or above it as one product).
+    const auto block = [&](std::size_t j0) {
+      if (s.k < B - 1) {
+        column_block_diag_fixed<T, B, true>(s, j0);
+      } else {
+        column_block_diag_fixed<T, B, false>(s, j0);
+      }
+      if (band) {
+        if (s.k == 0) return;
+        if (inside(s, j0, ps)) {
+          band_panel(s, j0, ps);
+        } else {
+          band_panel_edge(s, j0);
+        }
+        return;
+      }
+      const R *cols[B];
+      T xc[B];
+      block_columns(s, j0, cols, xc);
+      if (s.lower) {
+        update_rows<int(B)>(cols, xc, j0 + B, n, s.conj, s.x);
+      } else {
+        update_rows<int(B)>(cols, xc, 0, j0, s.conj, s.x);
+      }
+    };
+    // The last block (lower) or the first (upper) may be short; nothing lies beyond it.
     if (s.lower) {
-      for (std::size_t j0 = 0; j0 < n; j0 += column_block) {
-        const std::size_t j1 = n - j0 < column_block ? n : j0 + column_block;
-        column_block_diag<T>(s, j0, j1);
-        if (j1 == n) break;
-        if (j1 - j0 != column_block) {
-          for (std::size_t j = j0; j < j1; ++j) one_column(j, j1, n);
-          continue;
-        }
-        const R *cols[column_block];
-        T xc[column_block];
-        for (std::size_t c = 0; c < column_block; ++c) {
-          cols[c] = line_of(s.m, j0 + c);
-          xc[c] = xval(j0 + c);
-        }
-        update_rows<int(column_block)>(cols, xc, j1, n, s.conj, s.x);
-      }
+      std::size_t j0 = 0;
+      for (; j0 + B <= n; j0 += B) block(j0);
+      if (j0 < n) column_block_diag<T>(s, j0, n);
     } else {
-      for (std::size_t j1 = n; j1 > 0;) {
-        const std::size_t j0 = j1 > column_block ? j1 - column_block : 0;
-        column_block_diag<T>(s, j0, j1);
-        if (j0 > 0) {
-          if (j1 - j0 != column_block) {
-            for (std::size_t j = j1; j-- > j0;) one_column(j, 0, j0);
-          } else {
-            const R *cols[column_block];
-            T xc[column_block];
-            for (std::size_t c = 0; c < column_block; ++c) {
-              cols[c] = line_of(s.m, j1 - 1 - c);
-              xc[c] = xval(j1 - 1 - c);
-            }
-            update_rows<int(column_block)>(cols, xc, 0, j0, s.conj, s.x);
-          }
-        }
-        j1 = j0;
-      }
+      std::size_t j1 = n;
+      for (; j1 >= B; j1 -= B) block(j1 - B);
+      if (j1 > 0) column_block_diag<T>(s, 0, j1);
     }
   }
 

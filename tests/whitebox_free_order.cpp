@@ -449,6 +449,28 @@ TYPED_TEST(FreeOrderSolve, MatchesReferenceOnEveryPath) {
   }
 }
 
+// Band solves whose band spans one to several blocks and vectors: bands just under, at and
+// past the column block (8 or 16 columns) and the vector widths, on lengths where the blocks
+// beside the ends of x and the ones between them all occur.
+TYPED_TEST(FreeOrderSolve, BandsAroundBlockAndVectorSizes) {
+  using T = TypeParam;
+  const std::size_t bands[] = {2, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 47};
+  // Five increments over four cases a band: each case meets the contiguous (vector) path.
+  const std::ptrdiff_t incs[] = {1, 1, -1, 1, 2};
+  int c = 0;
+  for (std::size_t n : {std::size_t(67), std::size_t(130)}) {
+    for (std::size_t k : bands) {
+      for (int uplo : {Upper, Lower}) {
+        for (int trans : {NoTrans, Trans}) {
+          const std::ptrdiff_t incx = incs[c++ % 5];
+          check_solve<T>(storage::band, uplo, trans, c % 3 ? NonUnit : Unit, n, k, c % 2, incx);
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
 // Row-major callers (the native layout): M = A with rs = lda, cs = 1 (row form), and a general
 // stride pair, against the reference in row-major order.
 TYPED_TEST(FreeOrderSolve, RowMajorAndGeneralStrides) {
