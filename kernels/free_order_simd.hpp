@@ -8,68 +8,251 @@
 // V provides: real, reg, width, zero(), load(p), load_n(p, count) (the first count lanes, the
 // others zero), store(p, x), store_n(p, x, count), bcast(v), add, sub, mul, abs, max (of two
 // non-NaN values), and for complex data swap(x) (exchange the parts of each pair), addsub(a, b)
-// (a - b in even lanes, a + b in odd ones) and neg(x); range(lo, hi), the mask of lanes
+// (a - b in even lanes, a + b in odd ones) and neg(x); shift_down(x, s) (lane l := lane l + s,
+// the top s lanes zero, 0 < s < width); range(lo, hi), the mask of lanes
 // [lo, hi), with load_m(p, mask) (the other lanes zero, their memory not touched), store_m(p,
 // x, mask) and blend(mask, a, b) (b in the mask's lanes, a elsewhere); narrow(x), the 128-bit
 // register of the scalar tree over its lanes (lane l += lane l + h for h = width/2, .., 1, the
 // same pairs and operand order) after every step but the last, its lanes 0 and 1 holding the
 // sums of the even and of the odd lanes. The double type also has load_widen(p) and
-// load_widen_n(p, count): width floats converted to double. x86 types only: the trees end in SSE.
+// load_widen_n(p, count) and load_widen_m(p, lo, hi) (the floats of lanes [lo, hi), the others
+// zero): width floats converted to double. x86 types only: the trees end in SSE.
 #pragma once
 
 #include <immintrin.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "kernels/free_order_common.hpp"
 
 namespace {
 
-// f(q, offset, count) for register q of each block of L reals over [0, n): count = W for whole
-// registers, fewer for the last one (registers past the end are not called: their lanes would
-// only add zeros, which leaves a lane sum as it is, since no lane sum is ever -0). The tree that
-// follows is the portable one: complex_result and tree over W lanes after whole registers.
-template <int L, int W, class F>
-__attribute__((always_inline)) inline void blocks(std::size_t n, F f) {
+// Whether the lanes [lo, hi) of W elements of `size` bytes from p lie in the pages of the whole
+// W. A masked load or store whose masked-off lanes reach into a page none of its lanes in use
+// touch (past the end of an array, where the next page may not be mapped) takes a microcode
+// assist on AMD cores: some hundreds of cycles, more than a whole call at n = 1000. Such a
+// load or store goes through a copy on the stack instead.
+inline bool lanes_share_pages(const void *p, std::size_t size, int w, int lo, int hi) {
+  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
+  const auto page = [](std::uintptr_t v) { return v >> 12; };
+  return page(a) == page(a + std::size_t(lo) * size) &&
+         page(a + std::size_t(w) * size - 1) == page(a + std::size_t(hi) * size - 1);
+}
+
+// The lanes [lo, hi) of the W from p (hi > lo), the others zero; no memory outside the lanes
+// in use is read or written (store_lanes leaves the other lanes' memory as it is).
+template <class V>
+__attribute__((always_inline)) inline typename V::reg load_lanes(const typename V::real *p, int lo, int hi) {
+  using R = typename V::real;
+  if (lo == 0 && hi == V::width) return V::load(p);
+  if (lanes_share_pages(p, sizeof(R), V::width, lo, hi)) return V::load_m(p, V::range(lo, hi));
+  alignas(64) R t[V::width] = {};
+  for (int l = lo; l < hi; ++l) t[l] = p[l];
+  return V::load(t);
+}
+template <class V>
+__attribute__((always_inline)) inline void store_lanes(typename V::real *p, typename V::reg x, int lo,
+                                                       int hi) {
+  using R = typename V::real;
+  if (lo == 0 && hi == V::width) return V::store(p, x);
+  if (lanes_share_pages(p, sizeof(R), V::width, lo, hi)) return V::store_m(p, x, V::range(lo, hi));
+  alignas(64) R t[V::width];
+  V::store(t, x);
+  for (int l = lo; l < hi; ++l) p[l] = t[l];
+}
+// The first count lanes (0 <= count <= W).
+template <class V>
+__attribute__((always_inline)) inline typename V::reg load_part(const typename V::real *p, int count) {
+  if (count == V::width) return V::load(p);
+  if (count <= 0) return V::zero();
+  if (lanes_share_pages(p, sizeof(typename V::real), V::width, 0, count)) return V::load_n(p, count);
+  return load_lanes<V>(p, 0, count);
+}
+template <class V>
+__attribute__((always_inline)) inline void store_part(typename V::real *p, typename V::reg x, int count) {
+  if (count == V::width) return V::store(p, x);
+  if (lanes_share_pages(p, sizeof(typename V::real), V::width, 0, count)) return V::store_n(p, x, count);
+  store_lanes<V>(p, x, 0, count);
+}
+// W floats widened to W doubles (V the double type).
+template <class V>
+__attribute__((always_inline)) inline typename V::reg widen_part(const float *p, int count) {
+  if (count == V::width) return V::load_widen(p);
+  if (count <= 0) return V::zero();
+  if (lanes_share_pages(p, sizeof(float), V::width, 0, count)) return V::load_widen_n(p, count);
+  alignas(64) float t[V::width] = {};
+  for (int l = 0; l < count; ++l) t[l] = p[l];
+  return V::load_widen(t);
+}
+
+// f(std::integral_constant<int, i>) for i = 0, .., N - 1.
+template <int... I, class F>
+__attribute__((always_inline)) inline void each_of(std::integer_sequence<int, I...>, F f) {
+  (f(std::integral_constant<int, I>{}), ...);
+}
+template <int N, class F>
+__attribute__((always_inline)) inline void each(F f) {
+  each_of(std::make_integer_sequence<int, N>{}, f);
+}
+
+// The registers of a lane sum, indexed by integral constants. Named members rather than an
+// array: GCC keeps an array of vectors in memory at the end of a loop (the lane sums would go
+// through the stack between the loop, its tail and the tree), separate variables it keeps in
+// registers. Up to eight; those past the sum's count are never used.
+template <class V>
+struct regs {
+  using reg = typename V::reg;
+  reg r0, r1, r2, r3, r4, r5, r6, r7;
+  explicit regs(reg z) : r0(z), r1(z), r2(z), r3(z), r4(z), r5(z), r6(z), r7(z) {}
+  template <int q>
+  __attribute__((always_inline)) reg &operator[](std::integral_constant<int, q>) {
+    static_assert(q >= 0 && q < 8, "at most eight registers");
+    if constexpr (q == 0) return r0;
+    if constexpr (q == 1) return r1;
+    if constexpr (q == 2) return r2;
+    if constexpr (q == 3) return r3;
+    if constexpr (q == 4) return r4;
+    if constexpr (q == 5) return r5;
+    if constexpr (q == 6) return r6;
+    if constexpr (q == 7) return r7;
+  }
+};
+template <int q>
+using reg_index = std::integral_constant<int, q>;
+
+// How the registers of a block are loaded: whole (W lanes); masked (the first count lanes,
+// count from 0 to W, in a window known to end in the page of the operand's last element); or
+// careful, for a window that may reach into a page none of its lanes in use touch: a register
+// whose lanes in use end before that page loads the window that ends where the page begins,
+// its lanes in use masked, and moves them down (shift_down), all in registers, so that the
+// kernels keep no stack frame.
+struct whole_tag {};
+struct masked_tag {};
+struct careful_tag {};
+// The lanes of a window from p that lie past the page p is in (0 if none).
+template <class V>
+__attribute__((always_inline)) inline int lanes_past_page(const void *p) {
+  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
+  const int in_page = int(((a | 4095) + 1 - a) / sizeof(typename V::real));
+  return in_page >= V::width ? 0 : V::width - in_page;
+}
+template <class V>
+__attribute__((always_inline)) inline typename V::reg load_reg(const typename V::real *p, int, whole_tag) {
+  return V::load(p);
+}
+template <class V>
+__attribute__((always_inline)) inline typename V::reg load_reg(const typename V::real *p, int count,
+                                                               masked_tag) {
+  return V::load_n(p, count);
+}
+template <class V>
+__attribute__((always_inline)) inline typename V::reg load_reg(const typename V::real *p, int count,
+                                                               careful_tag) {
+  if (count >= V::width) return V::load(p);
+  if (count <= 0) return V::zero();
+  const int past = lanes_past_page<V>(p);
+  if (count + past > V::width) return V::load_n(p, count);  // lanes in use in both pages
+  return V::shift_down(V::load_m(p - past, V::range(past, past + count)), past);
+}
+template <class V>
+__attribute__((always_inline)) inline typename V::reg widen_reg(const float *p, int, whole_tag) {
+  return V::load_widen(p);
+}
+template <class V>
+__attribute__((always_inline)) inline typename V::reg widen_reg(const float *p, int count, masked_tag) {
+  return V::load_widen_n(p, count);
+}
+template <class V>
+__attribute__((always_inline)) inline typename V::reg widen_reg(const float *p, int count, careful_tag) {
+  if (count >= V::width) return V::load_widen(p);
+  if (count <= 0) return V::zero();
+  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
+  const int in_page = int(((a | 4095) + 1 - a) / sizeof(float));
+  const int past = in_page >= V::width ? 0 : V::width - in_page;
+  if (count + past > V::width) return V::load_widen_n(p, count);
+  return V::shift_down(V::load_widen_m(p - past, past, past + count), past);
+}
+
+// Whether the window of `reals` elements of `size` bytes from p ends in the page of its
+// element rest - 1 (the last one of the array; rest >= 1).
+inline bool window_in_pages(const void *p, std::size_t size, std::ptrdiff_t rest, int reals) {
+  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
+  return ((a + std::size_t(rest) * size - 1) >> 12) == ((a + std::size_t(reals) * size - 1) >> 12);
+}
+
+// f(q, count, tag, at) for register q of each block of L reals over [0, n) of K operands of
+// P (at[i]: where register q of operand i starts): count = W for whole registers; the last
+// block, when n leaves one, calls every register with its count of lanes left (W, fewer, or
+// none: its masked loads then give zeros, whose products only add +0 to lane sums, which
+// leaves them as they are, since no lane sum is ever -0). Every register is called with a
+// constant index and without a branch, so the sums stay in registers. The last block's loads
+// are masked ones when its window ends in the page of every operand's last element, else
+// careful ones (see lanes_share_pages and the tags). The tree
+// that follows is the portable one: complex_result and tree over W lanes after whole
+// registers.
+// How blocks() loads the last block: as the test of its pages says, or (when the caller has
+// made that test itself, see tails_fit) masked or careful throughout.
+enum class tail_mode { tested, masked, careful };
+template <int L, class P, std::size_t K>
+__attribute__((always_inline)) inline bool tails_fit(std::size_t n, const std::array<const P *, K> &ops) {
+  const std::size_t e = n - n % std::size_t(L);
+  if (e == n) return true;
+  bool fit = true;
+  for (std::size_t i = 0; i < K; ++i)
+    fit = fit && window_in_pages(ops[i] + e, sizeof(P), std::ptrdiff_t(n - e), L);
+  return fit;
+}
+template <int L, int W, tail_mode M = tail_mode::tested, class P, std::size_t K, class F>
+__attribute__((always_inline)) inline void blocks(std::size_t n, const std::array<const P *, K> &ops, F f) {
   constexpr int Q = L / W;
   std::size_t e = 0;
   for (; e + L <= n; e += L) {
-#pragma GCC unroll 8
-    for (int q = 0; q < Q; ++q) f(q, e + std::size_t(q * W), W);
+    each<Q>([&](auto q) {
+      std::array<const P *, K> at;
+      for (std::size_t i = 0; i < K; ++i) at[i] = ops[i] + e + std::size_t(q * W);
+      f(q, W, whole_tag{}, at);
+    });
   }
-  // The tail, with each register's index a constant (so the sums stay in registers).
   const std::ptrdiff_t rest = std::ptrdiff_t(n - e);
-#pragma GCC unroll 16
-  for (int q = 0; q < Q; ++q) {
-    const std::ptrdiff_t left = rest - q * W;
-    if (left >= W) {
-      f(q, e + std::size_t(q * W), W);
-    } else if (left > 0) {
-      f(q, e + std::size_t(q * W), int(left));
-    }
+  if (rest == 0) return;
+  const auto tail = [&](auto tag) {
+    each<Q>([&](auto q) {
+      const std::ptrdiff_t left = rest - q * W;
+      std::array<const P *, K> at;
+      for (std::size_t i = 0; i < K; ++i) at[i] = ops[i] + e + std::size_t(q * W);
+      f(q, int(left >= W ? W : left > 0 ? left : 0), tag, at);
+    });
+  };
+  if constexpr (M == tail_mode::masked) {
+    tail(masked_tag{});
+  } else if constexpr (M == tail_mode::careful) {
+    tail(careful_tag{});
+  } else if (tails_fit<L>(n, ops)) {
+    tail(masked_tag{});
+  } else {
+    tail(careful_tag{});
   }
-}
-
-template <class V>
-__attribute__((always_inline)) inline typename V::reg load_part(const typename V::real *p, int count) {
-  return count == V::width ? V::load(p) : V::load_n(p, count);
-}
-template <class V>
-__attribute__((always_inline)) inline typename V::reg widen_part(const float *p, int count) {
-  return count == V::width ? V::load_widen(p) : V::load_widen_n(p, count);
 }
 
 // The tree's steps with h >= W pair whole registers (lane l of register q + h/W goes onto lane
-// l of register q); the last register's W lanes then go through the scalar tree. `stop` is 1
-// for a full tree, 2 for the complex trees that keep two lanes.
-template <class V, int L>
-__attribute__((always_inline)) inline typename V::reg fold_registers(typename V::reg *acc) {
+// l of register q); the last register's W lanes then go through the scalar tree. A: regs or an
+// array of registers.
+template <class V, int H, class A>
+__attribute__((always_inline)) inline void fold_from(A &acc) {
   constexpr int W = V::width;
-  for (int h = L / 2; h >= W; h /= 2) {
-    for (int q = 0; q < h / W; ++q) acc[q] = V::add(acc[q], acc[q + h / W]);
+  if constexpr (H >= W) {
+    each<H / W>([&](auto q) { acc[q] = V::add(acc[q], acc[reg_index<decltype(q)::value + H / W>{}]); });
+    fold_from<V, H / 2>(acc);
   }
-  return acc[0];
+}
+template <class V, int L, class A>
+__attribute__((always_inline)) inline typename V::reg fold_registers(A &acc) {
+  fold_from<V, L / 2>(acc);
+  return acc[reg_index<0>{}];
 }
 // The tree's last step (lane 0 + lane 1), and its two lanes before it.
 inline float last_step(__m128 c) { return _mm_cvtss_f32(_mm_add_ss(c, _mm_shuffle_ps(c, c, 1))); }
@@ -80,13 +263,12 @@ inline void two_lanes(__m128 c, float *out) {
 }
 inline void two_lanes(__m128d c, double *out) { _mm_storeu_pd(out, c); }
 
-template <class V, int L>
-__attribute__((always_inline)) inline typename V::real lanes_tree(typename V::reg *acc) {
+template <class V, int L, class A>
+__attribute__((always_inline)) inline typename V::real lanes_tree(A &acc) {
   return last_step(V::narrow(fold_registers<V, L>(acc)));
 }
-template <class V, int L>
-__attribute__((always_inline)) inline cplx<typename V::real> lanes_complex(typename V::reg *p,
-                                                                           typename V::reg *q, bool conj) {
+template <class V, int L, class A>
+__attribute__((always_inline)) inline cplx<typename V::real> lanes_complex(A &p, A &q, bool conj) {
   using R = typename V::real;
   R pl[2], ql[2];
   two_lanes(V::narrow(fold_registers<V, L>(p)), pl);
@@ -99,33 +281,48 @@ struct free_order_vec {
   using R = typename V::real;
   using reg = typename V::reg;
   static constexpr int W = V::width;
+  using one = std::array<const R *, 1>;
+  using two = std::array<const R *, 2>;
+  // Each sum tests the pages of its last block first; when they do not fit, it runs again as
+  // its careful instance (a tail call), so that the common instance keeps no stack frame.
+  static constexpr tail_mode mode(bool careful) { return careful ? tail_mode::careful : tail_mode::masked; }
 
-  static R dot(std::size_t n, const R *x, const R *y) {
+  template <bool C = false>
+  __attribute__((noinline)) static R dot(std::size_t n, const R *x, const R *y) {
+    if constexpr (!C) {
+      if (!tails_fit<sum_lanes<R>>(n, two{x, y})) return dot<true>(n, x, y);
+    }
     constexpr int L = sum_lanes<R>;
-    reg acc[L / W];
-    for (auto &a : acc) a = V::zero();
-    blocks<L, W>(n, [&](int q, std::size_t o, int c) {
-      acc[q] = V::add(acc[q], V::mul(load_part<V>(x + o, c), load_part<V>(y + o, c)));
+    regs<V> acc(V::zero());
+    blocks<L, W, mode(C)>(n, two{x, y}, [&](auto q, int c, auto t, const two &at) {
+      acc[q] = V::add(acc[q], V::mul(load_reg<V>(at[0], c, t), load_reg<V>(at[1], c, t)));
     });
     return lanes_tree<V, L>(acc);
   }
 
-  static R asum(std::size_t n, const R *x) {
+  template <bool C = false>
+  __attribute__((noinline)) static R asum(std::size_t n, const R *x) {
+    if constexpr (!C) {
+      if (!tails_fit<sum_lanes<R>>(n, one{x})) return asum<true>(n, x);
+    }
     constexpr int L = sum_lanes<R>;
-    reg acc[L / W];
-    for (auto &a : acc) a = V::zero();
-    blocks<L, W>(
-        n, [&](int q, std::size_t o, int c) { acc[q] = V::add(acc[q], V::abs(load_part<V>(x + o, c))); });
+    regs<V> acc(V::zero());
+    blocks<L, W, mode(C)>(n, one{x}, [&](auto q, int c, auto t, const one &at) {
+      acc[q] = V::add(acc[q], V::abs(load_reg<V>(at[0], c, t)));
+    });
     return lanes_tree<V, L>(acc);
   }
 
   // n complex elements.
-  static void cdot(std::size_t n, const R *x, const R *y, bool conj, R *out) {
+  template <bool C = false>
+  __attribute__((noinline)) static void cdot(std::size_t n, const R *x, const R *y, bool conj, R *out) {
+    if constexpr (!C) {
+      if (!tails_fit<sum_lanes<R>>(2 * n, two{x, y})) return cdot<true>(n, x, y, conj, out);
+    }
     constexpr int L = sum_lanes<R>;
-    reg p[L / W], q[L / W];
-    for (int r = 0; r < L / W; ++r) p[r] = q[r] = V::zero();
-    blocks<L, W>(2 * n, [&](int r, std::size_t o, int c) {
-      const reg xv = load_part<V>(x + o, c), yv = load_part<V>(y + o, c);
+    regs<V> p(V::zero()), q(V::zero());
+    blocks<L, W, mode(C)>(2 * n, two{x, y}, [&](auto r, int c, auto t, const two &at) {
+      const reg xv = load_reg<V>(at[0], c, t), yv = load_reg<V>(at[1], c, t);
       p[r] = V::add(p[r], V::mul(xv, yv));
       q[r] = V::add(q[r], V::mul(xv, V::swap(yv)));
     });
@@ -135,12 +332,16 @@ struct free_order_vec {
   }
 
   // Sum of squares and largest magnitude (double data).
-  static void sumsq(std::size_t n, const R *x, R *sum, R *amax) {
+  template <bool C = false>
+  __attribute__((noinline)) static void sumsq(std::size_t n, const R *x, R *sum, R *amax) {
+    if constexpr (!C) {
+      if (!tails_fit<sum_lanes<R>>(n, one{x})) return sumsq<true>(n, x, sum, amax);
+    }
     constexpr int L = sum_lanes<R>;
-    reg acc[L / W], big = V::zero();
-    for (auto &a : acc) a = V::zero();
-    blocks<L, W>(n, [&](int q, std::size_t o, int c) {
-      const reg v = load_part<V>(x + o, c);
+    regs<V> acc(V::zero());
+    reg big = V::zero();
+    blocks<L, W, mode(C)>(n, one{x}, [&](auto q, int c, auto t, const one &at) {
+      const reg v = load_reg<V>(at[0], c, t);
       acc[q] = V::add(acc[q], V::mul(v, v));
       big = V::max(big, V::abs(v));
     });
@@ -152,34 +353,45 @@ struct free_order_vec {
     *amax = m;
   }
 
-  static R sumsq_scaled(std::size_t n, const R *x, R scale) {
+  template <bool C = false>
+  __attribute__((noinline)) static R sumsq_scaled(std::size_t n, const R *x, R scale) {
+    if constexpr (!C) {
+      if (!tails_fit<sum_lanes<R>>(n, one{x})) return sumsq_scaled<true>(n, x, scale);
+    }
     constexpr int L = sum_lanes<R>;
     const reg s = V::bcast(scale);
-    reg acc[L / W];
-    for (auto &a : acc) a = V::zero();
-    blocks<L, W>(n, [&](int q, std::size_t o, int c) {
-      const reg v = V::mul(load_part<V>(x + o, c), s);
+    regs<V> acc(V::zero());
+    blocks<L, W, mode(C)>(n, one{x}, [&](auto q, int c, auto t, const one &at) {
+      const reg v = V::mul(load_reg<V>(at[0], c, t), s);
       acc[q] = V::add(acc[q], V::mul(v, v));
     });
     return lanes_tree<V, L>(acc);
   }
 
   // Float data summed in double lanes (V is the double type).
-  static R dsdot(std::size_t n, const float *x, const float *y) {
+  template <bool C = false>
+  __attribute__((noinline)) static R dsdot(std::size_t n, const float *x, const float *y) {
+    if constexpr (!C) {
+      if (!tails_fit<sum_lanes<double>>(n, std::array<const float *, 2>{x, y})) return dsdot<true>(n, x, y);
+    }
     constexpr int L = sum_lanes<double>;
-    reg acc[L / W];
-    for (auto &a : acc) a = V::zero();
-    blocks<L, W>(n, [&](int q, std::size_t o, int c) {
-      acc[q] = V::add(acc[q], V::mul(widen_part<V>(x + o, c), widen_part<V>(y + o, c)));
+    using ftwo = std::array<const float *, 2>;
+    regs<V> acc(V::zero());
+    blocks<L, W, mode(C)>(n, ftwo{x, y}, [&](auto q, int c, auto t, const ftwo &at) {
+      acc[q] = V::add(acc[q], V::mul(widen_reg<V>(at[0], c, t), widen_reg<V>(at[1], c, t)));
     });
     return lanes_tree<V, L>(acc);
   }
-  static R ssumsq(std::size_t n, const float *x) {
+  template <bool C = false>
+  __attribute__((noinline)) static R ssumsq(std::size_t n, const float *x) {
+    if constexpr (!C) {
+      if (!tails_fit<sum_lanes<double>>(n, std::array<const float *, 1>{x})) return ssumsq<true>(n, x);
+    }
     constexpr int L = sum_lanes<double>;
-    reg acc[L / W];
-    for (auto &a : acc) a = V::zero();
-    blocks<L, W>(n, [&](int q, std::size_t o, int c) {
-      const reg v = widen_part<V>(x + o, c);
+    using fone = std::array<const float *, 1>;
+    regs<V> acc(V::zero());
+    blocks<L, W, mode(C)>(n, fone{x}, [&](auto q, int c, auto t, const fone &at) {
+      const reg v = widen_reg<V>(at[0], c, t);
       acc[q] = V::add(acc[q], V::mul(v, v));
     });
     return lanes_tree<V, L>(acc);
@@ -205,19 +417,25 @@ struct free_order_solve {
     for (int g = 0; g < Gn; ++g) {
       for (int r = 0; r < Q; ++r) p[g][r] = q[g][r] = V::zero();
     }
-    blocks<L, W>(std::size_t(w) * len, [&](int r, std::size_t o, int c) {
-      const reg xv = load_part<V>(x + o, c);
+    // Operand 0 is x, operand 1 + g row g.
+    using ops = std::array<const R *, Gn + 1>;
+    ops all;
+    all[0] = x;
+    for (int g = 0; g < Gn; ++g) all[std::size_t(g) + 1] = rows[g];
+    blocks<L, W>(std::size_t(w) * len, all, [&](auto r, int c, auto t, const ops &at) {
+      const reg xv = load_reg<V>(at[0], c, t);
       if constexpr (Cplx) {
         const reg xs = V::swap(xv);
 #pragma GCC unroll 4
         for (int g = 0; g < Gn; ++g) {
-          const reg a = load_part<V>(rows[g] + o, c);
+          const reg a = load_reg<V>(at[std::size_t(g) + 1], c, t);
           p[g][r] = V::add(p[g][r], V::mul(a, xv));
           q[g][r] = V::add(q[g][r], V::mul(a, xs));
         }
       } else {
 #pragma GCC unroll 4
-        for (int g = 0; g < Gn; ++g) p[g][r] = V::add(p[g][r], V::mul(load_part<V>(rows[g] + o, c), xv));
+        for (int g = 0; g < Gn; ++g)
+          p[g][r] = V::add(p[g][r], V::mul(load_reg<V>(at[std::size_t(g) + 1], c, t), xv));
       }
     });
     for (int g = 0; g < Gn; ++g) {
@@ -306,11 +524,7 @@ struct free_order_solve {
           xv = V::sub(xv, V::mul(mv, br[c]));
         }
       }
-      if (cnt == W) {
-        V::store(x + o, xv);
-      } else {
-        V::store_n(x + o, xv, cnt);
-      }
+      store_part<V>(x + o, xv, cnt);
     }
   }
 
@@ -418,6 +632,7 @@ struct free_order_solve {
 #pragma GCC unroll 16
       for (std::size_t q = 0; q < B; ++q) {
         if (!ps.any[p][q]) continue;
+        // The masked-off lanes lie inside the band's array (this block is away from its ends).
         const mask m = ps.lanes[p][q];
         xv = V::blend(m, xv, V::sub(xv, product(V::load_m(cols[q] + c, m), br[q], bi[q], s.conj)));
       }
@@ -445,11 +660,12 @@ struct free_order_solve {
       const std::ptrdiff_t edge = s.lower ? r0 : w * std::ptrdiff_t(j0);
       std::ptrdiff_t c = s.lower ? r0 : edge - W;
       for (; s.lower ? c < r1 : c + W > r0; c += s.lower ? W : -W) {
-        const auto rows = V::range(int(r0 > c ? r0 - c : 0), int(r1 - c < W ? r1 - c : W));
-        const auto mem = V::range(int(c < 0 ? -c : 0), int(rn - c < W ? rn - c : W));
-        const reg xv = V::load_m(s.x + c, mem);
-        const reg out = V::blend(rows, xv, V::sub(xv, product(V::load_m(cols[q] + c, rows), br, bi, s.conj)));
-        V::store_m(s.x + c, out, mem);
+        const int l0 = int(r0 > c ? r0 - c : 0), l1 = int(r1 - c < W ? r1 - c : W);
+        const int m0 = int(c < 0 ? -c : 0), m1 = int(rn - c < W ? rn - c : W);
+        const reg xv = load_lanes<V>(s.x + c, m0, m1);
+        const reg out = V::blend(V::range(l0, l1), xv,
+                                 V::sub(xv, product(load_lanes<V>(cols[q] + c, l0, l1), br, bi, s.conj)));
+        store_lanes<V>(s.x + c, out, m0, m1);
       }
     }
   }
@@ -514,30 +730,31 @@ template <class VS, class VD>
 struct simd_kernels {
   using vs = free_order_vec<VS>;
   using vd = free_order_vec<VD>;
-  static void dsumsq(std::size_t n, const double *x, double *sum, double *amax) {
-    vd::sumsq(n, x, sum, amax);
-  }
-  static void cdot(std::size_t n, const float *x, const float *y, bool conj, float *out) {
-    vs::cdot(n, x, y, conj, out);
-  }
-  static void zdot(std::size_t n, const double *x, const double *y, bool conj, double *out) {
-    vd::cdot(n, x, y, conj, out);
-  }
+  static constexpr auto sdot = &vs::template dot<false>;
+  static constexpr auto ddot = &vd::template dot<false>;
+  static constexpr auto dsdot = &vd::template dsdot<false>;
+  static constexpr auto cdot = &vs::template cdot<false>;
+  static constexpr auto zdot = &vd::template cdot<false>;
+  static constexpr auto sasum = &vs::template asum<false>;
+  static constexpr auto dasum = &vd::template asum<false>;
+  static constexpr auto ssumsq = &vd::template ssumsq<false>;
+  static constexpr auto dsumsq = &vd::template sumsq<false>;
+  static constexpr auto dsumsq_scaled = &vd::template sumsq_scaled<false>;
 };
 // (constexpr: the tables are constant-initialised, ready before any static constructor runs.)
 template <class VS, class VD, int GR, int GC>
 constexpr tarn::free_order::table simd_table() {
   using k = simd_kernels<VS, VD>;
-  return {k::vs::dot,
-          k::vd::dot,
-          k::vd::dsdot,
+  return {k::sdot,
+          k::ddot,
+          k::dsdot,
           k::cdot,
           k::zdot,
-          k::vs::asum,
-          k::vd::asum,
-          k::vd::ssumsq,
+          k::sasum,
+          k::dasum,
+          k::ssumsq,
           k::dsumsq,
-          k::vd::sumsq_scaled,
+          k::dsumsq_scaled,
           free_order_solve<VS, false, GR>::run,
           free_order_solve<VD, false, GR>::run,
           free_order_solve<VS, true, GC>::run,

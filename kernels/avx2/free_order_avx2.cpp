@@ -34,9 +34,23 @@ struct fo_ymm_d {
   static reg max(reg a, reg b) { return _mm256_max_pd(a, b); }
   static reg neg(reg a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
   static reg swap(reg x) { return _mm256_permute_pd(x, 0x5); }
+  static reg shift_down(reg x, int s) {
+    // As eight floats: float lane j takes float lane j + 2s; the top 2s are zeroed.
+    const __m256i j = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 moved =
+        _mm256_permutevar8x32_ps(_mm256_castpd_ps(x), _mm256_add_epi32(j, _mm256_set1_epi32(2 * s)));
+    const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(8 - 2 * s), j);
+    return _mm256_castps_pd(_mm256_and_ps(moved, _mm256_castsi256_ps(keep)));
+  }
   static reg addsub(reg a, reg b) { return _mm256_addsub_pd(a, b); }
   static __m128d narrow(reg x) { return _mm_add_pd(_mm256_castpd256_pd128(x), _mm256_extractf128_pd(x, 1)); }
   static reg load_widen(const float *p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+  static reg load_widen_m(const float *p, int lo, int hi) {
+    const __m128i l = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i m =
+        _mm_and_si128(_mm_cmpgt_epi32(_mm_set1_epi32(hi), l), _mm_cmpgt_epi32(l, _mm_set1_epi32(lo - 1)));
+    return _mm256_cvtps_pd(_mm_maskload_ps(p, m));
+  }
   static reg load_widen_n(const float *p, int count) {
     const __m128i m = _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_setr_epi32(0, 1, 2, 3));
     return _mm256_cvtps_pd(_mm_maskload_ps(p, m));
@@ -71,6 +85,11 @@ struct fo_ymm_s {
   static reg max(reg a, reg b) { return _mm256_max_ps(a, b); }
   static reg neg(reg a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
   static reg swap(reg x) { return _mm256_permute_ps(x, 0xb1); }
+  static reg shift_down(reg x, int s) {
+    const __m256i j = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 moved = _mm256_permutevar8x32_ps(x, _mm256_add_epi32(j, _mm256_set1_epi32(s)));
+    return _mm256_and_ps(moved, _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(8 - s), j)));
+  }
   static reg addsub(reg a, reg b) { return _mm256_addsub_ps(a, b); }
   static __m128 narrow(reg x) {
     const __m128 b = _mm_add_ps(_mm256_castps256_ps128(x), _mm256_extractf128_ps(x, 1));

@@ -33,6 +33,7 @@ struct fo_zmm_d {
         _mm512_xor_si512(_mm512_castpd_si512(a), _mm512_castpd_si512(_mm512_set1_pd(-0.0))));
   }
   static reg swap(reg x) { return _mm512_shuffle_pd(x, x, 0x55); }
+  static reg shift_down(reg x, int s) { return _mm512_maskz_compress_pd(__mmask8(0xFFu << s), x); }
   static reg addsub(reg a, reg b) { return _mm512_mask_add_pd(_mm512_sub_pd(a, b), 0xAA, a, b); }
   static __m128d narrow(reg x) {
     const __m256d a =
@@ -40,6 +41,9 @@ struct fo_zmm_d {
     return _mm_add_pd(_mm256_castpd256_pd128(a), _mm256_extractf128_pd(a, 1));
   }
   static reg load_widen(const float *p) { return _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p)); }
+  static reg load_widen_m(const float *p, int lo, int hi) {
+    return _mm512_maskz_cvtps_pd(0xFF, _mm256_maskz_loadu_ps(range(lo, hi), p));
+  }
   static reg load_widen_n(const float *p, int count) {
     return _mm512_maskz_cvtps_pd(0xFF, _mm256_maskz_loadu_ps(first(count), p));
   }
@@ -72,6 +76,7 @@ struct fo_zmm_s {
         _mm512_xor_si512(_mm512_castps_si512(a), _mm512_castps_si512(_mm512_set1_ps(-0.0f))));
   }
   static reg swap(reg x) { return _mm512_shuffle_ps(x, x, 0xb1); }
+  static reg shift_down(reg x, int s) { return _mm512_maskz_compress_ps(__mmask16(0xFFFFu << s), x); }
   static reg addsub(reg a, reg b) { return _mm512_mask_add_ps(_mm512_sub_ps(a, b), 0xAAAA, a, b); }
   static __m128 narrow(reg x) {
     const __m256 a =
