@@ -249,4 +249,51 @@ FREE_ORDER_SCALAR void column_block_diag_fixed(const solve_args<tarn::real_t<T>>
   for (std::size_t q = 0; q < B; ++q) put<T>(x + std::ptrdiff_t(q) * w, v[q]);
 }
 
+// Row form, a whole block [i0, i0 + B) of contiguous lines and x: row_finish for each row in
+// the solve's order (y = x_i - dots[i - i0], then the terms of the block's columns in the order
+// they were solved, clipped to the band when Clip, then the quotient), with the block's values
+// of x in registers between one row's quotient and the next row's terms.
+template <class T, std::size_t B, bool Clip>
+FREE_ORDER_SCALAR void row_block_fixed(const solve_args<tarn::real_t<T>> &s, std::size_t i0, const T *dots) {
+  using R = tarn::real_t<T>;
+  constexpr std::ptrdiff_t w = width_of<T>;
+  T v[B];
+  const R *row[B];  // M(i0 + q, i0)
+  R *const x = s.x + std::ptrdiff_t(i0) * w;
+#pragma GCC unroll 16
+  for (std::size_t q = 0; q < B; ++q) {
+    v[q] = get<T>(x + std::ptrdiff_t(q) * w);
+    row[q] = line_of(s.m, i0 + q) + std::ptrdiff_t(i0) * w;
+  }
+  const auto elem = [&](std::size_t q, std::size_t c) {
+    return melem<T>(row[q] + std::ptrdiff_t(c) * w, s.conj);
+  };
+  const std::size_t k = s.k;
+  if (s.lower) {
+#pragma GCC unroll 16
+    for (std::size_t q = 0; q < B; ++q) {
+      T y = v[q] - dots[q];
+#pragma GCC unroll 16
+      for (std::size_t c = 0; c < q; ++c) {
+        if (!Clip || q - c <= k) y = y - elem(q, c) * v[c];
+      }
+      v[q] = s.unit ? y : quotient(y, elem(q, q));
+    }
+  } else {
+#pragma GCC unroll 16
+    for (std::size_t r = 0; r < B; ++r) {
+      const std::size_t q = B - 1 - r;
+      T y = v[q] - dots[q];
+#pragma GCC unroll 16
+      for (std::size_t d = 0; d + q + 1 < B; ++d) {
+        const std::size_t c = B - 1 - d;  // the block's columns from the last one down
+        if (!Clip || c - q <= k) y = y - elem(q, c) * v[c];
+      }
+      v[q] = s.unit ? y : quotient(y, elem(q, q));
+    }
+  }
+#pragma GCC unroll 16
+  for (std::size_t q = 0; q < B; ++q) put<T>(x + std::ptrdiff_t(q) * w, v[q]);
+}
+
 }  // namespace

@@ -409,14 +409,24 @@ struct free_order_solve {
   static constexpr std::ptrdiff_t w = Cplx ? 2 : 1;
   static constexpr int L = row_lanes<R>;
   static constexpr int Q = L / W;
+  // The lane sums of up to four rows, as regs (named members, kept in registers).
+  struct regs4 {
+    regs<V> r0, r1, r2, r3;
+    explicit regs4(reg z) : r0(z), r1(z), r2(z), r3(z) {}
+    template <int g>
+    __attribute__((always_inline)) regs<V> &operator[](std::integral_constant<int, g>) {
+      if constexpr (g == 0) return r0;
+      if constexpr (g == 1) return r1;
+      if constexpr (g == 2) return r2;
+      if constexpr (g == 3) return r3;
+    }
+  };
 
   // Row form: the dots of g rows (rows[] their parts' starts) with x over len elements.
   template <int Gn>
   static void row_dots(const R *const *rows, const R *x, std::size_t len, bool conj, T *out) {
-    reg p[Gn][Q], q[Gn][Q];
-    for (int g = 0; g < Gn; ++g) {
-      for (int r = 0; r < Q; ++r) p[g][r] = q[g][r] = V::zero();
-    }
+    static_assert(Gn >= 1 && Gn <= 4, "at most four rows at a time");
+    regs4 p(V::zero()), q(V::zero());
     // Operand 0 is x, operand 1 + g row g.
     using ops = std::array<const R *, Gn + 1>;
     ops all;
@@ -426,26 +436,25 @@ struct free_order_solve {
       const reg xv = load_reg<V>(at[0], c, t);
       if constexpr (Cplx) {
         const reg xs = V::swap(xv);
-#pragma GCC unroll 4
-        for (int g = 0; g < Gn; ++g) {
+        each<Gn>([&](auto g) {
           const reg a = load_reg<V>(at[std::size_t(g) + 1], c, t);
           p[g][r] = V::add(p[g][r], V::mul(a, xv));
           q[g][r] = V::add(q[g][r], V::mul(a, xs));
-        }
+        });
       } else {
-#pragma GCC unroll 4
-        for (int g = 0; g < Gn; ++g)
+        each<Gn>([&](auto g) {
           p[g][r] = V::add(p[g][r], V::mul(load_reg<V>(at[std::size_t(g) + 1], c, t), xv));
+        });
       }
     });
-    for (int g = 0; g < Gn; ++g) {
+    each<Gn>([&](auto g) {
       if constexpr (Cplx) {
         out[g] = lanes_complex<V, L>(p[g], q[g], conj);
       } else {
         (void)conj;
         out[g] = lanes_tree<V, L>(p[g]);
       }
-    }
+    });
   }
 
   static void rows_form(const solve_args<R> &s) {
@@ -478,19 +487,33 @@ struct free_order_solve {
         row_dots<1>(&row, s.x + std::ptrdiff_t(f) * w, t - f, s.conj, dots + (i - i0));
       }
     };
+    // The block's rows after their dots: a whole block in registers, a short one row by row.
+    const auto finish_block = [&](std::size_t i0, std::size_t i1) {
+      if (i1 - i0 == row_block) {
+        if (s.k < row_block - 1) {
+          row_block_fixed<T, row_block, true>(s, i0, dots);
+        } else {
+          row_block_fixed<T, row_block, false>(s, i0, dots);
+        }
+      } else if (s.lower) {
+        for (std::size_t i = i0; i < i1; ++i) row_finish<T>(s, i, i0, i1, dots[i - i0]);
+      } else {
+        for (std::size_t i = i1; i-- > i0;) row_finish<T>(s, i, i0, i1, dots[i - i0]);
+      }
+    };
     if (s.lower) {
       for (std::size_t i0 = 0; i0 < n; i0 += row_block) {
         const std::size_t i1 = n - i0 < row_block ? n : i0 + row_block;
         block_dots(
             i0, i1, [&](std::size_t i) { return line_first(s, i); }, [&](std::size_t) { return i0; });
-        for (std::size_t i = i0; i < i1; ++i) row_finish<T>(s, i, i0, i1, dots[i - i0]);
+        finish_block(i0, i1);
       }
     } else {
       for (std::size_t i1 = n; i1 > 0;) {
         const std::size_t i0 = i1 > row_block ? i1 - row_block : 0;
         block_dots(
             i0, i1, [&](std::size_t) { return i1; }, [&](std::size_t i) { return line_end(s, i); });
-        for (std::size_t i = i1; i-- > i0;) row_finish<T>(s, i, i0, i1, dots[i - i0]);
+        finish_block(i0, i1);
         i1 = i0;
       }
     }
@@ -509,13 +532,13 @@ struct free_order_solve {
         br[c] = V::bcast(xc[c]);
       }
     }
-    const std::size_t end = std::size_t(w) * r1;
-    for (std::size_t o = std::size_t(w) * r0; o < end; o += W) {
-      const int cnt = end - o >= std::size_t(W) ? W : int(end - o);
-      reg xv = load_part<V>(x + o, cnt);
+    // Whole vectors, then the last one (its loads and stores tested against the page past
+    // the end, see load_part).
+    const auto one = [&](std::size_t o, int cnt, auto load, auto store) {
+      reg xv = load(x + o, cnt);
 #pragma GCC unroll 8
       for (int c = 0; c < NC; ++c) {
-        const reg mv = load_part<V>(cols[c] + o, cnt);
+        const reg mv = load(cols[c] + o, cnt);
         if constexpr (Cplx) {
           const reg p1 = V::mul(mv, br[c]), p2 = V::mul(V::swap(mv), bi[c]);
           xv = V::sub(xv, conj ? V::addsub(p2, V::neg(p1)) : V::addsub(p1, p2));
@@ -524,7 +547,18 @@ struct free_order_solve {
           xv = V::sub(xv, V::mul(mv, br[c]));
         }
       }
-      store_part<V>(x + o, xv, cnt);
+      store(x + o, xv, cnt);
+    };
+    const std::size_t end = std::size_t(w) * r1;
+    std::size_t o = std::size_t(w) * r0;
+    for (; o + W <= end; o += W) {
+      one(
+          o, W, [](const R *p, int) { return V::load(p); }, [](R *p, reg v, int) { V::store(p, v); });
+    }
+    if (o < end) {
+      one(
+          o, int(end - o), [](const R *p, int cnt) { return load_part<V>(p, cnt); },
+          [](R *p, reg v, int cnt) { store_part<V>(p, v, cnt); });
     }
   }
 
