@@ -83,12 +83,32 @@ inline void put(tarn::real_t<T> *p, T v) {
   }
 }
 
+// Products and differences by scalar.hpp's formulas ((a + bi)(c + di) = (ac - bd) + (ad + bc)i,
+// each product rounded), here with internal linkage: its operators are mergeable definitions,
+// which an unoptimised build would emit in this file's ISA objects too.
+template <class T>
+inline T times(T a, T b) {
+  if constexpr (tarn::is_complex_v<T>) {
+    return T{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+  } else {
+    return a * b;
+  }
+}
+template <class T>
+inline T minus(T a, T b) {
+  if constexpr (tarn::is_complex_v<T>) {
+    return T{a.re - b.re, a.im - b.im};
+  } else {
+    return a - b;
+  }
+}
+
 // Element of M, conjugated on request.
 template <class T>
 inline T melem(const tarn::real_t<T> *p, bool conj) {
   const T v = get<T>(p);
   if constexpr (tarn::is_complex_v<T>) {
-    return conj ? tarn::conj(v) : v;
+    return conj ? T{v.re, -v.im} : v;
   } else {
     (void)conj;
     return v;
@@ -130,12 +150,13 @@ FREE_ORDER_SCALAR void row_finish(const solve_args<tarn::real_t<T>> &s, std::siz
   using R = tarn::real_t<T>;
   const R *row = line_of(s.m, i);
   R *xi = s.x + std::ptrdiff_t(i) * s.incx;
-  T y = get<T>(xi) - dot;
+  T y = minus(get<T>(xi), dot);
   const std::size_t first = line_first(s, i), end = line_end(s, i);
   // The block's columns towards the diagonal, so that the element solved last comes last and
   // the earlier terms are subtracted while it is being solved.
   const auto term = [&](std::size_t j) {
-    y = y - melem<T>(row + std::ptrdiff_t(j) * s.m.step, s.conj) * get<T>(s.x + std::ptrdiff_t(j) * s.incx);
+    y = minus(y, times(melem<T>(row + std::ptrdiff_t(j) * s.m.step, s.conj),
+                       get<T>(s.x + std::ptrdiff_t(j) * s.incx)));
   };
   if (s.lower) {
     for (std::size_t j = first > i0 ? first : i0; j < i; ++j) term(j);
@@ -166,7 +187,7 @@ FREE_ORDER_SCALAR void column_update(const solve_args<tarn::real_t<T>> &s, std::
   const R *col = line_of(s.m, j);
   for (std::size_t i = lo; i < hi; ++i) {
     R *xi = s.x + std::ptrdiff_t(i) * s.incx;
-    put<T>(xi, get<T>(xi) - melem<T>(col + std::ptrdiff_t(i) * s.m.step, s.conj) * xj);
+    put<T>(xi, minus(get<T>(xi), times(melem<T>(col + std::ptrdiff_t(i) * s.m.step, s.conj), xj)));
   }
 }
 
@@ -231,7 +252,7 @@ FREE_ORDER_SCALAR void column_block_diag_fixed(const solve_args<tarn::real_t<T>>
       if (!s.unit) v[q] = quotient(v[q], elem(q, q));
 #pragma GCC unroll 16
       for (std::size_t i = q + 1; i < B; ++i) {
-        if (!Clip || i - q <= k) v[i] = v[i] - elem(i, q) * v[q];
+        if (!Clip || i - q <= k) v[i] = minus(v[i], times(elem(i, q), v[q]));
       }
     }
   } else {
@@ -241,7 +262,7 @@ FREE_ORDER_SCALAR void column_block_diag_fixed(const solve_args<tarn::real_t<T>>
       if (!s.unit) v[q] = quotient(v[q], elem(q, q));
 #pragma GCC unroll 16
       for (std::size_t i = 0; i < q; ++i) {
-        if (!Clip || q - i <= k) v[i] = v[i] - elem(i, q) * v[q];
+        if (!Clip || q - i <= k) v[i] = minus(v[i], times(elem(i, q), v[q]));
       }
     }
   }
@@ -272,10 +293,10 @@ FREE_ORDER_SCALAR void row_block_fixed(const solve_args<tarn::real_t<T>> &s, std
   if (s.lower) {
 #pragma GCC unroll 16
     for (std::size_t q = 0; q < B; ++q) {
-      T y = v[q] - dots[q];
+      T y = minus(v[q], dots[q]);
 #pragma GCC unroll 16
       for (std::size_t c = 0; c < q; ++c) {
-        if (!Clip || q - c <= k) y = y - elem(q, c) * v[c];
+        if (!Clip || q - c <= k) y = minus(y, times(elem(q, c), v[c]));
       }
       v[q] = s.unit ? y : quotient(y, elem(q, q));
     }
@@ -283,11 +304,11 @@ FREE_ORDER_SCALAR void row_block_fixed(const solve_args<tarn::real_t<T>> &s, std
 #pragma GCC unroll 16
     for (std::size_t r = 0; r < B; ++r) {
       const std::size_t q = B - 1 - r;
-      T y = v[q] - dots[q];
+      T y = minus(v[q], dots[q]);
 #pragma GCC unroll 16
       for (std::size_t d = 0; d + q + 1 < B; ++d) {
         const std::size_t c = B - 1 - d;  // the block's columns from the last one down
-        if (!Clip || c - q <= k) y = y - elem(q, c) * v[c];
+        if (!Clip || c - q <= k) y = minus(y, times(elem(q, c), v[c]));
       }
       v[q] = s.unit ? y : quotient(y, elem(q, q));
     }

@@ -21,7 +21,6 @@
 
 #include <immintrin.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -98,6 +97,20 @@ template <int N, class F>
 __attribute__((always_inline)) inline void each(F f) {
   each_of(std::make_integer_sequence<int, N>{}, f);
 }
+// The index an integral constant stands for (read without its conversion operator, which an
+// unoptimised build emits as a mergeable definition shared with other objects).
+template <int i>
+constexpr int index_of(std::integral_constant<int, i>) {
+  return i;
+}
+
+// K operand pointers (std::array's operator[] would likewise be a mergeable definition).
+template <class P, std::size_t K>
+struct pointers {
+  const P *p[K];
+  const P *&operator[](std::size_t i) { return p[i]; }
+  const P *operator[](std::size_t i) const { return p[i]; }
+};
 
 // The registers of a lane sum, indexed by integral constants. Named members rather than an
 // array: GCC keeps an array of vectors in memory at the end of a loop (the lane sums would go
@@ -198,7 +211,7 @@ inline bool window_in_pages(const void *p, std::size_t size, std::ptrdiff_t rest
 // made that test itself, see tails_fit) masked or careful throughout.
 enum class tail_mode { tested, masked, careful };
 template <int L, class P, std::size_t K>
-__attribute__((always_inline)) inline bool tails_fit(std::size_t n, const std::array<const P *, K> &ops) {
+__attribute__((always_inline)) inline bool tails_fit(std::size_t n, const pointers<P, K> &ops) {
   const std::size_t e = n - n % std::size_t(L);
   if (e == n) return true;
   bool fit = true;
@@ -207,13 +220,13 @@ __attribute__((always_inline)) inline bool tails_fit(std::size_t n, const std::a
   return fit;
 }
 template <int L, int W, tail_mode M = tail_mode::tested, class P, std::size_t K, class F>
-__attribute__((always_inline)) inline void blocks(std::size_t n, const std::array<const P *, K> &ops, F f) {
+__attribute__((always_inline)) inline void blocks(std::size_t n, const pointers<P, K> &ops, F f) {
   constexpr int Q = L / W;
   std::size_t e = 0;
   for (; e + L <= n; e += L) {
     each<Q>([&](auto q) {
-      std::array<const P *, K> at;
-      for (std::size_t i = 0; i < K; ++i) at[i] = ops[i] + e + std::size_t(q * W);
+      pointers<P, K> at;
+      for (std::size_t i = 0; i < K; ++i) at[i] = ops[i] + e + std::size_t(index_of(q) * W);
       f(q, W, whole_tag{}, at);
     });
   }
@@ -221,9 +234,9 @@ __attribute__((always_inline)) inline void blocks(std::size_t n, const std::arra
   if (rest == 0) return;
   const auto tail = [&](auto tag) {
     each<Q>([&](auto q) {
-      const std::ptrdiff_t left = rest - q * W;
-      std::array<const P *, K> at;
-      for (std::size_t i = 0; i < K; ++i) at[i] = ops[i] + e + std::size_t(q * W);
+      const std::ptrdiff_t left = rest - index_of(q) * W;
+      pointers<P, K> at;
+      for (std::size_t i = 0; i < K; ++i) at[i] = ops[i] + e + std::size_t(index_of(q) * W);
       f(q, int(left >= W ? W : left > 0 ? left : 0), tag, at);
     });
   };
@@ -281,8 +294,8 @@ struct free_order_vec {
   using R = typename V::real;
   using reg = typename V::reg;
   static constexpr int W = V::width;
-  using one = std::array<const R *, 1>;
-  using two = std::array<const R *, 2>;
+  using one = pointers<R, 1>;
+  using two = pointers<R, 2>;
   // Each sum tests the pages of its last block first; when they do not fit, it runs again as
   // its careful instance (a tail call), so that the common instance keeps no stack frame.
   static constexpr tail_mode mode(bool careful) { return careful ? tail_mode::careful : tail_mode::masked; }
@@ -290,11 +303,11 @@ struct free_order_vec {
   template <bool C = false>
   __attribute__((noinline)) static R dot(std::size_t n, const R *x, const R *y) {
     if constexpr (!C) {
-      if (!tails_fit<sum_lanes<R>>(n, two{x, y})) return dot<true>(n, x, y);
+      if (!tails_fit<sum_lanes<R>>(n, two{{x, y}})) return dot<true>(n, x, y);
     }
     constexpr int L = sum_lanes<R>;
     regs<V> acc(V::zero());
-    blocks<L, W, mode(C)>(n, two{x, y}, [&](auto q, int c, auto t, const two &at) {
+    blocks<L, W, mode(C)>(n, two{{x, y}}, [&](auto q, int c, auto t, const two &at) {
       acc[q] = V::add(acc[q], V::mul(load_reg<V>(at[0], c, t), load_reg<V>(at[1], c, t)));
     });
     return lanes_tree<V, L>(acc);
@@ -303,11 +316,11 @@ struct free_order_vec {
   template <bool C = false>
   __attribute__((noinline)) static R asum(std::size_t n, const R *x) {
     if constexpr (!C) {
-      if (!tails_fit<sum_lanes<R>>(n, one{x})) return asum<true>(n, x);
+      if (!tails_fit<sum_lanes<R>>(n, one{{x}})) return asum<true>(n, x);
     }
     constexpr int L = sum_lanes<R>;
     regs<V> acc(V::zero());
-    blocks<L, W, mode(C)>(n, one{x}, [&](auto q, int c, auto t, const one &at) {
+    blocks<L, W, mode(C)>(n, one{{x}}, [&](auto q, int c, auto t, const one &at) {
       acc[q] = V::add(acc[q], V::abs(load_reg<V>(at[0], c, t)));
     });
     return lanes_tree<V, L>(acc);
@@ -317,11 +330,11 @@ struct free_order_vec {
   template <bool C = false>
   __attribute__((noinline)) static void cdot(std::size_t n, const R *x, const R *y, bool conj, R *out) {
     if constexpr (!C) {
-      if (!tails_fit<sum_lanes<R>>(2 * n, two{x, y})) return cdot<true>(n, x, y, conj, out);
+      if (!tails_fit<sum_lanes<R>>(2 * n, two{{x, y}})) return cdot<true>(n, x, y, conj, out);
     }
     constexpr int L = sum_lanes<R>;
     regs<V> p(V::zero()), q(V::zero());
-    blocks<L, W, mode(C)>(2 * n, two{x, y}, [&](auto r, int c, auto t, const two &at) {
+    blocks<L, W, mode(C)>(2 * n, two{{x, y}}, [&](auto r, int c, auto t, const two &at) {
       const reg xv = load_reg<V>(at[0], c, t), yv = load_reg<V>(at[1], c, t);
       p[r] = V::add(p[r], V::mul(xv, yv));
       q[r] = V::add(q[r], V::mul(xv, V::swap(yv)));
@@ -335,12 +348,12 @@ struct free_order_vec {
   template <bool C = false>
   __attribute__((noinline)) static void sumsq(std::size_t n, const R *x, R *sum, R *amax) {
     if constexpr (!C) {
-      if (!tails_fit<sum_lanes<R>>(n, one{x})) return sumsq<true>(n, x, sum, amax);
+      if (!tails_fit<sum_lanes<R>>(n, one{{x}})) return sumsq<true>(n, x, sum, amax);
     }
     constexpr int L = sum_lanes<R>;
     regs<V> acc(V::zero());
     reg big = V::zero();
-    blocks<L, W, mode(C)>(n, one{x}, [&](auto q, int c, auto t, const one &at) {
+    blocks<L, W, mode(C)>(n, one{{x}}, [&](auto q, int c, auto t, const one &at) {
       const reg v = load_reg<V>(at[0], c, t);
       acc[q] = V::add(acc[q], V::mul(v, v));
       big = V::max(big, V::abs(v));
@@ -356,12 +369,12 @@ struct free_order_vec {
   template <bool C = false>
   __attribute__((noinline)) static R sumsq_scaled(std::size_t n, const R *x, R scale) {
     if constexpr (!C) {
-      if (!tails_fit<sum_lanes<R>>(n, one{x})) return sumsq_scaled<true>(n, x, scale);
+      if (!tails_fit<sum_lanes<R>>(n, one{{x}})) return sumsq_scaled<true>(n, x, scale);
     }
     constexpr int L = sum_lanes<R>;
     const reg s = V::bcast(scale);
     regs<V> acc(V::zero());
-    blocks<L, W, mode(C)>(n, one{x}, [&](auto q, int c, auto t, const one &at) {
+    blocks<L, W, mode(C)>(n, one{{x}}, [&](auto q, int c, auto t, const one &at) {
       const reg v = V::mul(load_reg<V>(at[0], c, t), s);
       acc[q] = V::add(acc[q], V::mul(v, v));
     });
@@ -372,12 +385,12 @@ struct free_order_vec {
   template <bool C = false>
   __attribute__((noinline)) static R dsdot(std::size_t n, const float *x, const float *y) {
     if constexpr (!C) {
-      if (!tails_fit<sum_lanes<double>>(n, std::array<const float *, 2>{x, y})) return dsdot<true>(n, x, y);
+      if (!tails_fit<sum_lanes<double>>(n, pointers<float, 2>{{x, y}})) return dsdot<true>(n, x, y);
     }
     constexpr int L = sum_lanes<double>;
-    using ftwo = std::array<const float *, 2>;
+    using ftwo = pointers<float, 2>;
     regs<V> acc(V::zero());
-    blocks<L, W, mode(C)>(n, ftwo{x, y}, [&](auto q, int c, auto t, const ftwo &at) {
+    blocks<L, W, mode(C)>(n, ftwo{{x, y}}, [&](auto q, int c, auto t, const ftwo &at) {
       acc[q] = V::add(acc[q], V::mul(widen_reg<V>(at[0], c, t), widen_reg<V>(at[1], c, t)));
     });
     return lanes_tree<V, L>(acc);
@@ -385,12 +398,12 @@ struct free_order_vec {
   template <bool C = false>
   __attribute__((noinline)) static R ssumsq(std::size_t n, const float *x) {
     if constexpr (!C) {
-      if (!tails_fit<sum_lanes<double>>(n, std::array<const float *, 1>{x})) return ssumsq<true>(n, x);
+      if (!tails_fit<sum_lanes<double>>(n, pointers<float, 1>{{x}})) return ssumsq<true>(n, x);
     }
     constexpr int L = sum_lanes<double>;
-    using fone = std::array<const float *, 1>;
+    using fone = pointers<float, 1>;
     regs<V> acc(V::zero());
-    blocks<L, W, mode(C)>(n, fone{x}, [&](auto q, int c, auto t, const fone &at) {
+    blocks<L, W, mode(C)>(n, fone{{x}}, [&](auto q, int c, auto t, const fone &at) {
       const reg v = widen_reg<V>(at[0], c, t);
       acc[q] = V::add(acc[q], V::mul(v, v));
     });
@@ -428,7 +441,7 @@ struct free_order_solve {
     static_assert(Gn >= 1 && Gn <= 4, "at most four rows at a time");
     regs4 p(V::zero()), q(V::zero());
     // Operand 0 is x, operand 1 + g row g.
-    using ops = std::array<const R *, Gn + 1>;
+    using ops = pointers<R, Gn + 1>;
     ops all;
     all[0] = x;
     for (int g = 0; g < Gn; ++g) all[std::size_t(g) + 1] = rows[g];
@@ -437,22 +450,22 @@ struct free_order_solve {
       if constexpr (Cplx) {
         const reg xs = V::swap(xv);
         each<Gn>([&](auto g) {
-          const reg a = load_reg<V>(at[std::size_t(g) + 1], c, t);
+          const reg a = load_reg<V>(at[std::size_t(index_of(g)) + 1], c, t);
           p[g][r] = V::add(p[g][r], V::mul(a, xv));
           q[g][r] = V::add(q[g][r], V::mul(a, xs));
         });
       } else {
         each<Gn>([&](auto g) {
-          p[g][r] = V::add(p[g][r], V::mul(load_reg<V>(at[std::size_t(g) + 1], c, t), xv));
+          p[g][r] = V::add(p[g][r], V::mul(load_reg<V>(at[std::size_t(index_of(g)) + 1], c, t), xv));
         });
       }
     });
     each<Gn>([&](auto g) {
       if constexpr (Cplx) {
-        out[g] = lanes_complex<V, L>(p[g], q[g], conj);
+        out[index_of(g)] = lanes_complex<V, L>(p[g], q[g], conj);
       } else {
         (void)conj;
-        out[g] = lanes_tree<V, L>(p[g]);
+        out[index_of(g)] = lanes_tree<V, L>(p[g]);
       }
     });
   }
@@ -469,7 +482,7 @@ struct free_order_solve {
         for (; i + G <= i1; i += G) {
           const std::size_t f = from(i), len = to(i) - f;
           if (to(i) <= f) {
-            for (int g = 0; g < G; ++g) dots[i - i0 + std::size_t(g)] = tarn::zero<T>();
+            for (int g = 0; g < G; ++g) dots[i - i0 + std::size_t(g)] = T{};
             continue;
           }
           const R *rows[G];
@@ -480,7 +493,7 @@ struct free_order_solve {
       for (; i < i1; ++i) {
         const std::size_t f = from(i), t = to(i);
         if (t <= f) {
-          dots[i - i0] = tarn::zero<T>();
+          dots[i - i0] = T{};
           continue;
         }
         const R *row = line_of(s.m, i) + std::ptrdiff_t(f) * w;
