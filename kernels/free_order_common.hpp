@@ -225,96 +225,96 @@ inline void column_block_diag(const solve_args<tarn::real_t<T>> &s, std::size_t 
   }
 }
 
-// The same for a whole block [j0, j0 + B) of contiguous lines and x (element steps of one),
-// with its B values of x in registers: the operations and their order are column_block_diag's
-// (each pivot, then that column's terms on the block's rows past it, clipped to the band when
-// Clip), without a store and a load of x between one column's term and the next column's
-// pivot, which would lengthen the chain the block is solved along.
+// A whole block of B contiguous lines from line b0 and its B values of x (element steps of
+// one) held in registers: v[q] is x_(b0 + q), elem(q, c) the element c of line b0 + q past
+// index b0 (conjugated on request).
+template <class T, std::size_t B>
+struct register_block {
+  using R = tarn::real_t<T>;
+  static constexpr std::ptrdiff_t w = width_of<T>;
+  T v[B];
+  const R *line[B];
+  R *x;
+  bool conj;
+  __attribute__((always_inline)) register_block(const solve_args<R> &s, std::size_t b0)
+      : x(s.x + std::ptrdiff_t(b0) * w), conj(s.conj) {
+#pragma GCC unroll 16
+    for (std::size_t q = 0; q < B; ++q) {
+      v[q] = get<T>(x + std::ptrdiff_t(q) * w);
+      line[q] = line_of(s.m, b0 + q) + std::ptrdiff_t(b0) * w;
+    }
+  }
+  __attribute__((always_inline)) T elem(std::size_t q, std::size_t c) const {
+    return melem<T>(line[q] + std::ptrdiff_t(c) * w, conj);
+  }
+  __attribute__((always_inline)) void store() const {
+#pragma GCC unroll 16
+    for (std::size_t q = 0; q < B; ++q) put<T>(x + std::ptrdiff_t(q) * w, v[q]);
+  }
+};
+
+// The same as column_block_diag for a whole block [j0, j0 + B) (the lines are its columns) in
+// registers: each pivot, then that column's terms on the block's rows past it, clipped to the
+// band when Clip, without a store and a load of x between one column's term and the next
+// column's pivot, which would lengthen the chain the block is solved along.
 template <class T, std::size_t B, bool Clip>
 FREE_ORDER_SCALAR void column_block_diag_fixed(const solve_args<tarn::real_t<T>> &s, std::size_t j0) {
-  using R = tarn::real_t<T>;
-  constexpr std::ptrdiff_t w = width_of<T>;
-  T v[B];
-  const R *col[B];  // M(j0, j0 + q)
-  R *const x = s.x + std::ptrdiff_t(j0) * w;
-#pragma GCC unroll 16
-  for (std::size_t q = 0; q < B; ++q) {
-    v[q] = get<T>(x + std::ptrdiff_t(q) * w);
-    col[q] = line_of(s.m, j0 + q) + std::ptrdiff_t(j0) * w;
-  }
-  const auto elem = [&](std::size_t i, std::size_t q) {
-    return melem<T>(col[q] + std::ptrdiff_t(i) * w, s.conj);
-  };
+  register_block<T, B> b(s, j0);
   const std::size_t k = s.k;
   if (s.lower) {
 #pragma GCC unroll 16
     for (std::size_t q = 0; q < B; ++q) {
-      if (!s.unit) v[q] = quotient(v[q], elem(q, q));
+      if (!s.unit) b.v[q] = quotient(b.v[q], b.elem(q, q));
 #pragma GCC unroll 16
       for (std::size_t i = q + 1; i < B; ++i) {
-        if (!Clip || i - q <= k) v[i] = minus(v[i], times(elem(i, q), v[q]));
+        if (!Clip || i - q <= k) b.v[i] = minus(b.v[i], times(b.elem(q, i), b.v[q]));
       }
     }
   } else {
 #pragma GCC unroll 16
     for (std::size_t r = 0; r < B; ++r) {
       const std::size_t q = B - 1 - r;
-      if (!s.unit) v[q] = quotient(v[q], elem(q, q));
+      if (!s.unit) b.v[q] = quotient(b.v[q], b.elem(q, q));
 #pragma GCC unroll 16
       for (std::size_t i = 0; i < q; ++i) {
-        if (!Clip || q - i <= k) v[i] = minus(v[i], times(elem(i, q), v[q]));
+        if (!Clip || q - i <= k) b.v[i] = minus(b.v[i], times(b.elem(q, i), b.v[q]));
       }
     }
   }
-#pragma GCC unroll 16
-  for (std::size_t q = 0; q < B; ++q) put<T>(x + std::ptrdiff_t(q) * w, v[q]);
+  b.store();
 }
 
-// Row form, a whole block [i0, i0 + B) of contiguous lines and x: row_finish for each row in
-// the solve's order (y = x_i - dots[i - i0], then the terms of the block's columns in the order
-// they were solved, clipped to the band when Clip, then the quotient), with the block's values
-// of x in registers between one row's quotient and the next row's terms.
+// Row form, a whole block [i0, i0 + B) (the lines are its rows) in registers: row_finish for
+// each row in the solve's order (y = x_i - dots[i - i0], then the terms of the block's columns
+// in the order they were solved, clipped to the band when Clip, then the quotient).
 template <class T, std::size_t B, bool Clip>
 FREE_ORDER_SCALAR void row_block_fixed(const solve_args<tarn::real_t<T>> &s, std::size_t i0, const T *dots) {
-  using R = tarn::real_t<T>;
-  constexpr std::ptrdiff_t w = width_of<T>;
-  T v[B];
-  const R *row[B];  // M(i0 + q, i0)
-  R *const x = s.x + std::ptrdiff_t(i0) * w;
-#pragma GCC unroll 16
-  for (std::size_t q = 0; q < B; ++q) {
-    v[q] = get<T>(x + std::ptrdiff_t(q) * w);
-    row[q] = line_of(s.m, i0 + q) + std::ptrdiff_t(i0) * w;
-  }
-  const auto elem = [&](std::size_t q, std::size_t c) {
-    return melem<T>(row[q] + std::ptrdiff_t(c) * w, s.conj);
-  };
+  register_block<T, B> b(s, i0);
   const std::size_t k = s.k;
   if (s.lower) {
 #pragma GCC unroll 16
     for (std::size_t q = 0; q < B; ++q) {
-      T y = minus(v[q], dots[q]);
+      T y = minus(b.v[q], dots[q]);
 #pragma GCC unroll 16
       for (std::size_t c = 0; c < q; ++c) {
-        if (!Clip || q - c <= k) y = minus(y, times(elem(q, c), v[c]));
+        if (!Clip || q - c <= k) y = minus(y, times(b.elem(q, c), b.v[c]));
       }
-      v[q] = s.unit ? y : quotient(y, elem(q, q));
+      b.v[q] = s.unit ? y : quotient(y, b.elem(q, q));
     }
   } else {
 #pragma GCC unroll 16
     for (std::size_t r = 0; r < B; ++r) {
       const std::size_t q = B - 1 - r;
-      T y = minus(v[q], dots[q]);
+      T y = minus(b.v[q], dots[q]);
 #pragma GCC unroll 16
       for (std::size_t d = 0; d + q + 1 < B; ++d) {
         const std::size_t c = B - 1 - d;  // the block's columns from the last one down
-        if (!Clip || c - q <= k) y = minus(y, times(elem(q, c), v[c]));
+        if (!Clip || c - q <= k) y = minus(y, times(b.elem(q, c), b.v[c]));
       }
-      v[q] = s.unit ? y : quotient(y, elem(q, q));
+      b.v[q] = s.unit ? y : quotient(y, b.elem(q, q));
     }
   }
-#pragma GCC unroll 16
-  for (std::size_t q = 0; q < B; ++q) put<T>(x + std::ptrdiff_t(q) * w, v[q]);
+  b.store();
 }
 
 }  // namespace
