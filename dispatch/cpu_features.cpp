@@ -33,29 +33,31 @@ isa probe() {
   return isa::portable;
 }
 
-// -1: nothing forced on this thread.
-// Initial-exec: read with one %fs-relative load. The default model for a shared library goes
-// through __tls_get_addr, a call on every kernel entry that cost small level-1 calls a third of
-// their time.
-__attribute__((tls_model("initial-exec"))) thread_local int forced_isa = -1;
-
 }  // namespace
 
+namespace detail {
+// -1: nothing forced on this thread. Initial-exec: read with one %fs-relative load. The default
+// model for a shared library goes through __tls_get_addr, a call on every kernel entry that
+// cost small level-1 calls a third of their time. (__thread: no dynamic initialisation, so
+// readers in other sources need no TLS wrapper call either.)
+__thread int forced_isa __attribute__((tls_model("initial-exec"))) = -1;
+std::atomic<int> probed_isa{-1};
+}  // namespace detail
+
 isa detected_isa() {
-  static const isa detected = probe();  // initialised once, thread-safely
+  static const isa detected = [] {
+    const isa found = probe();
+    detail::probed_isa.store(static_cast<int>(found), std::memory_order_relaxed);
+    return found;
+  }();  // initialised once, thread-safely
   return detected;
 }
 
-isa active_isa() {
-  const int forced = forced_isa;
-  return forced < 0 ? detected_isa() : static_cast<isa>(forced);
+scoped_isa::scoped_isa(isa which) : previous_(detail::forced_isa), ok_(which <= detected_isa()) {
+  if (ok_) detail::forced_isa = static_cast<int>(which);
 }
 
-scoped_isa::scoped_isa(isa which) : previous_(forced_isa), ok_(which <= detected_isa()) {
-  if (ok_) forced_isa = static_cast<int>(which);
-}
-
-scoped_isa::~scoped_isa() { forced_isa = previous_; }
+scoped_isa::~scoped_isa() { detail::forced_isa = previous_; }
 
 const char *isa_name(isa which) {
   switch (which) {

@@ -83,12 +83,32 @@ inline void put(tarn::real_t<T> *p, T v) {
   }
 }
 
+// Products and differences by scalar.hpp's formulas ((a + bi)(c + di) = (ac - bd) + (ad + bc)i,
+// each product rounded), here with internal linkage: its operators are mergeable definitions,
+// which an unoptimised build would emit in this file's ISA objects too.
+template <class T>
+inline T times(T a, T b) {
+  if constexpr (tarn::is_complex_v<T>) {
+    return T{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+  } else {
+    return a * b;
+  }
+}
+template <class T>
+inline T minus(T a, T b) {
+  if constexpr (tarn::is_complex_v<T>) {
+    return T{a.re - b.re, a.im - b.im};
+  } else {
+    return a - b;
+  }
+}
+
 // Element of M, conjugated on request.
 template <class T>
 inline T melem(const tarn::real_t<T> *p, bool conj) {
   const T v = get<T>(p);
   if constexpr (tarn::is_complex_v<T>) {
-    return conj ? tarn::conj(v) : v;
+    return conj ? T{v.re, -v.im} : v;
   } else {
     (void)conj;
     return v;
@@ -130,12 +150,13 @@ FREE_ORDER_SCALAR void row_finish(const solve_args<tarn::real_t<T>> &s, std::siz
   using R = tarn::real_t<T>;
   const R *row = line_of(s.m, i);
   R *xi = s.x + std::ptrdiff_t(i) * s.incx;
-  T y = get<T>(xi) - dot;
+  T y = minus(get<T>(xi), dot);
   const std::size_t first = line_first(s, i), end = line_end(s, i);
   // The block's columns towards the diagonal, so that the element solved last comes last and
   // the earlier terms are subtracted while it is being solved.
   const auto term = [&](std::size_t j) {
-    y = y - melem<T>(row + std::ptrdiff_t(j) * s.m.step, s.conj) * get<T>(s.x + std::ptrdiff_t(j) * s.incx);
+    y = minus(y, times(melem<T>(row + std::ptrdiff_t(j) * s.m.step, s.conj),
+                       get<T>(s.x + std::ptrdiff_t(j) * s.incx)));
   };
   if (s.lower) {
     for (std::size_t j = first > i0 ? first : i0; j < i; ++j) term(j);
@@ -166,7 +187,7 @@ FREE_ORDER_SCALAR void column_update(const solve_args<tarn::real_t<T>> &s, std::
   const R *col = line_of(s.m, j);
   for (std::size_t i = lo; i < hi; ++i) {
     R *xi = s.x + std::ptrdiff_t(i) * s.incx;
-    put<T>(xi, get<T>(xi) - melem<T>(col + std::ptrdiff_t(i) * s.m.step, s.conj) * xj);
+    put<T>(xi, minus(get<T>(xi), times(melem<T>(col + std::ptrdiff_t(i) * s.m.step, s.conj), xj)));
   }
 }
 
@@ -202,6 +223,98 @@ inline void column_block_diag(const solve_args<tarn::real_t<T>> &s, std::size_t 
       column_update<T>(s, j, v, lo, hi);
     }
   }
+}
+
+// A whole block of B contiguous lines from line b0 and its B values of x (element steps of
+// one) held in registers: v[q] is x_(b0 + q), elem(q, c) the element c of line b0 + q past
+// index b0 (conjugated on request).
+template <class T, std::size_t B>
+struct register_block {
+  using R = tarn::real_t<T>;
+  static constexpr std::ptrdiff_t w = width_of<T>;
+  T v[B];
+  const R *line[B];
+  R *x;
+  bool conj;
+  __attribute__((always_inline)) register_block(const solve_args<R> &s, std::size_t b0)
+      : x(s.x + std::ptrdiff_t(b0) * w), conj(s.conj) {
+#pragma GCC unroll 16
+    for (std::size_t q = 0; q < B; ++q) {
+      v[q] = get<T>(x + std::ptrdiff_t(q) * w);
+      line[q] = line_of(s.m, b0 + q) + std::ptrdiff_t(b0) * w;
+    }
+  }
+  __attribute__((always_inline)) T elem(std::size_t q, std::size_t c) const {
+    return melem<T>(line[q] + std::ptrdiff_t(c) * w, conj);
+  }
+  __attribute__((always_inline)) void store() const {
+#pragma GCC unroll 16
+    for (std::size_t q = 0; q < B; ++q) put<T>(x + std::ptrdiff_t(q) * w, v[q]);
+  }
+};
+
+// The same as column_block_diag for a whole block [j0, j0 + B) (the lines are its columns) in
+// registers: each pivot, then that column's terms on the block's rows past it, clipped to the
+// band when Clip, without a store and a load of x between one column's term and the next
+// column's pivot, which would lengthen the chain the block is solved along.
+template <class T, std::size_t B, bool Clip>
+FREE_ORDER_SCALAR void column_block_diag_fixed(const solve_args<tarn::real_t<T>> &s, std::size_t j0) {
+  register_block<T, B> b(s, j0);
+  const std::size_t k = s.k;
+  if (s.lower) {
+#pragma GCC unroll 16
+    for (std::size_t q = 0; q < B; ++q) {
+      if (!s.unit) b.v[q] = quotient(b.v[q], b.elem(q, q));
+#pragma GCC unroll 16
+      for (std::size_t i = q + 1; i < B; ++i) {
+        if (!Clip || i - q <= k) b.v[i] = minus(b.v[i], times(b.elem(q, i), b.v[q]));
+      }
+    }
+  } else {
+#pragma GCC unroll 16
+    for (std::size_t r = 0; r < B; ++r) {
+      const std::size_t q = B - 1 - r;
+      if (!s.unit) b.v[q] = quotient(b.v[q], b.elem(q, q));
+#pragma GCC unroll 16
+      for (std::size_t i = 0; i < q; ++i) {
+        if (!Clip || q - i <= k) b.v[i] = minus(b.v[i], times(b.elem(q, i), b.v[q]));
+      }
+    }
+  }
+  b.store();
+}
+
+// Row form, a whole block [i0, i0 + B) (the lines are its rows) in registers: row_finish for
+// each row in the solve's order (y = x_i - dots[i - i0], then the terms of the block's columns
+// in the order they were solved, clipped to the band when Clip, then the quotient).
+template <class T, std::size_t B, bool Clip>
+FREE_ORDER_SCALAR void row_block_fixed(const solve_args<tarn::real_t<T>> &s, std::size_t i0, const T *dots) {
+  register_block<T, B> b(s, i0);
+  const std::size_t k = s.k;
+  if (s.lower) {
+#pragma GCC unroll 16
+    for (std::size_t q = 0; q < B; ++q) {
+      T y = minus(b.v[q], dots[q]);
+#pragma GCC unroll 16
+      for (std::size_t c = 0; c < q; ++c) {
+        if (!Clip || q - c <= k) y = minus(y, times(b.elem(q, c), b.v[c]));
+      }
+      b.v[q] = s.unit ? y : quotient(y, b.elem(q, q));
+    }
+  } else {
+#pragma GCC unroll 16
+    for (std::size_t r = 0; r < B; ++r) {
+      const std::size_t q = B - 1 - r;
+      T y = minus(b.v[q], dots[q]);
+#pragma GCC unroll 16
+      for (std::size_t d = 0; d + q + 1 < B; ++d) {
+        const std::size_t c = B - 1 - d;  // the block's columns from the last one down
+        if (!Clip || c - q <= k) y = minus(y, times(b.elem(q, c), b.v[c]));
+      }
+      b.v[q] = s.unit ? y : quotient(y, b.elem(q, q));
+    }
+  }
+  b.store();
 }
 
 }  // namespace

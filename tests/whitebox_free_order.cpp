@@ -6,6 +6,8 @@
 // reference trsv, tbsv, tpsv on the same arrays), and nothing outside the operands is touched
 // or read (the margins and every unused element hold NaN).
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstddef>
@@ -236,6 +238,87 @@ TEST(FreeOrderLevel1, ComplexSumsAgreeOnEveryPathAndWithReference) {
   check_level1_complex<double>();
 }
 
+// n elements of R between two inaccessible pages: the last `slack` elements before the upper
+// one are not part of the array (at_start: the array starts right after the lower one instead).
+// A vector load whose window reaches into either page faults unless its lanes there are
+// masked off; the kernels must also not rely on masked-off lanes there (a fault-suppressing
+// load into an unmapped page is correct but takes a microcode assist).
+template <class R>
+class fenced {
+ public:
+  fenced(std::size_t n, std::size_t slack, bool at_start) {
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    inner_ = ((n + slack) * sizeof(R) + page - 1) / page * page;
+    bytes_ = inner_ + 2 * page;
+    base_ = static_cast<char *>(
+        mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (base_ == MAP_FAILED) return;
+    mprotect(base_, page, PROT_NONE);
+    mprotect(base_ + page + inner_, page, PROT_NONE);
+    data_ = at_start ? reinterpret_cast<R *>(base_ + page)
+                     : reinterpret_cast<R *>(base_ + page + inner_) - std::ptrdiff_t(slack + n);
+    for (std::size_t i = 0; i < n; ++i) data_[i] = tarntest::uniform<R>();
+  }
+  ~fenced() {
+    if (base_ != MAP_FAILED) munmap(base_, bytes_);
+  }
+  fenced(const fenced &) = delete;
+  fenced &operator=(const fenced &) = delete;
+  bool ok() const { return base_ != MAP_FAILED; }
+  R *data() { return data_; }
+
+ private:
+  char *base_ = static_cast<char *>(MAP_FAILED);
+  std::size_t inner_ = 0, bytes_ = 0;
+  R *data_ = nullptr;
+};
+
+// Every sum over arrays that end at or within a vector of an inaccessible page, or start right
+// after one: lengths around the lane counts and the vector widths, every path against the
+// portable one bit for bit.
+template <class R>
+void check_fenced_sums() {
+  for (std::size_t n : {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 63, 64, 65, 100, 127, 129, 1000}) {
+    for (std::size_t slack : {0, 1, 3, 8}) {
+      for (bool at_start : {false, true}) {
+        if (at_start && slack > 0) continue;
+        fenced<R> x(2 * n, slack, at_start), y(2 * n, slack, at_start);
+        fenced<float> fx(n, slack, at_start), fy(n, slack, at_start);
+        ASSERT_TRUE(x.ok() && y.ok() && fx.ok() && fy.ok());
+        // The first n of the 2n reals, then all 2n as n complex elements; at_start false puts
+        // the complex sums' arrays against the upper page and the real ones a vector of
+        // elements further from it.
+        const R *xr = x.data() + n, *yr = y.data() + n;
+        on_every_isa(
+            [&] {
+              const cplx<R> u = fo::dotu<R>(n, x.data(), 1, y.data(), 1);
+              const cplx<R> c = fo::dotc<R>(n, x.data(), 1, y.data(), 1);
+              return std::vector<double>{fo::dot<R>(n, xr, 1, yr, 1),
+                                         fo::asum<R>(n, xr, 1),
+                                         fo::nrm2<R>(n, xr, 1),
+                                         u.re,
+                                         u.im,
+                                         c.re,
+                                         c.im,
+                                         fo::asum_complex<R>(n, x.data(), 1),
+                                         fo::nrm2_complex<R>(n, x.data(), 1),
+                                         fo::dsdot(n, fx.data(), 1, fy.data(), 1),
+                                         fo::nrm2<float>(n, fx.data(), 1)};
+            },
+            "sums against an inaccessible page");
+        // The scaled norm: the same data far below the underflow threshold.
+        for (std::size_t i = 0; i < n; ++i) x.data()[n + i] *= R(sizeof(R) == 4 ? 1 : 0x1p-1000);
+        on_every_isa([&] { return std::vector<double>{fo::nrm2<R>(n, xr, 1)}; }, "scaled norm");
+      }
+    }
+  }
+}
+
+TEST(FreeOrderLevel1, ArraysAgainstAnInaccessiblePage) {
+  check_fenced_sums<float>();
+  check_fenced_sums<double>();
+}
+
 // Norms of data whose squares overflow or underflow, exact answers (3-4-5 triangles scaled by
 // powers of two), and the special values.
 TEST(FreeOrderLevel1, NormsNeitherOverflowNorUnderflow) {
@@ -443,6 +526,90 @@ TYPED_TEST(FreeOrderSolve, MatchesReferenceOnEveryPath) {
           for (std::size_t k : {std::size_t(0), std::size_t(1), std::size_t(3), n + 1})
             check_solve<T>(storage::band, uplo, trans, diag, n, k, c % 2, incx);
           if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// Band solves whose band spans one to several blocks and vectors: bands just under, at and
+// past the column block (8 or 16 columns) and the vector widths, on lengths where the blocks
+// beside the ends of x and the ones between them all occur.
+TYPED_TEST(FreeOrderSolve, BandsAroundBlockAndVectorSizes) {
+  using T = TypeParam;
+  const std::size_t bands[] = {2, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 47};
+  // Five increments over four cases a band: each case meets the contiguous (vector) path.
+  const std::ptrdiff_t incs[] = {1, 1, -1, 1, 2};
+  int c = 0;
+  for (std::size_t n : {std::size_t(67), std::size_t(130)}) {
+    for (std::size_t k : bands) {
+      for (int uplo : {Upper, Lower}) {
+        for (int trans : {NoTrans, Trans}) {
+          const std::ptrdiff_t incx = incs[c++ % 5];
+          check_solve<T>(storage::band, uplo, trans, c % 3 ? NonUnit : Unit, n, k, c % 2, incx);
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// Solves whose x and matrix end at, or start right after, an inaccessible page (the vectors at
+// the ends of x in the column form, the masked loads of the band's edges and of the row dots),
+// every path against the portable one bit for bit: dense, band and packed, both triangles, both
+// forms.
+TYPED_TEST(FreeOrderSolve, ArraysAgainstAnInaccessiblePage) {
+  using T = TypeParam;
+  using R = typename solve_types<T>::R;
+  constexpr std::size_t w = solve_types<T>::w;
+  for (std::size_t n : {std::size_t(3), std::size_t(17), std::size_t(70)}) {
+    for (bool at_start : {false, true}) {
+      const std::size_t k = 9, lda = n, bld = k + 1;
+      // bands[0] stored lower (diagonal in row 0 of each column), bands[1] upper (row k).
+      fenced<R> a(n * lda * w, 0, at_start), pack_grow(n * (n + 1) / 2 * w, 0, at_start),
+          pack_shrink(n * (n + 1) / 2 * w, 0, at_start);
+      fenced<R> band_lo(n * bld * w, 0, at_start), band_up(n * bld * w, 0, at_start);
+      fenced<R> x(n * w, 0, at_start);
+      ASSERT_TRUE(a.ok() && band_lo.ok() && band_up.ok() && pack_grow.ok() && pack_shrink.ok() && x.ok());
+      for (std::size_t j = 0; j < n; ++j) {
+        a.data()[(j + j * lda) * w] = R(n + 2);
+        band_lo.data()[(j * bld) * w] = R(k + 2);
+        band_up.data()[(k + j * bld) * w] = R(k + 2);
+      }
+      // Packed lines that grow (line j holds indices 0..j) and that shrink (j..n-1).
+      for (std::size_t j = 0; j < n; ++j) {
+        pack_grow.data()[(j * (j + 1) / 2 + j) * w] = R(n + 2);
+        pack_shrink.data()[(j * (2 * n - j + 1) / 2) * w] = R(n + 2);
+      }
+      std::vector<R> x0(x.data(), x.data() + n * w);
+      for (bool lower : {false, true}) {
+        for (bool trans : {false, true}) {
+          on_every_isa(
+              [&] {
+                std::vector<double> out;
+                const auto run = [&](auto solve) {
+                  std::memcpy(x.data(), x0.data(), x0.size() * sizeof(R));
+                  solve();
+                  out.insert(out.end(), x.data(), x.data() + n * w);
+                };
+                const std::ptrdiff_t ld = std::ptrdiff_t(lda), bl = std::ptrdiff_t(bld);
+                run([&] {
+                  fo::trsv<T>(lower, false, false, n, a.data(), trans ? ld : 1, trans ? 1 : ld, x.data(), 1);
+                });
+                // The stored triangle: lower for a lower M without transposition.
+                const R *b0 = lower != trans ? band_lo.data() : band_up.data() + std::ptrdiff_t(k * w);
+                run([&] {
+                  fo::tbsv<T>(lower, false, false, n, k, b0, trans ? bl - 1 : 1, trans ? 1 : bl - 1, x.data(),
+                              1);
+                });
+                // Lines that grow: the rows of a lower M, the columns of an upper one.
+                const bool by_columns = !trans;
+                const R *ap = (by_columns != lower ? pack_grow : pack_shrink).data();
+                run([&] { fo::tpsv<T>(lower, by_columns, false, false, n, ap, x.data(), 1); });
+                for (double v : out) EXPECT_TRUE(std::isfinite(v));
+                return out;
+              },
+              "solves against an inaccessible page");
         }
       }
     }

@@ -34,14 +34,23 @@ struct fo_ymm_d {
   static reg max(reg a, reg b) { return _mm256_max_pd(a, b); }
   static reg neg(reg a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
   static reg swap(reg x) { return _mm256_permute_pd(x, 0x5); }
-  static reg addsub(reg a, reg b) { return _mm256_addsub_pd(a, b); }
-  static __m128d halves(reg x) { return _mm_add_pd(_mm256_castpd256_pd128(x), _mm256_extractf128_pd(x, 1)); }
-  static double tree(reg x) {
-    const __m128d b = halves(x);
-    return _mm_cvtsd_f64(_mm_add_sd(b, _mm_unpackhi_pd(b, b)));
+  static reg shift_down(reg x, int s) {
+    // As eight floats: float lane j takes float lane j + 2s; the top 2s are zeroed.
+    const __m256i j = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 moved =
+        _mm256_permutevar8x32_ps(_mm256_castpd_ps(x), _mm256_add_epi32(j, _mm256_set1_epi32(2 * s)));
+    const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(8 - 2 * s), j);
+    return _mm256_castps_pd(_mm256_and_ps(moved, _mm256_castsi256_ps(keep)));
   }
-  static void tree2(reg x, double *out) { _mm_storeu_pd(out, halves(x)); }
+  static reg addsub(reg a, reg b) { return _mm256_addsub_pd(a, b); }
+  static __m128d narrow(reg x) { return _mm_add_pd(_mm256_castpd256_pd128(x), _mm256_extractf128_pd(x, 1)); }
   static reg load_widen(const float *p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+  static reg load_widen_m(const float *p, int lo, int hi) {
+    const __m128i l = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i m =
+        _mm_and_si128(_mm_cmpgt_epi32(_mm_set1_epi32(hi), l), _mm_cmpgt_epi32(l, _mm_set1_epi32(lo - 1)));
+    return _mm256_cvtps_pd(_mm_maskload_ps(p, m));
+  }
   static reg load_widen_n(const float *p, int count) {
     const __m128i m = _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_setr_epi32(0, 1, 2, 3));
     return _mm256_cvtps_pd(_mm_maskload_ps(p, m));
@@ -76,50 +85,22 @@ struct fo_ymm_s {
   static reg max(reg a, reg b) { return _mm256_max_ps(a, b); }
   static reg neg(reg a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
   static reg swap(reg x) { return _mm256_permute_ps(x, 0xb1); }
+  static reg shift_down(reg x, int s) {
+    const __m256i j = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 moved = _mm256_permutevar8x32_ps(x, _mm256_add_epi32(j, _mm256_set1_epi32(s)));
+    return _mm256_and_ps(moved, _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(8 - s), j)));
+  }
   static reg addsub(reg a, reg b) { return _mm256_addsub_ps(a, b); }
-  static __m128 quarters(reg x) {
+  static __m128 narrow(reg x) {
     const __m128 b = _mm_add_ps(_mm256_castps256_ps128(x), _mm256_extractf128_ps(x, 1));
     return _mm_add_ps(b, _mm_movehl_ps(b, b));
   }
-  static float tree(reg x) {
-    const __m128 c = quarters(x);
-    return _mm_cvtss_f32(_mm_add_ss(c, _mm_shuffle_ps(c, c, 1)));
-  }
-  static void tree2(reg x, float *out) {
-    const __m128 c = quarters(x);
-    out[0] = _mm_cvtss_f32(c);
-    out[1] = _mm_cvtss_f32(_mm_shuffle_ps(c, c, 1));
-  }
 };
-
-using vs = free_order_vec<fo_ymm_s>;
-using vd = free_order_vec<fo_ymm_d>;
-
-void dsumsq(std::size_t n, const double *x, double *sum, double *amax) { vd::sumsq(n, x, sum, amax); }
-void cdot(std::size_t n, const float *x, const float *y, bool conj, float *out) {
-  vs::cdot(n, x, y, conj, out);
-}
-void zdot(std::size_t n, const double *x, const double *y, bool conj, double *out) {
-  vd::cdot(n, x, y, conj, out);
-}
 
 }  // namespace
 
 namespace tarn::free_order {
 
-const table table_avx2 = {vs::dot,
-                          vd::dot,
-                          vd::dsdot,
-                          cdot,
-                          zdot,
-                          vs::asum,
-                          vd::asum,
-                          vd::ssumsq,
-                          dsumsq,
-                          vd::sumsq_scaled,
-                          free_order_solve<fo_ymm_s, false, 2>::run,
-                          free_order_solve<fo_ymm_d, false, 2>::run,
-                          free_order_solve<fo_ymm_s, true, 1>::run,
-                          free_order_solve<fo_ymm_d, true, 1>::run};
+const table table_avx2 = simd_table<fo_ymm_s, fo_ymm_d, 2, 1>();
 
 }  // namespace tarn::free_order

@@ -33,18 +33,17 @@ struct fo_zmm_d {
         _mm512_xor_si512(_mm512_castpd_si512(a), _mm512_castpd_si512(_mm512_set1_pd(-0.0))));
   }
   static reg swap(reg x) { return _mm512_shuffle_pd(x, x, 0x55); }
+  static reg shift_down(reg x, int s) { return _mm512_maskz_compress_pd(__mmask8(0xFFu << s), x); }
   static reg addsub(reg a, reg b) { return _mm512_mask_add_pd(_mm512_sub_pd(a, b), 0xAA, a, b); }
-  static __m128d halves(reg x) {
+  static __m128d narrow(reg x) {
     const __m256d a =
         _mm256_add_pd(_mm512_maskz_extractf64x4_pd(0xF, x, 0), _mm512_maskz_extractf64x4_pd(0xF, x, 1));
     return _mm_add_pd(_mm256_castpd256_pd128(a), _mm256_extractf128_pd(a, 1));
   }
-  static double tree(reg x) {
-    const __m128d b = halves(x);
-    return _mm_cvtsd_f64(_mm_add_sd(b, _mm_unpackhi_pd(b, b)));
-  }
-  static void tree2(reg x, double *out) { _mm_storeu_pd(out, halves(x)); }
   static reg load_widen(const float *p) { return _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p)); }
+  static reg load_widen_m(const float *p, int lo, int hi) {
+    return _mm512_maskz_cvtps_pd(0xFF, _mm256_maskz_loadu_ps(range(lo, hi), p));
+  }
   static reg load_widen_n(const float *p, int count) {
     return _mm512_maskz_cvtps_pd(0xFF, _mm256_maskz_loadu_ps(first(count), p));
   }
@@ -77,52 +76,20 @@ struct fo_zmm_s {
         _mm512_xor_si512(_mm512_castps_si512(a), _mm512_castps_si512(_mm512_set1_ps(-0.0f))));
   }
   static reg swap(reg x) { return _mm512_shuffle_ps(x, x, 0xb1); }
+  static reg shift_down(reg x, int s) { return _mm512_maskz_compress_ps(__mmask16(0xFFFFu << s), x); }
   static reg addsub(reg a, reg b) { return _mm512_mask_add_ps(_mm512_sub_ps(a, b), 0xAAAA, a, b); }
-  static __m128 quarters(reg x) {
+  static __m128 narrow(reg x) {
     const __m256 a =
         _mm256_add_ps(_mm512_maskz_extractf32x8_ps(0xFF, x, 0), _mm512_maskz_extractf32x8_ps(0xFF, x, 1));
     const __m128 b = _mm_add_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1));
     return _mm_add_ps(b, _mm_movehl_ps(b, b));
   }
-  static float tree(reg x) {
-    const __m128 c = quarters(x);
-    return _mm_cvtss_f32(_mm_add_ss(c, _mm_shuffle_ps(c, c, 1)));
-  }
-  static void tree2(reg x, float *out) {
-    const __m128 c = quarters(x);
-    out[0] = _mm_cvtss_f32(c);
-    out[1] = _mm_cvtss_f32(_mm_shuffle_ps(c, c, 1));
-  }
 };
-
-using vs = free_order_vec<fo_zmm_s>;
-using vd = free_order_vec<fo_zmm_d>;
-
-void dsumsq(std::size_t n, const double *x, double *sum, double *amax) { vd::sumsq(n, x, sum, amax); }
-void cdot(std::size_t n, const float *x, const float *y, bool conj, float *out) {
-  vs::cdot(n, x, y, conj, out);
-}
-void zdot(std::size_t n, const double *x, const double *y, bool conj, double *out) {
-  vd::cdot(n, x, y, conj, out);
-}
 
 }  // namespace
 
 namespace tarn::free_order {
 
-const table table_avx512 = {vs::dot,
-                            vd::dot,
-                            vd::dsdot,
-                            cdot,
-                            zdot,
-                            vs::asum,
-                            vd::asum,
-                            vd::ssumsq,
-                            dsumsq,
-                            vd::sumsq_scaled,
-                            free_order_solve<fo_zmm_s, false, 4>::run,
-                            free_order_solve<fo_zmm_d, false, 4>::run,
-                            free_order_solve<fo_zmm_s, true, 2>::run,
-                            free_order_solve<fo_zmm_d, true, 2>::run};
+const table table_avx512 = simd_table<fo_zmm_s, fo_zmm_d, 4, 2>();
 
 }  // namespace tarn::free_order
