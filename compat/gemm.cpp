@@ -42,15 +42,15 @@ void gemm_core(const routine &r, char transa, char transb, blas_int m, blas_int 
   }
   if (info != 0) return fail(r, info);
   if (m == 0 || n == 0 || ((alpha == zero<T>() || k == 0) && beta == one<T>())) return;
-  level3_call([&] {
+  level3_call(double(m) * double(n) * double(k), [&] {
     if (beta == zero<T>() && (alpha == zero<T>() || k == 0)) {
       zero_matrix<T>(m, n, c, ldc);
       return;
     }
     // beta = 0 assigns the product: the engine does so without a pass over C first where it can.
-    const gemm::scoped_beta_zero_assigns assign;
-    gemm::gemm<T>(std::size_t(m), std::size_t(n), std::size_t(k), alpha, op<T>(transa, a, lda),
-                  op<T>(transb, b, ldb), beta, c, 1, std::ptrdiff_t(ldc));
+    gemm::gemm_beta_zero_assigns<T>(std::size_t(m), std::size_t(n), std::size_t(k), alpha,
+                                    op<T>(transa, a, lda), op<T>(transb, b, ldb), beta, c, 1,
+                                    std::ptrdiff_t(ldc));
   });
 }
 

@@ -463,10 +463,6 @@ tile_share weighted_share(std::size_t row_tiles, std::size_t col_tiles, int memb
 }
 
 // ---- Paths ----
-// Set by scoped_beta_zero_assigns (the standard layer's gemm): beta = 0 assigns the product.
-// Initial-exec, as the ISA choice: one %fs-relative load per engine call.
-__attribute__((tls_model("initial-exec"))) thread_local bool beta_zero_assigns = false;
-
 // C := 0 on the `which` region of C: assigned, so a NaN or an infinity there does not survive.
 template <class T>
 void assign_zero(std::size_t M, std::size_t N, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc,
@@ -652,25 +648,16 @@ void packed(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, 
   gemm_member<T>(gemm_job<T>{ker, M, N, K, alpha, beta, A, B, C, rsc, csc, which, blocks, 1, nullptr}, 0);
 }
 
-// The engine on operand descriptions.
+// The paths past the small-product kernels, on the kernels `ker` (null: those of the ISA
+// `now`). Out of line, so that run()'s frame stays small for the small products.
 template <class T>
-void run(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A,
-         const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
+__attribute__((noinline)) void run_large(const ukernel<T> *kp, isa now, std::size_t M, std::size_t N,
+                                         std::size_t K, T alpha, const operand<T> &A, const operand<T> &B,
+                                         T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc,
+                                         region which, bool assign) {
   using R = real_t<T>;
   constexpr std::ptrdiff_t w = width<T>;
-  if (M == 0 || N == 0) return;
-  if (alpha == zero<T>() || K == 0) {
-    if (beta != one<T>()) scale<T>(M, N, beta, C, rsc, csc, which);
-    return;
-  }
-  // The kernels store rows of C with vector stores: a C laid out by columns is handled as
-  // C^T = op(B)^T op(A)^T, which is the same product with the roles of A and B exchanged.
-  if (csc != 1 && rsc == 1) {
-    run<T>(ker, N, M, K, alpha, transposed(B), transposed(A), beta, C, csc, rsc, transposed(which));
-    return;
-  }
-  const bool assign = beta_zero_assigns && beta == zero<T>();
-  if (small_product<T>(ker, M, N, K, alpha, A, B, beta, C, rsc, csc, which, assign)) return;
+  const ukernel<T> &ker = kp != nullptr ? *kp : kernels_for(now).get<T>();
   if (assign) {
     // Every other path multiplies C by beta: give them a C of zeros to multiply.
     assign_zero<T>(M, N, C, rsc, csc, which);
@@ -701,6 +688,43 @@ void run(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T a
   }
 
   packed<T>(ker, M, N, K, alpha, A, B, beta, C, rsc, csc, which);
+}
+
+// run() past its quick returns, with C's rows contiguous or neither of its strides 1.
+template <class T>
+__attribute__((always_inline)) inline void run_rows(const ukernel<T> *ker, isa now, small_fn<T> small,
+                                                    std::size_t M, std::size_t N, std::size_t K, T alpha,
+                                                    const operand<T> &A, const operand<T> &B, T beta,
+                                                    real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc,
+                                                    region which, bool beta_zero_assigns) {
+  const bool assign = beta_zero_assigns && beta == zero<T>();
+  if (small_product<T>(small, M, N, K, alpha, A, B, beta, C, rsc, csc, which, assign)) return;
+  run_large<T>(ker, now, M, N, K, alpha, A, B, beta, C, rsc, csc, which, assign);
+}
+
+// The engine on operand descriptions, on the kernels `ker` (null: those of the ISA `now`) and
+// the small-product kernels `small` of the same ISA (null: none); beta_zero_assigns: the
+// standard interfaces' rule for beta = 0 (gemm_beta_zero_assigns). Inline in its callers, so
+// that a small product passes through one stack frame on its way to the tile.
+template <class T>
+__attribute__((always_inline)) inline void run(const ukernel<T> *ker, isa now, small_fn<T> small,
+                                               std::size_t M, std::size_t N, std::size_t K, T alpha,
+                                               const operand<T> &A, const operand<T> &B, T beta, real_t<T> *C,
+                                               std::ptrdiff_t rsc, std::ptrdiff_t csc, region which,
+                                               bool beta_zero_assigns = false) {
+  if (M == 0 || N == 0) return;
+  if (alpha == zero<T>() || K == 0) {
+    if (beta != one<T>()) scale<T>(M, N, beta, C, rsc, csc, which);
+    return;
+  }
+  // The kernels store rows of C with vector stores: a C laid out by columns is handled as
+  // C^T = op(B)^T op(A)^T, which is the same product with the roles of A and B exchanged.
+  if (csc != 1 && rsc == 1) {
+    run_rows<T>(ker, now, small, N, M, K, alpha, transposed(B), transposed(A), beta, C, csc, rsc,
+                transposed(which), beta_zero_assigns);
+    return;
+  }
+  run_rows<T>(ker, now, small, M, N, K, alpha, A, B, beta, C, rsc, csc, which, beta_zero_assigns);
 }
 
 // The depth range [lo, hi) in which the micro-panel of indices [idx, idx + r) of a triangular
@@ -838,11 +862,6 @@ void triangular_member(const triangular_job<T> &job, int me) {
 
 }  // namespace
 
-scoped_beta_zero_assigns::scoped_beta_zero_assigns() noexcept : saved_(beta_zero_assigns) {
-  beta_zero_assigns = true;
-}
-scoped_beta_zero_assigns::~scoped_beta_zero_assigns() { beta_zero_assigns = saved_; }
-
 template <class T>
 bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, std::size_t N, T alpha,
                              const operand<T> &t, real_t<T> *B, std::ptrdiff_t ldb) {
@@ -874,20 +893,30 @@ void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t 
                const real_t<T> *A, std::ptrdiff_t rsa, std::ptrdiff_t csa, bool conja, const real_t<T> *B,
                std::ptrdiff_t rsb, std::ptrdiff_t csb, bool conjb, T beta, real_t<T> *C, std::ptrdiff_t rsc,
                std::ptrdiff_t csc) {
-  run<T>(ker, M, N, K, alpha, operand<T>{A, rsa, csa, conja}, operand<T>{B, rsb, csb, conjb}, beta, C, rsc,
-         csc, region::full);
+  run<T>(&ker, isa::portable, small_kernel_of<T>(ker), M, N, K, alpha, operand<T>{A, rsa, csa, conja},
+         operand<T>{B, rsb, csb, conjb}, beta, C, rsc, csc, region::full);
 }
 
 template <class T>
 void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A,
                operand<T> B, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
-  run<T>(ker, M, N, K, alpha, A, B, beta, C, rsc, csc, which);
+  run<T>(&ker, isa::portable, small_kernel_of<T>(ker), M, N, K, alpha, A, B, beta, C, rsc, csc, which);
 }
 
 template <class T>
-void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A, operand<T> B, T beta,
-          real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
-  run<T>(kernels_for(active_isa()).get<T>(), M, N, K, alpha, A, B, beta, C, rsc, csc, which);
+void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A, const operand<T> &B,
+          T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
+  const isa now = active_isa();
+  run<T>(nullptr, now, small_kernels_for(now).get<T>(), M, N, K, alpha, A, B, beta, C, rsc, csc, which);
+}
+
+template <class T>
+void gemm_beta_zero_assigns(std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A,
+                            const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc,
+                            std::ptrdiff_t csc) {
+  const isa now = active_isa();
+  run<T>(nullptr, now, small_kernels_for(now).get<T>(), M, N, K, alpha, A, B, beta, C, rsc, csc, region::full,
+         true);
 }
 
 template <class T>
@@ -896,18 +925,21 @@ bool triangular_product(bool left, std::size_t M, std::size_t N, T alpha, operan
   return triangular_product_with<T>(kernels_for(active_isa()).get<T>(), left, M, N, alpha, t, B, ldb);
 }
 
-#define TARN_GEMM_INSTANTIATE(T)                                                                          \
-  template void gemm_with<T>(const ukernel<T> &, std::size_t, std::size_t, std::size_t, T,                \
-                             const real_t<T> *, std::ptrdiff_t, std::ptrdiff_t, bool, const real_t<T> *,  \
-                             std::ptrdiff_t, std::ptrdiff_t, bool, T, real_t<T> *, std::ptrdiff_t,        \
-                             std::ptrdiff_t);                                                             \
-  template void gemm_with<T>(const ukernel<T> &, std::size_t, std::size_t, std::size_t, T, operand<T>,    \
-                             operand<T>, T, real_t<T> *, std::ptrdiff_t, std::ptrdiff_t, region);         \
-  template void gemm<T>(std::size_t, std::size_t, std::size_t, T, operand<T>, operand<T>, T, real_t<T> *, \
-                        std::ptrdiff_t, std::ptrdiff_t, region);                                          \
-  template bool triangular_product_with<T>(const ukernel<T> &, bool, std::size_t, std::size_t, T,         \
-                                           const operand<T> &, real_t<T> *, std::ptrdiff_t);              \
-  template bool triangular_product<T>(bool, std::size_t, std::size_t, T, operand<T>, real_t<T> *,         \
+#define TARN_GEMM_INSTANTIATE(T)                                                                             \
+  template void gemm_with<T>(const ukernel<T> &, std::size_t, std::size_t, std::size_t, T,                   \
+                             const real_t<T> *, std::ptrdiff_t, std::ptrdiff_t, bool, const real_t<T> *,     \
+                             std::ptrdiff_t, std::ptrdiff_t, bool, T, real_t<T> *, std::ptrdiff_t,           \
+                             std::ptrdiff_t);                                                                \
+  template void gemm_with<T>(const ukernel<T> &, std::size_t, std::size_t, std::size_t, T, operand<T>,       \
+                             operand<T>, T, real_t<T> *, std::ptrdiff_t, std::ptrdiff_t, region);            \
+  template void gemm<T>(std::size_t, std::size_t, std::size_t, T, const operand<T> &, const operand<T> &, T, \
+                        real_t<T> *, std::ptrdiff_t, std::ptrdiff_t, region);                                \
+  template void gemm_beta_zero_assigns<T>(std::size_t, std::size_t, std::size_t, T, const operand<T> &,      \
+                                          const operand<T> &, T, real_t<T> *, std::ptrdiff_t,                \
+                                          std::ptrdiff_t);                                                   \
+  template bool triangular_product_with<T>(const ukernel<T> &, bool, std::size_t, std::size_t, T,            \
+                                           const operand<T> &, real_t<T> *, std::ptrdiff_t);                 \
+  template bool triangular_product<T>(bool, std::size_t, std::size_t, T, operand<T>, real_t<T> *,            \
                                       std::ptrdiff_t);
 TARN_GEMM_INSTANTIATE(float)
 TARN_GEMM_INSTANTIATE(double)

@@ -9,8 +9,10 @@
 // ukernel_simd.hpp).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 #include "gemm/small_gemm.hpp"
 
@@ -266,13 +268,42 @@ struct small_gemm {
     by_nv<Rows, NV>(nva, full, x, a, b, rsb, c, i0, j0, nb, how);
   }
 
+  // A whole tile with C's rows contiguous, as a function of its own: the one-tile products
+  // (m <= MR, n within one panel) call it straight from run(), through a table by shape, so
+  // that they pay for nothing of the panel and tile loops (the smallest products' time is
+  // mostly such fixed cost).
+  using plain_fn = void (*)(const ctx &, int);
+  template <int Rows, int NVa, bool Full>
+  static void plain_tile(const ctx &x, int last) {
+    reg vals[Rows][NVa];
+    sums<Rows, NVa, Full>(x, x.a, x.b, x.rsb, last, vals);
+    store_rows<Rows, NVa, Full>(x, vals, x.c, x.rsc, last);
+  }
+  template <int... I>
+  static constexpr std::array<plain_fn, sizeof...(I)> plain_table(std::integer_sequence<int, I...>) {
+    return {{&plain_tile<I / (2 * NV) + 1, I / 2 % NV + 1, I % 2 == 1>...}};
+  }
+  // Entry ((rows - 1) * NV + vectors - 1) * 2 + (the last vector full).
+  static constexpr std::array<plain_fn, std::size_t(MR *NV * 2)> plain_tiles =
+      plain_table(std::make_integer_sequence<int, MR * NV * 2>{});
+
   static void run(const small_problem<T> &p) {
     if (p.csb == w) {
-      panels(p, nullptr);
+      if (p.m <= std::size_t(MR) && p.n <= NR && p.csc == w && p.which == region::full) {
+        const int reals = int(std::ptrdiff_t(p.n) * w), nva = (reals + W - 1) / W;
+        plain_tiles[std::size_t(((int(p.m) - 1) * NV + nva - 1) * 2 + (reals == nva * W ? 1 : 0))](
+            p, reals - (nva - 1) * W);
+        return;
+      }
+      in_place_panels(p);
     } else {
       copied_panels(p);
     }
   }
+
+  // The product with op(B) read in place (out of run(), whose one-tile case then needs no
+  // stack frame).
+  __attribute__((noinline)) static void in_place_panels(const small_problem<T> &p) { panels(p, nullptr); }
 
   // The product with op(B) copied one column panel at a time into a stack block (kept out of
   // run(), whose stack frame stays small for the common case).
