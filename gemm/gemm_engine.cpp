@@ -1,7 +1,7 @@
 // gemm_engine.cpp: the blocked GEMM engine: the loops around packed blocks of op(A) and op(B),
 // the packing routines (which absorb transposition and conjugation), the macro-kernel that
-// sweeps micro-tiles, the per-thread packing buffer, and the direct path for tiny products
-// (also the fallback when no packing buffer can be had).
+// sweeps micro-tiles, the per-thread packing buffer, and the plain loop that is the fallback
+// when no packing buffer can be had.
 #include "gemm_engine.hpp"
 
 #include <cstdlib>
@@ -487,7 +487,10 @@ void scale(std::size_t M, std::size_t N, T beta, real_t<T> *C, std::ptrdiff_t rs
   }
 }
 
-// The unpacked product, one dot product per element of C.
+// The unpacked product, one dot product per element of C: only when no packing buffer can be
+// had. (Products of at most 8^3 multiply-adds the small-product kernels decline, such as a
+// 1 x 1 x 300, went here once; its unfused sums then differed in the last bit from the same
+// elements of a larger product. They take the micro-kernels now, as the larger ones do.)
 template <class T>
 void direct(std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A, const operand<T> &B,
             T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
@@ -505,8 +508,6 @@ void direct(std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<
   }
 }
 
-// Below this many multiply-adds a plain loop beats any setup.
-constexpr std::size_t direct_limit = 8 * 8 * 8;
 // Up to this many, the micro-kernels read the operands in place rather than packed copies.
 constexpr std::size_t unpacked_limit = 128 * 128 * 128;
 
@@ -662,10 +663,6 @@ __attribute__((noinline)) void run_large(const ukernel<T> *kp, isa now, std::siz
     // Every other path multiplies C by beta: give them a C of zeros to multiply.
     assign_zero<T>(M, N, C, rsc, csc, which);
     beta = one<T>();
-  }
-  if (at_most(M, N, K, direct_limit)) {
-    direct<T>(M, N, K, alpha, A, B, beta, C, rsc, csc, which);
-    return;
   }
   // Small products with rows of op(B) and of C contiguous: tiles straight from the operands.
   const bool plain =

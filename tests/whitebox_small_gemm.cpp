@@ -216,6 +216,39 @@ TYPED_TEST(SmallGemm, LargerProductsAreLeftToThePackedPath) {
                                     tg::region::full));
 }
 
+// Products of at most 8^3 multiply-adds that the small-product kernels decline (op(B) deeper
+// than they read in place or copy) take the micro-kernels as larger products do: element (0, 0)
+// of a 1 x 1 x K product has the bits of element (0, 0) of a 6 x 5 x K product on the same
+// first row of op(A) and column of op(B), on every ISA. (A plain unfused loop once took them.)
+TYPED_TEST(SmallGemm, DeclinedTinyProductsMatchLargerOnes) {
+  using T = TypeParam;
+  using R = real_t<T>;
+  const struct {
+    std::size_t k;
+    bool trans_b;
+  } cases[] = {{300, false}, {512, false}, {129, true}, {500, true}};
+  for (tarn::isa which : kIsas) {
+    if (which > tarn::detected_isa()) continue;
+    tarn::scoped_isa force(which);
+    for (const auto &cs : cases) {
+      SCOPED_TRACE(::testing::Message() << tarn::isa_name(which) << " k " << cs.k << " trans " << cs.trans_b);
+      const std::size_t k = cs.k;
+      mat<T> A(6, k, std::ptrdiff_t(k), 1);
+      mat<T> B(cs.trans_b ? 5 : k, cs.trans_b ? k : 5, std::ptrdiff_t(cs.trans_b ? k : 5), 1);
+      mat<T> C(6, 5, 5, 1), C1(1, 1, 1, 1);
+      C1.set(0, 0, C.get(0, 0));
+      const tg::operand<T> a{A.buf.data(), A.rs, 1, false};
+      const tg::operand<T> b{B.buf.data(), cs.trans_b ? 1 : B.rs, cs.trans_b ? B.rs : 1, false};
+      const T alpha = make<T>({0.75, 0.25}), beta = make<T>({0.5, -0.125});
+      tg::gemm<T>(6, 5, k, alpha, a, b, beta, C.buf.data(), 5, 1);
+      tg::gemm<T>(1, 1, k, alpha, a, b, beta, C1.buf.data(), 1, 1);
+      for (int q = 0; q < int(W<T>); ++q)
+        EXPECT_TRUE(tarntest::same_bits<R>(C1.at(0, 0)[q], C.at(0, 0)[q])) << "part " << q;
+      EXPECT_TRUE(C1.buf.guards_intact());
+    }
+  }
+}
+
 // Symmetric / Hermitian A (one triangle stored, the other NaN, as the imaginary part of a
 // Hermitian diagonal) and a unit triangular B (the other triangle and the diagonal NaN),
 // through the engine on each ISA (the small path expands them on the stack).
