@@ -650,14 +650,16 @@ void packed(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, 
 }
 
 // The paths past the small-product kernels, on the kernels `ker` (null: those of the ISA
-// `now`). Out of line, so that run()'s frame stays small for the small products.
+// `now`); with `swap` on the operands transposed(B_), transposed(A_). Out of line, so that
+// run()'s frame stays small for the small products.
 template <class T>
 __attribute__((noinline)) void run_large(const ukernel<T> *kp, isa now, std::size_t M, std::size_t N,
-                                         std::size_t K, T alpha, const operand<T> &A, const operand<T> &B,
-                                         T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc,
-                                         region which, bool assign) {
+                                         std::size_t K, T alpha, const operand<T> &A_, const operand<T> &B_,
+                                         bool swap, T beta, real_t<T> *C, std::ptrdiff_t rsc,
+                                         std::ptrdiff_t csc, region which, bool assign) {
   using R = real_t<T>;
   constexpr std::ptrdiff_t w = width<T>;
+  const operand<T> A = swap ? transposed(B_) : A_, B = swap ? transposed(A_) : B_;
   const ukernel<T> &ker = kp != nullptr ? *kp : kernels_for(now).get<T>();
   if (assign) {
     // Every other path multiplies C by beta: give them a C of zeros to multiply.
@@ -687,16 +689,17 @@ __attribute__((noinline)) void run_large(const ukernel<T> *kp, isa now, std::siz
   packed<T>(ker, M, N, K, alpha, A, B, beta, C, rsc, csc, which);
 }
 
-// run() past its quick returns, with C's rows contiguous or neither of its strides 1.
-template <class T>
+// run() past its quick returns, with C's rows contiguous or neither of its strides 1; with
+// Swap on the operands transposed(B), transposed(A).
+template <class T, bool Swap>
 __attribute__((always_inline)) inline void run_rows(const ukernel<T> *ker, isa now, small_fn<T> small,
                                                     std::size_t M, std::size_t N, std::size_t K, T alpha,
                                                     const operand<T> &A, const operand<T> &B, T beta,
                                                     real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc,
                                                     region which, bool beta_zero_assigns) {
   const bool assign = beta_zero_assigns && beta == zero<T>();
-  if (small_product<T>(small, M, N, K, alpha, A, B, beta, C, rsc, csc, which, assign)) return;
-  run_large<T>(ker, now, M, N, K, alpha, A, B, beta, C, rsc, csc, which, assign);
+  if (small_product<T, Swap>(small, M, N, K, alpha, A, B, beta, C, rsc, csc, which, assign)) return;
+  run_large<T>(ker, now, M, N, K, alpha, A, B, Swap, beta, C, rsc, csc, which, assign);
 }
 
 // The engine on operand descriptions, on the kernels `ker` (null: those of the ISA `now`) and
@@ -717,11 +720,11 @@ __attribute__((always_inline)) inline void run(const ukernel<T> *ker, isa now, s
   // The kernels store rows of C with vector stores: a C laid out by columns is handled as
   // C^T = op(B)^T op(A)^T, which is the same product with the roles of A and B exchanged.
   if (csc != 1 && rsc == 1) {
-    run_rows<T>(ker, now, small, N, M, K, alpha, transposed(B), transposed(A), beta, C, csc, rsc,
-                transposed(which), beta_zero_assigns);
+    run_rows<T, true>(ker, now, small, N, M, K, alpha, A, B, beta, C, csc, rsc, transposed(which),
+                      beta_zero_assigns);
     return;
   }
-  run_rows<T>(ker, now, small, M, N, K, alpha, A, B, beta, C, rsc, csc, which, beta_zero_assigns);
+  run_rows<T, false>(ker, now, small, M, N, K, alpha, A, B, beta, C, rsc, csc, which, beta_zero_assigns);
 }
 
 // The depth range [lo, hi) in which the micro-panel of indices [idx, idx + r) of a triangular

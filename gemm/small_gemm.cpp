@@ -70,7 +70,9 @@ small_fn<T> small_kernel_of(const ukernel<T> &ker) {
 }
 
 template <class T>
-bool small_product_expanded(small_fn<T> fn, small_problem<T> &p, const operand<T> &A, const operand<T> &B) {
+bool small_product_expanded(small_fn<T> fn, small_problem<T> &p, const operand<T> &A_, const operand<T> &B_,
+                            bool swap) {
+  const operand<T> A = swap ? transposed(B_) : A_, B = swap ? transposed(A_) : B_;
   constexpr std::ptrdiff_t w = is_complex_v<T> ? 2 : 1;
   const std::size_t M = p.m, N = p.n, K = p.k;
   const bool expand_a = A.tri != stored::full, expand_b = B.tri != stored::full;
@@ -100,7 +102,7 @@ bool small_product_expanded(small_fn<T> fn, small_problem<T> &p, const operand<T
 #define TARN_SMALL_INSTANTIATE(T)                                                              \
   template small_fn<T> small_kernel_of<T>(const ukernel<T> &);                                 \
   template bool small_product_expanded<T>(small_fn<T>, small_problem<T> &, const operand<T> &, \
-                                          const operand<T> &);
+                                          const operand<T> &, bool);
 TARN_SMALL_INSTANTIATE(float)
 TARN_SMALL_INSTANTIATE(double)
 TARN_SMALL_INSTANTIATE(cfloat)

@@ -90,20 +90,29 @@ constexpr std::size_t small_side = 256;
 constexpr std::size_t small_copied_limit = 128 * 128 * 128;
 
 // The part of small_product for symmetric, Hermitian or triangular operands: expands them on
-// the stack, completes p and runs fn, or returns false when they are too large for that.
+// the stack, completes p and runs fn, or returns false when they are too large for that. With
+// `swap` the product's operands are transposed(B), transposed(A).
 template <class T>
-bool small_product_expanded(small_fn<T> fn, small_problem<T> &p, const operand<T> &A, const operand<T> &B);
+bool small_product_expanded(small_fn<T> fn, small_problem<T> &p, const operand<T> &A, const operand<T> &B,
+                            bool swap);
 
 // The engine's hook: runs the product on the small-product kernels `fn` and returns true, or
 // returns false, touching nothing, when the product is too large for that path or fn is null.
 // Called after the engine's own quick returns (M, N = 0; alpha = 0 or K = 0) and after it has
 // turned a C stored by columns into its transpose. Inline: for the smallest products the calls
-// down to the tile are a large part of the time.
-template <class T>
+// down to the tile are a large part of the time. With Swap the product is the one of
+// transposed(B) and transposed(A) (the engine's C^T for a C stored by columns), read from the
+// caller's records: a transposed copy of a record is made with 16-byte moves that wait on the
+// caller's 8-byte stores.
+template <class T, bool Swap = false>
 inline bool small_product(small_fn<T> fn, std::size_t M, std::size_t N, std::size_t K, T alpha,
-                          const operand<T> &A, const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc,
-                          std::ptrdiff_t csc, region which, bool beta_zero_assigns = false) {
-  const bool in_place = B.tri == stored::full && B.cs == 1;
+                          const operand<T> &A_, const operand<T> &B_, T beta, real_t<T> *C,
+                          std::ptrdiff_t rsc, std::ptrdiff_t csc, region which,
+                          bool beta_zero_assigns = false) {
+  const operand<T> &A = Swap ? B_ : A_, &B = Swap ? A_ : B_;
+  const std::ptrdiff_t a_rs = Swap ? A.cs : A.rs, a_cs = Swap ? A.rs : A.cs;
+  const std::ptrdiff_t b_rs = Swap ? B.cs : B.rs, b_cs = Swap ? B.rs : B.cs;
+  const bool in_place = B.tri == stored::full && b_cs == 1;
   const bool small = in_place
                          ? M <= small_side && N <= small_side && K <= small_side && M * N * K <= small_limit
                          : M <= small_max_depth && N <= small_max_depth && K <= small_max_depth &&
@@ -115,11 +124,11 @@ inline bool small_product(small_fn<T> fn, std::size_t M, std::size_t N, std::siz
   p.n = N;
   p.k = K;
   p.a = A.p;
-  p.rsa = A.rs * w;
-  p.csa = A.cs * w;
+  p.rsa = a_rs * w;
+  p.csa = a_cs * w;
   p.b = B.p;
-  p.rsb = B.rs * w;
-  p.csb = B.cs * w;
+  p.rsb = b_rs * w;
+  p.csb = b_cs * w;
   p.c = C;
   p.rsc = rsc * w;
   p.csc = csc * w;
@@ -140,7 +149,7 @@ inline bool small_product(small_fn<T> fn, std::size_t M, std::size_t N, std::siz
   p.beta_one = beta == one<T>();
   p.beta_zero = beta_zero_assigns && beta == zero<T>();
   p.which = which;
-  if (A.tri != stored::full || B.tri != stored::full) return small_product_expanded<T>(fn, p, A, B);
+  if (A.tri != stored::full || B.tri != stored::full) return small_product_expanded<T>(fn, p, A_, B_, Swap);
   fn(p);
   return true;
 }
