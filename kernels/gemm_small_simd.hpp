@@ -38,7 +38,14 @@ inline bool small_in_region(region which, std::size_t i, std::size_t j) {
   return which == region::full || (which == region::upper ? i <= j : i >= j);
 }
 
-template <class V, bool Cplx, int MR, int NV>
+// The transposing copy of whole-vector panels of op(B) an ISA has (none: the plain loop).
+struct small_no_copy {
+  static constexpr bool enabled = false;
+  template <int P, class R>
+  static void rows(std::size_t, const R *, std::ptrdiff_t, R *) {}
+};
+
+template <class V, bool Cplx, int MR, int NV, class Copy = small_no_copy>
 struct small_gemm {
   using R = typename V::real;
   using reg = typename V::reg;
@@ -301,6 +308,15 @@ struct small_gemm {
     }
   }
 
+  // dst[d*P + j] = src[j*si + d] for P = vecs whole vectors of reals, d < len.
+  template <int Vecs = NV>
+  static void copy_rows(std::size_t vecs, std::size_t len, const R *src, std::ptrdiff_t si, R *dst) {
+    if constexpr (Vecs > 1) {
+      if (vecs < std::size_t(Vecs)) return copy_rows<Vecs - 1>(vecs, len, src, si, dst);
+    }
+    Copy::template rows<Vecs * W>(len, src, si, dst);
+  }
+
   // The product with op(B) read in place (out of run(), whose one-tile case then needs no
   // stack frame).
   __attribute__((noinline)) static void in_place_panels(const small_problem<T> &p) { panels(p, nullptr); }
@@ -334,6 +350,12 @@ struct small_gemm {
       if (panel == nullptr) {
         b = p.b + std::ptrdiff_t(j0) * w;
         rsb = p.rsb;
+      } else if (Copy::enabled && !Cplx && p.rsb == 1 && (nb * w) % W == 0) {
+        // Rows of op(B) (columns of the panel) with contiguous depth: register transposes, the
+        // panel's rows exactly nb reals long.
+        copy_rows(vecs, p.k, p.b + std::ptrdiff_t(j0) * p.csb, p.csb, panel);
+        b = panel;
+        rsb = std::ptrdiff_t(nb);
       } else {
         for (std::size_t d = 0; d < p.k; ++d) {
           const R *src = p.b + std::ptrdiff_t(d) * p.rsb + std::ptrdiff_t(j0) * p.csb;
