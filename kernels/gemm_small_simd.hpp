@@ -386,4 +386,35 @@ struct small_gemm {
   }
 };
 
+// A real product on the tile family its shape wants: MR rows x NV vectors in general, NVw
+// vectors across when C has at most MRw rows (a flat C: more independent sums per tile, 2 x 32
+// x 16 went from 0.62 to 0.90 of OpenBLAS). A thin op(B) (less than half a vector wide) beside
+// at least two vectors' worth of rows of C is computed as C^T = op(B)^T op(A)^T, whose rows
+// are as long as C's columns: every multiply-add then fills a whole vector (32 x 2 x 32 used
+// two lanes of eight), though op(A)^T then goes through the transposing copy. Each element is
+// the same chain of multiply-adds in depth order whatever the tile (a b and b a round alike),
+// so its bits do not depend on the family. (Taller tiles of one vector, up to 24 rows, ran
+// 64 x 8 x 8 at half the speed of 8-row ones: a row pointer each, more than the registers.)
+template <class V, class Copy, int MR, int NV, int MRw, int NVw>
+void small_real(const small_problem<typename V::real> &p) {
+  constexpr std::size_t W = std::size_t(V::width);
+  if (2 * p.n < W && p.m >= 2 * W) {
+    small_problem<typename V::real> q = p;
+    q.m = p.n;
+    q.n = p.m;
+    q.a = p.b;
+    q.rsa = p.csb;
+    q.csa = p.rsb;
+    q.b = p.a;
+    q.rsb = p.csa;
+    q.csb = p.rsa;
+    q.rsc = p.csc;
+    q.csc = p.rsc;
+    q.which = p.which == region::upper ? region::lower : p.which == region::lower ? region::upper : p.which;
+    return small_real<V, Copy, MR, NV, MRw, NVw>(q);
+  }
+  if (p.m <= std::size_t(MRw)) return small_gemm<V, false, MRw, NVw, Copy>::run(p);
+  small_gemm<V, false, MR, NV, Copy>::run(p);
+}
+
 }  // namespace
