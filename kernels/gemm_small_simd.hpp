@@ -398,7 +398,9 @@ struct small_gemm {
 template <class V, class Copy, int MR, int NV, int MRw, int NVw>
 void small_real(const small_problem<typename V::real> &p) {
   constexpr std::size_t W = std::size_t(V::width);
-  if (2 * p.n < W && p.m >= 2 * W) {
+  // (op(A)^T is read in place when its rows are contiguous, else copied a panel at a time,
+  // which bounds the depth.)
+  if (2 * p.n < W && p.m >= 2 * W && (p.rsa == 1 || p.k <= tarn::gemm::small_max_depth)) {
     small_problem<typename V::real> q = p;
     q.m = p.n;
     q.n = p.m;
