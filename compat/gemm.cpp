@@ -17,9 +17,10 @@ gemm::operand<T> op(char trans, const real_t<T> *p, blas_int ld) {
 }
 
 template <class T>
-void gemm_core(const routine &r, char transa, char transb, blas_int m, blas_int n, blas_int k, T alpha,
-               const real_t<T> *a, blas_int lda, const real_t<T> *b, blas_int ldb, T beta, real_t<T> *c,
-               blas_int ldc) {
+__attribute__((always_inline)) inline void gemm_core(const routine &r, char transa, char transb, blas_int m,
+                                                     blas_int n, blas_int k, T alpha, const real_t<T> *a,
+                                                     blas_int lda, const real_t<T> *b, blas_int ldb, T beta,
+                                                     real_t<T> *c, blas_int ldc) {
   const bool nota = is(transa, 'N'), notb = is(transb, 'N');
   const blas_int nrowa = nota ? m : k, nrowb = notb ? k : n;
   blas_int info = 0;

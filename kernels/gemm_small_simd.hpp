@@ -396,27 +396,38 @@ struct small_gemm {
 // so its bits do not depend on the family. (Taller tiles of one vector, up to 24 rows, ran
 // 64 x 8 x 8 at half the speed of 8-row ones: a row pointer each, more than the registers.)
 template <class V, class Copy, int MR, int NV, int MRw, int NVw>
+__attribute__((always_inline)) inline void small_real_on(const small_problem<typename V::real> &p) {
+  if (p.m <= std::size_t(MRw)) return small_gemm<V, false, MRw, NVw, Copy>::run(p);
+  small_gemm<V, false, MR, NV, Copy>::run(p);
+}
+
+// C^T = op(B)^T op(A)^T (out of small_real(), whose one-tile products then need no frame for
+// the turned record).
+template <class V, class Copy, int MR, int NV, int MRw, int NVw>
+__attribute__((noinline)) void small_real_turned(const small_problem<typename V::real> &p) {
+  small_problem<typename V::real> q = p;
+  q.m = p.n;
+  q.n = p.m;
+  q.a = p.b;
+  q.rsa = p.csb;
+  q.csa = p.rsb;
+  q.b = p.a;
+  q.rsb = p.csa;
+  q.csb = p.rsa;
+  q.rsc = p.csc;
+  q.csc = p.rsc;
+  q.which = p.which == region::upper ? region::lower : p.which == region::lower ? region::upper : p.which;
+  small_real_on<V, Copy, MR, NV, MRw, NVw>(q);
+}
+
+template <class V, class Copy, int MR, int NV, int MRw, int NVw>
 void small_real(const small_problem<typename V::real> &p) {
   constexpr std::size_t W = std::size_t(V::width);
   // (op(A)^T is read in place when its rows are contiguous, else copied a panel at a time,
   // which bounds the depth.)
-  if (2 * p.n < W && p.m >= 2 * W && (p.rsa == 1 || p.k <= tarn::gemm::small_max_depth)) {
-    small_problem<typename V::real> q = p;
-    q.m = p.n;
-    q.n = p.m;
-    q.a = p.b;
-    q.rsa = p.csb;
-    q.csa = p.rsb;
-    q.b = p.a;
-    q.rsb = p.csa;
-    q.csb = p.rsa;
-    q.rsc = p.csc;
-    q.csc = p.rsc;
-    q.which = p.which == region::upper ? region::lower : p.which == region::lower ? region::upper : p.which;
-    return small_real<V, Copy, MR, NV, MRw, NVw>(q);
-  }
-  if (p.m <= std::size_t(MRw)) return small_gemm<V, false, MRw, NVw, Copy>::run(p);
-  small_gemm<V, false, MR, NV, Copy>::run(p);
+  if (2 * p.n < W && p.m >= 2 * W && (p.rsa == 1 || p.k <= tarn::gemm::small_max_depth))
+    return small_real_turned<V, Copy, MR, NV, MRw, NVw>(p);
+  small_real_on<V, Copy, MR, NV, MRw, NVw>(p);
 }
 
 }  // namespace
