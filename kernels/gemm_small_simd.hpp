@@ -9,7 +9,6 @@
 // ukernel_simd.hpp).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -286,19 +285,23 @@ struct small_gemm {
     sums<Rows, NVa, Full>(x, x.a, x.b, x.rsb, last, vals);
     store_rows<Rows, NVa, Full>(x, vals, x.c, x.rsc, last);
   }
+  // (A plain array in a struct of this file's own: a std::array's accessors would be shared,
+  // mergeable definitions between the ISA objects in an unoptimised build.)
+  struct plain_set {
+    plain_fn f[MR * NV * 2];
+  };
   template <int... I>
-  static constexpr std::array<plain_fn, sizeof...(I)> plain_table(std::integer_sequence<int, I...>) {
-    return {{&plain_tile<I / (2 * NV) + 1, I / 2 % NV + 1, I % 2 == 1>...}};
+  static constexpr plain_set plain_table(std::integer_sequence<int, I...>) {
+    return plain_set{{&plain_tile<I / (2 * NV) + 1, I / 2 % NV + 1, I % 2 == 1>...}};
   }
   // Entry ((rows - 1) * NV + vectors - 1) * 2 + (the last vector full).
-  static constexpr std::array<plain_fn, std::size_t(MR *NV * 2)> plain_tiles =
-      plain_table(std::make_integer_sequence<int, MR * NV * 2>{});
+  static constexpr plain_set plain_tiles = plain_table(std::make_integer_sequence<int, MR * NV * 2>{});
 
   static void run(const small_problem<T> &p) {
     if (p.csb == w) {
       if (p.m <= std::size_t(MR) && p.n <= NR && p.csc == w && p.which == region::full) {
         const int reals = int(std::ptrdiff_t(p.n) * w), nva = (reals + W - 1) / W;
-        plain_tiles[std::size_t(((int(p.m) - 1) * NV + nva - 1) * 2 + (reals == nva * W ? 1 : 0))](
+        plain_tiles.f[((int(p.m) - 1) * NV + nva - 1) * 2 + (reals == nva * W ? 1 : 0)](
             p, reals - (nva - 1) * W);
         return;
       }
