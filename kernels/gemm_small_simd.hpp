@@ -389,24 +389,30 @@ struct small_gemm {
   }
 };
 
-// A real product on the tile family its shape wants: MR rows x NV vectors in general, NVw
+// A real product on the tile family its shape wants: MR rows x NV vectors in general; NVw
 // vectors across when C has at most MRw rows (a flat C: more independent sums per tile, 2 x 32
-// x 16 went from 0.62 to 0.90 of OpenBLAS). A thin op(B) (less than half a vector wide) beside
-// at least two vectors' worth of rows of C is computed as C^T = op(B)^T op(A)^T, whose rows
-// are as long as C's columns: every multiply-add then fills a whole vector (32 x 2 x 32 used
-// two lanes of eight), though op(A)^T then goes through the transposing copy. Each element is
-// the same chain of multiply-adds in depth order whatever the tile (a b and b a round alike),
-// so its bits do not depend on the family. (Taller tiles of one vector, up to 24 rows, ran
-// 64 x 8 x 8 at half the speed of 8-row ones: a row pointer each, more than the registers.)
-template <class V, class Copy, int MR, int NV, int MRw, int NVw>
+// x 16 went from 0.62 to 0.90 of OpenBLAS); one vector across and up to MRt rows when op(B)
+// is at most a vector wide (a tall C: sgemm n = 10 / 12 from 0.79-0.85 / 0.82-0.88 to 1.2 of
+// libxsmm with 12 rows; 24 rows ran 64 x 8 x 8 at half the speed, a row pointer each being
+// more than the registers). A thin op(B) (less than half a vector wide) beside at least two
+// vectors' worth of rows of C is computed as C^T = op(B)^T op(A)^T, whose rows are as long as
+// C's columns: every multiply-add then fills a whole vector (32 x 2 x 32 used two lanes of
+// eight), though op(A)^T then goes through the transposing copy. Each element is the same
+// chain of multiply-adds in depth order whatever the tile (a b and b a round alike), so its
+// bits do not depend on the family.
+template <class V, class Copy, int MR, int NV, int MRw, int NVw, int MRt>
 __attribute__((always_inline)) inline void small_real_on(const small_problem<typename V::real> &p) {
   if (p.m <= std::size_t(MRw)) return small_gemm<V, false, MRw, NVw, Copy>::run(p);
+  if constexpr (MRt > MR) {
+    if (p.n <= std::size_t(V::width) && p.m > std::size_t(MR))
+      return small_gemm<V, false, MRt, 1, Copy>::run(p);
+  }
   small_gemm<V, false, MR, NV, Copy>::run(p);
 }
 
 // C^T = op(B)^T op(A)^T (out of small_real(), whose one-tile products then need no frame for
 // the turned record).
-template <class V, class Copy, int MR, int NV, int MRw, int NVw>
+template <class V, class Copy, int MR, int NV, int MRw, int NVw, int MRt>
 __attribute__((noinline)) void small_real_turned(const small_problem<typename V::real> &p) {
   small_problem<typename V::real> q = p;
   q.m = p.n;
@@ -420,17 +426,17 @@ __attribute__((noinline)) void small_real_turned(const small_problem<typename V:
   q.rsc = p.csc;
   q.csc = p.rsc;
   q.which = p.which == region::upper ? region::lower : p.which == region::lower ? region::upper : p.which;
-  small_real_on<V, Copy, MR, NV, MRw, NVw>(q);
+  small_real_on<V, Copy, MR, NV, MRw, NVw, MRt>(q);
 }
 
-template <class V, class Copy, int MR, int NV, int MRw, int NVw>
+template <class V, class Copy, int MR, int NV, int MRw, int NVw, int MRt>
 void small_real(const small_problem<typename V::real> &p) {
   constexpr std::size_t W = std::size_t(V::width);
   // (op(A)^T is read in place when its rows are contiguous, else copied a panel at a time,
   // which bounds the depth.)
   if (2 * p.n < W && p.m >= 2 * W && (p.rsa == 1 || p.k <= tarn::gemm::small_max_depth))
-    return small_real_turned<V, Copy, MR, NV, MRw, NVw>(p);
-  small_real_on<V, Copy, MR, NV, MRw, NVw>(p);
+    return small_real_turned<V, Copy, MR, NV, MRw, NVw, MRt>(p);
+  small_real_on<V, Copy, MR, NV, MRw, NVw, MRt>(p);
 }
 
 }  // namespace

@@ -224,8 +224,8 @@ TYPED_TEST(SmallGemm, ElementsDoNotDependOnTheShapeOfTheProduct) {
   using T = TypeParam;
   using R = real_t<T>;
   const bool cplx_t = tarn::is_complex_v<T>;
-  const shape shapes[] = {{32, 2, 32}, {64, 3, 17},  {2, 32, 16}, {4, 70, 9}, {3, 64, 5},
-                          {9, 40, 7},  {33, 2, 100}, {17, 1, 3},  {1, 50, 6}};
+  const shape shapes[] = {{32, 2, 32},  {64, 3, 17}, {2, 32, 16}, {4, 70, 9}, {3, 64, 5}, {9, 40, 7},
+                          {33, 2, 100}, {17, 1, 3},  {1, 50, 6},  {20, 6, 9}, {40, 12, 5}};
   const form forms[] = {form::plain, form::trans, form::conj_trans};
   int c = 0;
   for (tarn::isa which : kIsas) {

@@ -16,8 +16,8 @@ struct copy_avx2 {
   }
 };
 
-void small_s(const small_problem<float> &p) { small_real<ymm_s, copy_avx2, 6, 2, 2, 4>(p); }
-void small_d(const small_problem<double> &p) { small_real<ymm_d, copy_avx2, 6, 2, 2, 4>(p); }
+void small_s(const small_problem<float> &p) { small_real<ymm_s, copy_avx2, 6, 2, 2, 4, 6>(p); }
+void small_d(const small_problem<double> &p) { small_real<ymm_d, copy_avx2, 6, 2, 2, 4, 6>(p); }
 void small_c(const small_problem<cfloat> &p) { small_gemm<ymm_s, true, 3, 2>::run(p); }
 void small_z(const small_problem<cdouble> &p) { small_gemm<ymm_d, true, 3, 2>::run(p); }
 

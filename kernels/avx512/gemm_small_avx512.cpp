@@ -16,8 +16,8 @@ struct copy_avx512 {
   }
 };
 
-void small_s(const small_problem<float> &p) { small_real<zmm_s, copy_avx512, 8, 3, 4, 4>(p); }
-void small_d(const small_problem<double> &p) { small_real<zmm_d, copy_avx512, 8, 3, 4, 4>(p); }
+void small_s(const small_problem<float> &p) { small_real<zmm_s, copy_avx512, 8, 3, 4, 4, 12>(p); }
+void small_d(const small_problem<double> &p) { small_real<zmm_d, copy_avx512, 8, 3, 4, 4, 12>(p); }
 void small_c(const small_problem<cfloat> &p) { small_gemm<zmm_s, true, 4, 3>::run(p); }
 void small_z(const small_problem<cdouble> &p) { small_gemm<zmm_d, true, 4, 3>::run(p); }
 
