@@ -1,7 +1,12 @@
 // bench_level3_small.cpp: small products (n = 1 .. 64, square and mixed shapes) in the four
 // precisions, ours beside OpenBLAS, BLIS and, for the real precisions without transposition,
-// libxsmm; and the transposed and conjugated forms of dgemm and zgemm at a few orders.
+// libxsmm; the transposed and conjugated forms of dgemm and zgemm at a few orders; and dgemm
+// through our standard interfaces (CBLAS and Fortran) beside the peers' at n = 1 .. 8.
+#include <dlfcn.h>
+
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "harness.hpp"
@@ -136,6 +141,77 @@ void complex_small(const std::string &op, CBLAS_TRANSPOSE ta, CBLAS_TRANSPOSE tb
   }
 }
 
+// Our libblas.so.3 (the build's, or TARNBENCH_STANDARD_LIB) in a link-map namespace of its own,
+// so that its standard names meet no peer's; null when it cannot be loaded.
+void *standard_library() {
+  static void *handle = [] {
+    const char *env = std::getenv("TARNBENCH_STANDARD_LIB");
+#ifdef TARNBENCH_STANDARD_LIB_PATH
+    const char *path = env && *env ? env : TARNBENCH_STANDARD_LIB_PATH;
+#else
+    const char *path = env;
+#endif
+    if (!path || !*path) return static_cast<void *>(nullptr);
+    void *h = dlmopen(LM_ID_NEWLM, path, RTLD_NOW | RTLD_LOCAL);
+    if (!h) std::fprintf(stderr, "tarnbench: skipping the standard-layer small products: %s\n", dlerror());
+    return h;
+  }();
+  return handle;
+}
+
+// dgemm through the standard interfaces, column-major, no transposition, alpha = beta = 1: ours
+// (our libblas.so.3) beside the peers' own cblas_dgemm ("dgemm_cblas") and dgemm_ ("dgemm_f77"),
+// for the fixed cost of a call (the checks, the thread-share scope) at the smallest orders.
+void standard_small(const std::vector<shape> &list) {
+  using cblas_fn = void (*)(int, int, int, int, int, int, double, const double *, int, const double *, int,
+                            double, double *, int);
+  using f77_fn = void (*)(const char *, const char *, const int *, const int *, const int *, const double *,
+                          const double *, const int *, const double *, const int *, const double *, double *,
+                          const int *, std::size_t, std::size_t);
+  void *ours_lib = standard_library();
+  if (ours_lib == nullptr) return;
+  const auto ours_cblas = reinterpret_cast<cblas_fn>(dlsym(ours_lib, "cblas_dgemm"));
+  const auto ours_f77 = reinterpret_cast<f77_fn>(dlsym(ours_lib, "dgemm_"));
+  constexpr int ColMajor = 102;
+  for (const shape &s : list) {
+    auto operands = [s](benchmark::State &state, auto call) {
+      const double *a = tarnbench::operand<double>(s.m * s.k, 1);
+      const double *b = tarnbench::operand<double>(s.k * s.n, 2);
+      double *c = tarnbench::operand<double>(s.m * s.n, 3);
+      for (auto _ : state) {
+        call(a, b, c);
+        benchmark::ClobberMemory();
+      }
+    };
+    const auto cblas_body = [=](cblas_fn f) -> body {
+      if (!f) return body{};
+      return [=](benchmark::State &state) {
+        operands(state, [&](const double *a, const double *b, double *c) {
+          f(ColMajor, CblasNoTrans, CblasNoTrans, int(s.m), int(s.n), int(s.k), 1.0, a, int(s.m), b, int(s.k),
+            1.0, c, int(s.m));
+        });
+      };
+    };
+    const auto f77_body = [=](f77_fn f) -> body {
+      if (!f) return body{};
+      return [=](benchmark::State &state) {
+        const int m = int(s.m), n = int(s.n), k = int(s.k);
+        const double one = 1.0;
+        operands(state, [&](const double *a, const double *b, double *c) {
+          f("N", "N", &m, &n, &k, &one, a, &m, b, &k, &one, c, &m, 1, 1);
+        });
+      };
+    };
+    tarnbench::add_all(at("dgemm_cblas", s, false, sizeof(double)), cblas_body(ours_cblas),
+                       [&](const tarnbench::peer &p) { return cblas_body(p.get<cblas_fn>("cblas_dgemm")); });
+    tarnbench::add_all(at("dgemm_f77", s, false, sizeof(double)), f77_body(ours_f77),
+                       [&](const tarnbench::peer &p) {
+                         // (libxsmm's dgemm_ is a wrapper of its own, not the peer measured here.)
+                         return p.label() == "libxsmm" ? body{} : f77_body(p.get<f77_fn>("dgemm_"));
+                       });
+  }
+}
+
 }  // namespace
 
 TARNBENCH_FAMILY(level3_small) {
@@ -151,4 +227,7 @@ TARNBENCH_FAMILY(level3_small) {
   real_small<double>("dgemm_tt", CblasTrans, CblasTrans, tarn_blas_raw_dgemm, nullptr, few);
   complex_small<double, tarn_cplx_z>("zgemm_cn", CblasConjTrans, CblasNoTrans, tarn_blas_raw_zgemm, few);
   complex_small<double, tarn_cplx_z>("zgemm_nc", CblasNoTrans, CblasConjTrans, tarn_blas_raw_zgemm, few);
+  std::vector<shape> tiny;
+  for (std::size_t n = 1; n <= 8; ++n) tiny.push_back({n, n, n, std::to_string(n), double(n)});
+  standard_small(tiny);
 }

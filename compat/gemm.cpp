@@ -17,9 +17,10 @@ gemm::operand<T> op(char trans, const real_t<T> *p, blas_int ld) {
 }
 
 template <class T>
-void gemm_core(const routine &r, char transa, char transb, blas_int m, blas_int n, blas_int k, T alpha,
-               const real_t<T> *a, blas_int lda, const real_t<T> *b, blas_int ldb, T beta, real_t<T> *c,
-               blas_int ldc) {
+__attribute__((always_inline)) inline void gemm_core(const routine &r, char transa, char transb, blas_int m,
+                                                     blas_int n, blas_int k, T alpha, const real_t<T> *a,
+                                                     blas_int lda, const real_t<T> *b, blas_int ldb, T beta,
+                                                     real_t<T> *c, blas_int ldc) {
   const bool nota = is(transa, 'N'), notb = is(transb, 'N');
   const blas_int nrowa = nota ? m : k, nrowb = notb ? k : n;
   blas_int info = 0;
@@ -42,15 +43,15 @@ void gemm_core(const routine &r, char transa, char transb, blas_int m, blas_int 
   }
   if (info != 0) return fail(r, info);
   if (m == 0 || n == 0 || ((alpha == zero<T>() || k == 0) && beta == one<T>())) return;
-  level3_call([&] {
+  level3_call(double(m) * double(n) * double(k), [&] {
     if (beta == zero<T>() && (alpha == zero<T>() || k == 0)) {
       zero_matrix<T>(m, n, c, ldc);
       return;
     }
     // beta = 0 assigns the product: the engine does so without a pass over C first where it can.
-    const gemm::scoped_beta_zero_assigns assign;
-    gemm::gemm<T>(std::size_t(m), std::size_t(n), std::size_t(k), alpha, op<T>(transa, a, lda),
-                  op<T>(transb, b, ldb), beta, c, 1, std::ptrdiff_t(ldc));
+    gemm::gemm_beta_zero_assigns<T>(std::size_t(m), std::size_t(n), std::size_t(k), alpha,
+                                    op<T>(transa, a, lda), op<T>(transb, b, ldb), beta, c, 1,
+                                    std::ptrdiff_t(ldc));
   });
 }
 

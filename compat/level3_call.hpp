@@ -20,6 +20,18 @@ inline void level3_call(F &&work) {
   work();
 }
 
+// The same for a call of `madds` multiply-adds: one the engine would keep on the calling thread
+// whatever its share (fewer than two threads' minimum of work) runs without the scope, whose
+// reading of the settings and of the OpenMP state was half the time of a 1 x 1 x 1 product.
+template <class F>
+inline void level3_call(double madds, F &&work) {
+  if (madds < 2 * double(tarn::threads::min_work_per_thread())) {
+    work();
+    return;
+  }
+  level3_call(work);
+}
+
 // C := 0 on the upper (i <= j) or lower triangle of the n x n column-major matrix c, the
 // diagonal included; nothing else of C is touched.
 template <class T>

@@ -1,7 +1,7 @@
 // gemm_engine.cpp: the blocked GEMM engine: the loops around packed blocks of op(A) and op(B),
 // the packing routines (which absorb transposition and conjugation), the macro-kernel that
-// sweeps micro-tiles, the per-thread packing buffer, and the direct path for tiny products
-// (also the fallback when no packing buffer can be had).
+// sweeps micro-tiles, the per-thread packing buffer, and the plain loop that is the fallback
+// when no packing buffer can be had.
 #include "gemm_engine.hpp"
 
 #include <cstdlib>
@@ -488,9 +488,9 @@ tile_share weighted_share(std::size_t row_tiles, std::size_t col_tiles, int memb
 }
 
 // ---- Paths ----
-// Set by scoped_beta_zero_assigns (the standard layer's gemm): beta = 0 assigns the product.
+// Set by scoped_beta_zero_assigns: every gemm() call assigns the product where beta = 0.
 // Initial-exec, as the ISA choice: one %fs-relative load per engine call.
-__attribute__((tls_model("initial-exec"))) thread_local bool beta_zero_assigns = false;
+__attribute__((tls_model("initial-exec"))) thread_local bool beta_zero_assigns_here = false;
 // Set by scoped_packed_path: every product takes the packed path.
 __attribute__((tls_model("initial-exec"))) thread_local bool packed_path_only = false;
 
@@ -518,7 +518,10 @@ void scale(std::size_t M, std::size_t N, T beta, real_t<T> *C, std::ptrdiff_t rs
   }
 }
 
-// The unpacked product, one dot product per element of C.
+// The unpacked product, one dot product per element of C: only when no packing buffer can be
+// had. (Products of at most 8^3 multiply-adds the small-product kernels decline, such as a
+// 1 x 1 x 300, went here once; its unfused sums then differed in the last bit from the same
+// elements of a larger product. They take the micro-kernels now, as the larger ones do.)
 template <class T>
 void direct(std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A, const operand<T> &B,
             T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
@@ -536,8 +539,6 @@ void direct(std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<
   }
 }
 
-// Below this many multiply-adds a plain loop beats any setup.
-constexpr std::size_t direct_limit = 8 * 8 * 8;
 // Up to this many, the micro-kernels read the operands in place rather than packed copies.
 constexpr std::size_t unpacked_limit = 128 * 128 * 128;
 
@@ -679,34 +680,23 @@ void packed(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, 
   gemm_member<T>(gemm_job<T>{ker, M, N, K, alpha, beta, A, B, C, rsc, csc, which, blocks, 1, nullptr}, 0);
 }
 
-// The engine on operand descriptions.
+// The paths past the small-product kernels, on the kernels `ker` (null: those of the ISA
+// `now`); with `swap` on the operands transposed(B_), transposed(A_). Out of line, so that
+// run()'s frame stays small for the small products.
 template <class T>
-void run(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A,
-         const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
+__attribute__((noinline)) void run_large(const ukernel<T> *kp, isa now, std::size_t M, std::size_t N,
+                                         std::size_t K, T alpha, const operand<T> &A_, const operand<T> &B_,
+                                         bool swap, T beta, real_t<T> *C, std::ptrdiff_t rsc,
+                                         std::ptrdiff_t csc, region which, bool assign) {
   using R = real_t<T>;
   constexpr std::ptrdiff_t w = width<T>;
-  if (M == 0 || N == 0) return;
-  if (alpha == zero<T>() || K == 0) {
-    if (beta != one<T>()) scale<T>(M, N, beta, C, rsc, csc, which);
-    return;
-  }
-  // The kernels store rows of C with vector stores: a C laid out by columns is handled as
-  // C^T = op(B)^T op(A)^T, which is the same product with the roles of A and B exchanged.
-  if (csc != 1 && rsc == 1) {
-    run<T>(ker, N, M, K, alpha, transposed(B), transposed(A), beta, C, csc, rsc, transposed(which));
-    return;
-  }
-  const bool assign = beta_zero_assigns && beta == zero<T>();
+  const operand<T> A = swap ? transposed(B_) : A_, B = swap ? transposed(A_) : B_;
+  const ukernel<T> &ker = kp != nullptr ? *kp : kernels_for(now).get<T>();
   const bool any_path = !packed_path_only;
-  if (any_path && small_product<T>(ker, M, N, K, alpha, A, B, beta, C, rsc, csc, which, assign)) return;
   if (assign) {
     // Every other path multiplies C by beta: give them a C of zeros to multiply.
     assign_zero<T>(M, N, C, rsc, csc, which);
     beta = one<T>();
-  }
-  if (any_path && at_most(M, N, K, direct_limit)) {
-    direct<T>(M, N, K, alpha, A, B, beta, C, rsc, csc, which);
-    return;
   }
   // Small products with rows of op(B) and of C contiguous: tiles straight from the operands.
   const bool plain =
@@ -730,6 +720,46 @@ void run(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T a
   }
 
   packed<T>(ker, M, N, K, alpha, A, B, beta, C, rsc, csc, which);
+}
+
+// run() past its quick returns, with C's rows contiguous or neither of its strides 1; with
+// Swap on the operands transposed(B), transposed(A).
+template <class T, bool Swap>
+__attribute__((always_inline)) inline void run_rows(const ukernel<T> *ker, isa now, small_fn<T> small,
+                                                    std::size_t M, std::size_t N, std::size_t K, T alpha,
+                                                    const operand<T> &A, const operand<T> &B, T beta,
+                                                    real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc,
+                                                    region which, bool beta_zero_assigns) {
+  const bool assign = beta_zero_assigns && beta == zero<T>();
+  if (!packed_path_only &&
+      small_product<T, Swap>(small, M, N, K, alpha, A, B, beta, C, rsc, csc, which, assign))
+    return;
+  run_large<T>(ker, now, M, N, K, alpha, A, B, Swap, beta, C, rsc, csc, which, assign);
+}
+
+// The engine on operand descriptions, on the kernels `ker` (null: those of the ISA `now`) and
+// the small-product kernels `small` of the same ISA (null: none); beta_zero_assigns: the
+// standard interfaces' rule for beta = 0 (gemm_beta_zero_assigns). Inline in its callers, so
+// that a small product passes through one stack frame on its way to the tile.
+template <class T>
+__attribute__((always_inline)) inline void run(const ukernel<T> *ker, isa now, small_fn<T> small,
+                                               std::size_t M, std::size_t N, std::size_t K, T alpha,
+                                               const operand<T> &A, const operand<T> &B, T beta, real_t<T> *C,
+                                               std::ptrdiff_t rsc, std::ptrdiff_t csc, region which,
+                                               bool beta_zero_assigns = false) {
+  if (M == 0 || N == 0) return;
+  if (alpha == zero<T>() || K == 0) {
+    if (beta != one<T>()) scale<T>(M, N, beta, C, rsc, csc, which);
+    return;
+  }
+  // The kernels store rows of C with vector stores: a C laid out by columns is handled as
+  // C^T = op(B)^T op(A)^T, which is the same product with the roles of A and B exchanged.
+  if (csc != 1 && rsc == 1) {
+    run_rows<T, true>(ker, now, small, N, M, K, alpha, A, B, beta, C, csc, rsc, transposed(which),
+                      beta_zero_assigns);
+    return;
+  }
+  run_rows<T, false>(ker, now, small, M, N, K, alpha, A, B, beta, C, rsc, csc, which, beta_zero_assigns);
 }
 
 // The depth range [lo, hi) in which the micro-panel of indices [idx, idx + r) of a triangular
@@ -867,11 +897,11 @@ void triangular_member(const triangular_job<T> &job, int me) {
 
 }  // namespace
 
-scoped_beta_zero_assigns::scoped_beta_zero_assigns() noexcept : saved_(beta_zero_assigns) {
-  beta_zero_assigns = true;
+scoped_beta_zero_assigns::scoped_beta_zero_assigns() noexcept : saved_(beta_zero_assigns_here) {
+  beta_zero_assigns_here = true;
 }
-scoped_beta_zero_assigns::~scoped_beta_zero_assigns() { beta_zero_assigns = saved_; }
-bool scoped_beta_zero_assigns::active() noexcept { return beta_zero_assigns; }
+scoped_beta_zero_assigns::~scoped_beta_zero_assigns() { beta_zero_assigns_here = saved_; }
+bool scoped_beta_zero_assigns::active() noexcept { return beta_zero_assigns_here; }
 
 scoped_packed_path::scoped_packed_path() noexcept : saved_(packed_path_only) { packed_path_only = true; }
 scoped_packed_path::~scoped_packed_path() { packed_path_only = saved_; }
@@ -907,20 +937,32 @@ void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t 
                const real_t<T> *A, std::ptrdiff_t rsa, std::ptrdiff_t csa, bool conja, const real_t<T> *B,
                std::ptrdiff_t rsb, std::ptrdiff_t csb, bool conjb, T beta, real_t<T> *C, std::ptrdiff_t rsc,
                std::ptrdiff_t csc) {
-  run<T>(ker, M, N, K, alpha, operand<T>{A, rsa, csa, conja}, operand<T>{B, rsb, csb, conjb}, beta, C, rsc,
-         csc, region::full);
+  run<T>(&ker, isa::portable, small_kernel_of<T>(ker), M, N, K, alpha, operand<T>{A, rsa, csa, conja},
+         operand<T>{B, rsb, csb, conjb}, beta, C, rsc, csc, region::full);
 }
 
 template <class T>
 void gemm_with(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A,
                operand<T> B, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
-  run<T>(ker, M, N, K, alpha, A, B, beta, C, rsc, csc, which);
+  run<T>(&ker, isa::portable, small_kernel_of<T>(ker), M, N, K, alpha, A, B, beta, C, rsc, csc, which,
+         beta_zero_assigns_here);
 }
 
 template <class T>
-void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A, operand<T> B, T beta,
-          real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
-  run<T>(kernels_for(active_isa()).get<T>(), M, N, K, alpha, A, B, beta, C, rsc, csc, which);
+void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A, const operand<T> &B,
+          T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
+  const isa now = active_isa();
+  run<T>(nullptr, now, small_kernels_for(now).get<T>(), M, N, K, alpha, A, B, beta, C, rsc, csc, which,
+         beta_zero_assigns_here);
+}
+
+template <class T>
+void gemm_beta_zero_assigns(std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A,
+                            const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc,
+                            std::ptrdiff_t csc) {
+  const isa now = active_isa();
+  run<T>(nullptr, now, small_kernels_for(now).get<T>(), M, N, K, alpha, A, B, beta, C, rsc, csc, region::full,
+         true);
 }
 
 template <class T>
@@ -929,18 +971,21 @@ bool triangular_product(bool left, std::size_t M, std::size_t N, T alpha, operan
   return triangular_product_with<T>(kernels_for(active_isa()).get<T>(), left, M, N, alpha, t, B, ldb);
 }
 
-#define TARN_GEMM_INSTANTIATE(T)                                                                          \
-  template void gemm_with<T>(const ukernel<T> &, std::size_t, std::size_t, std::size_t, T,                \
-                             const real_t<T> *, std::ptrdiff_t, std::ptrdiff_t, bool, const real_t<T> *,  \
-                             std::ptrdiff_t, std::ptrdiff_t, bool, T, real_t<T> *, std::ptrdiff_t,        \
-                             std::ptrdiff_t);                                                             \
-  template void gemm_with<T>(const ukernel<T> &, std::size_t, std::size_t, std::size_t, T, operand<T>,    \
-                             operand<T>, T, real_t<T> *, std::ptrdiff_t, std::ptrdiff_t, region);         \
-  template void gemm<T>(std::size_t, std::size_t, std::size_t, T, operand<T>, operand<T>, T, real_t<T> *, \
-                        std::ptrdiff_t, std::ptrdiff_t, region);                                          \
-  template bool triangular_product_with<T>(const ukernel<T> &, bool, std::size_t, std::size_t, T,         \
-                                           const operand<T> &, real_t<T> *, std::ptrdiff_t);              \
-  template bool triangular_product<T>(bool, std::size_t, std::size_t, T, operand<T>, real_t<T> *,         \
+#define TARN_GEMM_INSTANTIATE(T)                                                                             \
+  template void gemm_with<T>(const ukernel<T> &, std::size_t, std::size_t, std::size_t, T,                   \
+                             const real_t<T> *, std::ptrdiff_t, std::ptrdiff_t, bool, const real_t<T> *,     \
+                             std::ptrdiff_t, std::ptrdiff_t, bool, T, real_t<T> *, std::ptrdiff_t,           \
+                             std::ptrdiff_t);                                                                \
+  template void gemm_with<T>(const ukernel<T> &, std::size_t, std::size_t, std::size_t, T, operand<T>,       \
+                             operand<T>, T, real_t<T> *, std::ptrdiff_t, std::ptrdiff_t, region);            \
+  template void gemm<T>(std::size_t, std::size_t, std::size_t, T, const operand<T> &, const operand<T> &, T, \
+                        real_t<T> *, std::ptrdiff_t, std::ptrdiff_t, region);                                \
+  template void gemm_beta_zero_assigns<T>(std::size_t, std::size_t, std::size_t, T, const operand<T> &,      \
+                                          const operand<T> &, T, real_t<T> *, std::ptrdiff_t,                \
+                                          std::ptrdiff_t);                                                   \
+  template bool triangular_product_with<T>(const ukernel<T> &, bool, std::size_t, std::size_t, T,            \
+                                           const operand<T> &, real_t<T> *, std::ptrdiff_t);                 \
+  template bool triangular_product<T>(bool, std::size_t, std::size_t, T, operand<T>, real_t<T> *,            \
                                       std::ptrdiff_t);
 TARN_GEMM_INSTANTIATE(float)
 TARN_GEMM_INSTANTIATE(double)

@@ -1,4 +1,4 @@
-// small_gemm.cpp: which products take the small-product kernels, and the stack copies of
+// small_gemm.cpp: which small-product kernels belong to a registry entry, and the stack copies of
 // symmetric, Hermitian and triangular operands they read instead of the stored triangle.
 #include "gemm/small_gemm.hpp"
 
@@ -6,16 +6,6 @@
 
 namespace tarn::gemm {
 namespace {
-
-// Which products take the small path: up to small_limit multiply-adds with no side above
-// small_side when op(B) is read in place (its rows contiguous), up to small_copied_limit with
-// every side within small_max_depth when its column panels are copied. Measured one thread on
-// the Zen 5 host, dgemm without transposition ran 5-14% faster on this path than packed from
-// n = 129 to 320 and level at 384; transposed, 5-11% faster at 97-128. (A parallel engine
-// may want to keep the larger of these products for itself.)
-constexpr std::size_t small_limit = 192 * 192 * 192;
-constexpr std::size_t small_side = 256;
-constexpr std::size_t small_copied_limit = 128 * 128 * 128;
 
 // A symmetric, Hermitian or triangular operand is expanded into a full row-major copy on the
 // stack when it is this small; larger ones keep the engine's packed path.
@@ -65,6 +55,8 @@ void expand(const operand<T> &x, std::size_t rows, std::size_t cols, real_t<T> *
   }
 }
 
+}  // namespace
+
 template <class T>
 small_fn<T> small_kernel_of(const ukernel<T> &ker) {
   // gemm() passes the active ISA's entry: try that one first.
@@ -77,60 +69,13 @@ small_fn<T> small_kernel_of(const ukernel<T> &ker) {
   return nullptr;
 }
 
-}  // namespace
-
-const small_set &small_kernels_for(isa which) {
-  return which == isa::avx512 ? small_avx512 : which == isa::avx2 ? small_avx2 : small_portable;
-}
-
 template <class T>
-bool small_product(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha,
-                   const operand<T> &A, const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc,
-                   std::ptrdiff_t csc, region which, bool beta_zero_assigns) {
-  const bool in_place = B.tri == stored::full && B.cs == 1;
-  const bool small = in_place
-                         ? M <= small_side && N <= small_side && K <= small_side && M * N * K <= small_limit
-                         : M <= small_max_depth && N <= small_max_depth && K <= small_max_depth &&
-                               M * N * K <= small_copied_limit;
-  if (!small) return false;
-  const small_fn<T> fn = small_kernel_of<T>(ker);
-  if (fn == nullptr) return false;
+bool small_product_expanded(small_fn<T> fn, small_problem<T> &p, const operand<T> &A_, const operand<T> &B_,
+                            bool swap) {
+  const operand<T> A = swap ? transposed(B_) : A_, B = swap ? transposed(A_) : B_;
   constexpr std::ptrdiff_t w = is_complex_v<T> ? 2 : 1;
-  small_problem<T> p;
-  p.m = M;
-  p.n = N;
-  p.k = K;
-  p.a = A.p;
-  p.rsa = A.rs * w;
-  p.csa = A.cs * w;
-  p.b = B.p;
-  p.rsb = B.rs * w;
-  p.csb = B.cs * w;
-  p.c = C;
-  p.rsc = rsc * w;
-  p.csc = csc * w;
-  if constexpr (is_complex_v<T>) {
-    p.alpha[0] = alpha.re;
-    p.alpha[1] = alpha.im;
-    p.beta[0] = beta.re;
-    p.beta[1] = beta.im;
-    p.conja = A.conj;
-    p.conjb = B.conj;
-  } else {
-    p.alpha[0] = alpha;
-    p.alpha[1] = 0;
-    p.beta[0] = beta;
-    p.beta[1] = 0;
-    p.conja = p.conjb = false;
-  }
-  p.beta_one = beta == one<T>();
-  p.beta_zero = beta_zero_assigns && beta == zero<T>();
-  p.which = which;
+  const std::size_t M = p.m, N = p.n, K = p.k;
   const bool expand_a = A.tri != stored::full, expand_b = B.tri != stored::full;
-  if (!expand_a && !expand_b) {
-    fn(p);
-    return true;
-  }
   constexpr std::size_t cap = expand_bytes / sizeof(T);
   const std::size_t need_a = expand_a ? M * K : 0, need_b = expand_b ? K * N : 0;
   if (need_a + need_b > cap) return false;
@@ -154,10 +99,10 @@ bool small_product(const ukernel<T> &ker, std::size_t M, std::size_t N, std::siz
   return true;
 }
 
-#define TARN_SMALL_INSTANTIATE(T)                                                                        \
-  template bool small_product<T>(const ukernel<T> &, std::size_t, std::size_t, std::size_t, T,           \
-                                 const operand<T> &, const operand<T> &, T, real_t<T> *, std::ptrdiff_t, \
-                                 std::ptrdiff_t, region, bool);
+#define TARN_SMALL_INSTANTIATE(T)                                                              \
+  template small_fn<T> small_kernel_of<T>(const ukernel<T> &);                                 \
+  template bool small_product_expanded<T>(small_fn<T>, small_problem<T> &, const operand<T> &, \
+                                          const operand<T> &, bool);
 TARN_SMALL_INSTANTIATE(float)
 TARN_SMALL_INSTANTIATE(double)
 TARN_SMALL_INSTANTIATE(cfloat)

@@ -54,15 +54,25 @@ inline operand<T> transposed(operand<T> x) {
 // touches nothing. No element of A, B or C outside the given shapes is read or written.
 // With a triangular `which`, only that triangle of C (counted from C's first element) is read,
 // computed and written: the other tiles are skipped, not computed and discarded.
+// The operands come by reference: a record passed by value is copied with wider moves than the
+// stores that wrote it, which the core cannot forward (a quarter of a 1 x 1 x 1 product's time).
 template <class T>
-void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, operand<T> A, operand<T> B, T beta,
-          real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which = region::full);
+void gemm(std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A, const operand<T> &B,
+          T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which = region::full);
 
-// While one lives on this thread, a gemm() call with beta = 0 and a product to form assigns
-// the product to C (the standard interfaces' rule: a NaN or an infinity in C does not survive)
-// instead of multiplying C by zero. The standard layer's level-3 routines set it around their
-// engine calls; small products then skip the pass that would set C to zero first. The level-3
-// drivers ask active() where they scale C themselves (no product, a Hermitian beta).
+// gemm() with the standard interfaces' rule for beta = 0: with a product to form, C is assigned
+// the product (a NaN or an infinity in C does not survive) instead of multiplied by zero. Small
+// products then skip the pass that would set C to zero first. (A flag rather than a per-thread
+// setting around gemm(): setting and restoring one cost small products two calls.)
+template <class T>
+void gemm_beta_zero_assigns(std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A,
+                            const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc,
+                            std::ptrdiff_t csc);
+
+// While one lives on this thread, every gemm() call has gemm_beta_zero_assigns()'s rule. The
+// standard layer's symmetric and Hermitian level-3 routines set it around their drivers, which
+// make several engine calls; the drivers ask active() where they scale C themselves (no
+// product, a Hermitian beta).
 class scoped_beta_zero_assigns {
  public:
   scoped_beta_zero_assigns() noexcept;

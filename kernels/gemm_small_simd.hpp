@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 #include "gemm/small_gemm.hpp"
 
@@ -36,7 +37,14 @@ inline bool small_in_region(region which, std::size_t i, std::size_t j) {
   return which == region::full || (which == region::upper ? i <= j : i >= j);
 }
 
-template <class V, bool Cplx, int MR, int NV>
+// The transposing copy of whole-vector panels of op(B) an ISA has (none: the plain loop).
+struct small_no_copy {
+  static constexpr bool enabled = false;
+  template <int P, class R>
+  static void rows(std::size_t, const R *, std::ptrdiff_t, R *) {}
+};
+
+template <class V, bool Cplx, int MR, int NV, class Copy = small_no_copy>
 struct small_gemm {
   using R = typename V::real;
   using reg = typename V::reg;
@@ -266,13 +274,55 @@ struct small_gemm {
     by_nv<Rows, NV>(nva, full, x, a, b, rsb, c, i0, j0, nb, how);
   }
 
+  // A whole tile with C's rows contiguous, as a function of its own: the one-tile products
+  // (m <= MR, n within one panel) call it straight from run(), through a table by shape, so
+  // that they pay for nothing of the panel and tile loops (the smallest products' time is
+  // mostly such fixed cost).
+  using plain_fn = void (*)(const ctx &, int);
+  template <int Rows, int NVa, bool Full>
+  static void plain_tile(const ctx &x, int last) {
+    reg vals[Rows][NVa];
+    sums<Rows, NVa, Full>(x, x.a, x.b, x.rsb, last, vals);
+    store_rows<Rows, NVa, Full>(x, vals, x.c, x.rsc, last);
+  }
+  // (A plain array in a struct of this file's own: a std::array's accessors would be shared,
+  // mergeable definitions between the ISA objects in an unoptimised build.)
+  struct plain_set {
+    plain_fn f[MR * NV * 2];
+  };
+  template <int... I>
+  static constexpr plain_set plain_table(std::integer_sequence<int, I...>) {
+    return plain_set{{&plain_tile<I / (2 * NV) + 1, I / 2 % NV + 1, I % 2 == 1>...}};
+  }
+  // Entry ((rows - 1) * NV + vectors - 1) * 2 + (the last vector full).
+  static constexpr plain_set plain_tiles = plain_table(std::make_integer_sequence<int, MR * NV * 2>{});
+
   static void run(const small_problem<T> &p) {
     if (p.csb == w) {
-      panels(p, nullptr);
+      if (p.m <= std::size_t(MR) && p.n <= NR && p.csc == w && p.which == region::full) {
+        const int reals = int(std::ptrdiff_t(p.n) * w), nva = (reals + W - 1) / W;
+        plain_tiles.f[((int(p.m) - 1) * NV + nva - 1) * 2 + (reals == nva * W ? 1 : 0)](
+            p, reals - (nva - 1) * W);
+        return;
+      }
+      in_place_panels(p);
     } else {
       copied_panels(p);
     }
   }
+
+  // dst[d*P + j] = src[j*si + d] for P = vecs whole vectors of reals, d < len.
+  template <int Vecs = NV>
+  static void copy_rows(std::size_t vecs, std::size_t len, const R *src, std::ptrdiff_t si, R *dst) {
+    if constexpr (Vecs > 1) {
+      if (vecs < std::size_t(Vecs)) return copy_rows<Vecs - 1>(vecs, len, src, si, dst);
+    }
+    Copy::template rows<Vecs * W>(len, src, si, dst);
+  }
+
+  // The product with op(B) read in place (out of run(), whose one-tile case then needs no
+  // stack frame).
+  __attribute__((noinline)) static void in_place_panels(const small_problem<T> &p) { panels(p, nullptr); }
 
   // The product with op(B) copied one column panel at a time into a stack block (kept out of
   // run(), whose stack frame stays small for the common case).
@@ -303,6 +353,12 @@ struct small_gemm {
       if (panel == nullptr) {
         b = p.b + std::ptrdiff_t(j0) * w;
         rsb = p.rsb;
+      } else if (Copy::enabled && !Cplx && p.rsb == 1 && (nb * w) % W == 0) {
+        // Rows of op(B) (columns of the panel) with contiguous depth: register transposes, the
+        // panel's rows exactly nb reals long.
+        copy_rows(vecs, p.k, p.b + std::ptrdiff_t(j0) * p.csb, p.csb, panel);
+        b = panel;
+        rsb = std::ptrdiff_t(nb);
       } else {
         for (std::size_t d = 0; d < p.k; ++d) {
           const R *src = p.b + std::ptrdiff_t(d) * p.rsb + std::ptrdiff_t(j0) * p.csb;
@@ -332,5 +388,55 @@ struct small_gemm {
     }
   }
 };
+
+// A real product on the tile family its shape wants: MR rows x NV vectors in general; NVw
+// vectors across when C has at most MRw rows (a flat C: more independent sums per tile, 2 x 32
+// x 16 went from 0.62 to 0.90 of OpenBLAS); one vector across and up to MRt rows when op(B)
+// is at most a vector wide (a tall C: sgemm n = 10 / 12 from 0.79-0.85 / 0.82-0.88 to 1.2 of
+// libxsmm with 12 rows; 24 rows ran 64 x 8 x 8 at half the speed, a row pointer each being
+// more than the registers). A thin op(B) (less than half a vector wide) beside at least two
+// vectors' worth of rows of C is computed as C^T = op(B)^T op(A)^T, whose rows are as long as
+// C's columns: every multiply-add then fills a whole vector (32 x 2 x 32 used two lanes of
+// eight), though op(A)^T then goes through the transposing copy. Each element is the same
+// chain of multiply-adds in depth order whatever the tile (a b and b a round alike), so its
+// bits do not depend on the family.
+template <class V, class Copy, int MR, int NV, int MRw, int NVw, int MRt>
+__attribute__((always_inline)) inline void small_real_on(const small_problem<typename V::real> &p) {
+  if (p.m <= std::size_t(MRw)) return small_gemm<V, false, MRw, NVw, Copy>::run(p);
+  if constexpr (MRt > MR) {
+    if (p.n <= std::size_t(V::width) && p.m > std::size_t(MR))
+      return small_gemm<V, false, MRt, 1, Copy>::run(p);
+  }
+  small_gemm<V, false, MR, NV, Copy>::run(p);
+}
+
+// C^T = op(B)^T op(A)^T (out of small_real(), whose one-tile products then need no frame for
+// the turned record).
+template <class V, class Copy, int MR, int NV, int MRw, int NVw, int MRt>
+__attribute__((noinline)) void small_real_turned(const small_problem<typename V::real> &p) {
+  small_problem<typename V::real> q = p;
+  q.m = p.n;
+  q.n = p.m;
+  q.a = p.b;
+  q.rsa = p.csb;
+  q.csa = p.rsb;
+  q.b = p.a;
+  q.rsb = p.csa;
+  q.csb = p.rsa;
+  q.rsc = p.csc;
+  q.csc = p.rsc;
+  q.which = p.which == region::upper ? region::lower : p.which == region::lower ? region::upper : p.which;
+  small_real_on<V, Copy, MR, NV, MRw, NVw, MRt>(q);
+}
+
+template <class V, class Copy, int MR, int NV, int MRw, int NVw, int MRt>
+void small_real(const small_problem<typename V::real> &p) {
+  constexpr std::size_t W = std::size_t(V::width);
+  // (op(A)^T is read in place when its rows are contiguous, else copied a panel at a time,
+  // which bounds the depth.)
+  if (2 * p.n < W && p.m >= 2 * W && (p.rsa == 1 || p.k <= tarn::gemm::small_max_depth))
+    return small_real_turned<V, Copy, MR, NV, MRw, NVw, MRt>(p);
+  small_real_on<V, Copy, MR, NV, MRw, NVw, MRt>(p);
+}
 
 }  // namespace

@@ -83,11 +83,11 @@ enum class form { plain, trans, conj_trans };
 struct shape {
   std::size_t m, n, k;
 };
-// Around every tile size (rows 1..8, 3..4 vectors of 4..16 lanes), the even splits, and the
-// largest products the path takes.
-const shape kShapes[] = {{1, 1, 1},    {2, 3, 4},     {5, 7, 3},    {8, 8, 8},    {9, 17, 5},  {13, 25, 31},
-                         {24, 24, 24}, {33, 49, 17},  {3, 64, 2},   {64, 3, 64},  {7, 1, 128}, {1, 96, 9},
-                         {96, 96, 96}, {40, 128, 20}, {17, 33, 65}, {3, 200, 250}};
+// Around every tile size (rows 1..8, 3..4 vectors of 4..16 lanes), the even splits, the
+// largest products the path takes, and a thin op(B) deeper than a copied panel.
+const shape kShapes[] = {{1, 1, 1},    {2, 3, 4},     {5, 7, 3},    {8, 8, 8},     {9, 17, 5},  {13, 25, 31},
+                         {24, 24, 24}, {33, 49, 17},  {3, 64, 2},   {64, 3, 64},   {7, 1, 128}, {1, 96, 9},
+                         {96, 96, 96}, {40, 128, 20}, {17, 33, 65}, {3, 200, 250}, {40, 2, 200}};
 
 template <class T>
 void run_case(tarn::isa which, shape s, form fa, form fb, layout lc, tg::region reg, zd alpha, zd beta) {
@@ -214,6 +214,95 @@ TYPED_TEST(SmallGemm, LargerProductsAreLeftToThePackedPath) {
   tg::ukernel<T> copy = ker;
   EXPECT_FALSE(tg::small_product<T>(copy, 2, 2, 2, tarn::one<T>(), x, x, tarn::one<T>(), dummy, 0, 0,
                                     tg::region::full));
+}
+
+// Every element of a small product is one chain of multiply-adds in depth order, whatever tile
+// family, orientation (a thin op(B) runs as C^T = op(B)^T op(A)^T), panel copy or layout of C
+// the product takes: element (i, j) has the bits of the 1 x 1 x K product of row i of op(A) and
+// column j of op(B) onto the same C(i, j), on every ISA and for every transposition.
+TYPED_TEST(SmallGemm, ElementsDoNotDependOnTheShapeOfTheProduct) {
+  using T = TypeParam;
+  using R = real_t<T>;
+  const bool cplx_t = tarn::is_complex_v<T>;
+  const shape shapes[] = {{32, 2, 32},  {64, 3, 17}, {2, 32, 16}, {4, 70, 9}, {3, 64, 5}, {9, 40, 7},
+                          {33, 2, 100}, {17, 1, 3},  {1, 50, 6},  {20, 6, 9}, {40, 12, 5}};
+  const form forms[] = {form::plain, form::trans, form::conj_trans};
+  int c = 0;
+  for (tarn::isa which : kIsas) {
+    if (which > tarn::detected_isa()) continue;
+    tarn::scoped_isa force(which);
+    for (const shape &sh : shapes) {
+      for (form fa : forms) {
+        for (form fb : forms) {
+          if (!cplx_t && (fa == form::conj_trans || fb == form::conj_trans)) continue;
+          const bool by_columns = ++c % 2 == 0;
+          SCOPED_TRACE(::testing::Message()
+                       << tarn::isa_name(which) << " " << sh.m << "x" << sh.n << "x" << sh.k << " A "
+                       << int(fa) << " B " << int(fb) << " C by columns " << by_columns);
+          const bool ta = fa != form::plain, tb = fb != form::plain;
+          mat<T> A(ta ? sh.k : sh.m, ta ? sh.m : sh.k, std::ptrdiff_t(ta ? sh.m : sh.k) + 1, 1);
+          mat<T> B(tb ? sh.n : sh.k, tb ? sh.k : sh.n, std::ptrdiff_t(tb ? sh.k : sh.n) + 2, 1);
+          mat<T> C = by_columns ? mat<T>(sh.m, sh.n, 1, std::ptrdiff_t(sh.m) + 1)
+                                : mat<T>(sh.m, sh.n, std::ptrdiff_t(sh.n) + 1, 1);
+          // Rows of op(A) and columns of op(B) as operands: element (i, p) of op(A) at
+          // a + i*ars + p*acs.
+          const std::ptrdiff_t ars = ta ? 1 : A.rs, acs = ta ? A.rs : 1, brs = tb ? 1 : B.rs,
+                               bcs = tb ? B.rs : 1;
+          const T alpha = make<T>({0.875, cplx_t ? 0.25 : 0}), beta = make<T>({0.5, cplx_t ? -0.375 : 0});
+          mat<T> C0 = C;
+          tg::gemm<T>(sh.m, sh.n, sh.k, alpha, {A.buf.data(), ars, acs, fa == form::conj_trans},
+                      {B.buf.data(), brs, bcs, fb == form::conj_trans}, beta, C.buf.data(), C.rs, C.cs);
+          ASSERT_TRUE(C.buf.guards_intact());
+          for (std::size_t i = 0; i < sh.m; i += 1 + sh.m / 5) {
+            for (std::size_t j = 0; j < sh.n; j += 1 + sh.n / 5) {
+              mat<T> one_c(1, 1, 1, 1);
+              one_c.set(0, 0, C0.get(i, j));
+              const R *a_row = A.buf.data() + std::ptrdiff_t(i) * ars * W<T>;
+              const R *b_col = B.buf.data() + std::ptrdiff_t(j) * bcs * W<T>;
+              tg::gemm<T>(1, 1, sh.k, alpha, {a_row, ars, acs, fa == form::conj_trans},
+                          {b_col, brs, bcs, fb == form::conj_trans}, beta, one_c.buf.data(), 1, 1);
+              for (int q = 0; q < int(W<T>); ++q)
+                ASSERT_TRUE(tarntest::same_bits<R>(one_c.at(0, 0)[q], C.at(i, j)[q]))
+                    << "(" << i << "," << j << ") part " << q;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Products of at most 8^3 multiply-adds that the small-product kernels decline (op(B) deeper
+// than they read in place or copy) take the micro-kernels as larger products do: element (0, 0)
+// of a 1 x 1 x K product has the bits of element (0, 0) of a 6 x 5 x K product on the same
+// first row of op(A) and column of op(B), on every ISA. (A plain unfused loop once took them.)
+TYPED_TEST(SmallGemm, DeclinedTinyProductsMatchLargerOnes) {
+  using T = TypeParam;
+  using R = real_t<T>;
+  const struct {
+    std::size_t k;
+    bool trans_b;
+  } cases[] = {{300, false}, {512, false}, {129, true}, {500, true}};
+  for (tarn::isa which : kIsas) {
+    if (which > tarn::detected_isa()) continue;
+    tarn::scoped_isa force(which);
+    for (const auto &cs : cases) {
+      SCOPED_TRACE(::testing::Message() << tarn::isa_name(which) << " k " << cs.k << " trans " << cs.trans_b);
+      const std::size_t k = cs.k;
+      mat<T> A(6, k, std::ptrdiff_t(k), 1);
+      mat<T> B(cs.trans_b ? 5 : k, cs.trans_b ? k : 5, std::ptrdiff_t(cs.trans_b ? k : 5), 1);
+      mat<T> C(6, 5, 5, 1), C1(1, 1, 1, 1);
+      C1.set(0, 0, C.get(0, 0));
+      const tg::operand<T> a{A.buf.data(), A.rs, 1, false};
+      const tg::operand<T> b{B.buf.data(), cs.trans_b ? 1 : B.rs, cs.trans_b ? B.rs : 1, false};
+      const T alpha = make<T>({0.75, 0.25}), beta = make<T>({0.5, -0.125});
+      tg::gemm<T>(6, 5, k, alpha, a, b, beta, C.buf.data(), 5, 1);
+      tg::gemm<T>(1, 1, k, alpha, a, b, beta, C1.buf.data(), 1, 1);
+      for (int q = 0; q < int(W<T>); ++q)
+        EXPECT_TRUE(tarntest::same_bits<R>(C1.at(0, 0)[q], C.at(0, 0)[q])) << "part " << q;
+      EXPECT_TRUE(C1.buf.guards_intact());
+    }
+  }
 }
 
 // Symmetric / Hermitian A (one triangle stored, the other NaN, as the imaginary part of a
