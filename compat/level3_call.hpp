@@ -1,7 +1,6 @@
 // level3_call.hpp: what the level-3 routines of the standard interfaces share past their
 // argument checks: the one door through which each of them enters the engine (so that whatever
-// must hold for the length of a level-3 call, such as its share of threads, is set in one place),
-// and the assignment of zero to a triangle that beta = 0 asks for.
+// must hold for the length of a level-3 call, such as its share of threads, is set in one place).
 #pragma once
 
 #include "standard_abi.hpp"
@@ -30,18 +29,6 @@ inline void level3_call(double madds, F &&work) {
     return;
   }
   level3_call(work);
-}
-
-// C := 0 on the upper (i <= j) or lower triangle of the n x n column-major matrix c, the
-// diagonal included; nothing else of C is touched.
-template <class T>
-inline void zero_triangle(bool upper, blas_int n, real_t<T> *c, blas_int ldc) {
-  for (blas_int j = 0; j < n; ++j) {
-    real_t<T> *col = c + std::ptrdiff_t(j) * std::ptrdiff_t(ldc) * width<T>;
-    const blas_int from = upper ? 0 : j, to = upper ? j + 1 : n;
-    for (std::ptrdiff_t q = std::ptrdiff_t(from) * width<T>; q < std::ptrdiff_t(to) * width<T>; ++q)
-      col[q] = real_t<T>(0);
-  }
 }
 
 }  // namespace
