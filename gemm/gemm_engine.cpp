@@ -4,6 +4,7 @@
 // (also the fallback when no packing buffer can be had).
 #include "gemm_engine.hpp"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "cpu.hpp"
@@ -398,13 +399,12 @@ void region_tile(region which, std::size_t i, std::size_t m, std::size_t j, std:
 
 // ---- Work sharing ----
 // A call on several threads runs the loops of the single-threaded engine on every member of a
-// team, in step: per block of op(A) (rows i0, depth p0) the members pack their share of its
-// micro-panels into a shared block, meet, and compute their own part of the micro-tiles of
-// that step (the blocks of consecutive steps alternate between two buffers: see gemm_member).
-// Each member packs the op(B) micro-panels of its own columns into its own block. The micro-tiles are those
-// of the single-threaded engine (a member's columns and rows start on tile boundaries) and every tile is
-// computed by one member over the same depth blocks in the same order, so the result has the same bits for
-// every thread count.
+// team, in step: per block of op(A) (rows i0, depth p0) the members pack its micro-panels into
+// a shared block, meet, and claim units of that step's micro-tiles (column ranges of C within
+// row slabs of the block) until none is left, packing the op(B) micro-panels of each unit into
+// their own block (see gemm_member). The micro-tiles are those of the single-threaded engine
+// (units start on tile boundaries) and every tile is computed by one member over the same depth
+// blocks in the same order, so the result has the same bits for every thread count.
 
 // The members a call may use: the budget of the calling thread, fewer for a small product (below
 // threads::min_work_per_thread() multiply-adds a thread gains less than the team costs to start
@@ -421,23 +421,6 @@ int members_for(std::size_t madds) {
 struct tile_share {
   std::size_t r0, r1, c0, c1;
 };
-
-// Equal shares of a grid of row_tiles x col_tiles among `members`: a grid of pr x pc groups
-// with the least work in the largest group. Every row group packs the op(B) panels of its
-// columns again, which costs about one micro-tile per panel (an element packed takes about
-// the time of MR multiply-adds), so rows are split only when the columns are too few.
-tile_share grid_share(std::size_t row_tiles, std::size_t col_tiles, int members, int me) {
-  std::size_t best_pr = 1, best_cost = std::size_t(-1);
-  for (std::size_t pr = 1; pr <= std::size_t(members) && pr <= row_tiles; ++pr) {
-    const std::size_t pc = std::size_t(members) / pr;
-    const std::size_t cost = ((row_tiles + pr - 1) / pr + 1) * ((col_tiles + pc - 1) / pc);
-    if (cost < best_cost) best_cost = cost, best_pr = pr;
-  }
-  const std::size_t pr = best_pr, pc = std::size_t(members) / pr, a = std::size_t(me) / pc,
-                    b = std::size_t(me) % pc;
-  if (a >= pr) return {0, 0, 0, 0};
-  return {row_tiles * a / pr, row_tiles * (a + 1) / pr, col_tiles * b / pc, col_tiles * (b + 1) / pc};
-}
 
 // Contiguous column tiles of about equal total weight (the work of each tile column) for
 // member me: tile t goes to the group its weight's midpoint falls in.
@@ -518,6 +501,21 @@ bool at_most(std::size_t M, std::size_t N, std::size_t K, std::size_t limit) {
   return M <= limit && N <= limit && K <= limit && M * N <= limit && M * N * K <= limit;
 }
 
+// The claim counters of a team's steps. Those of step s are used from the time a member has
+// finished its units of step s - 1 until it reaches the meeting of step s + 1: three sets in
+// turn, and member 0 resets the set of step s - 1 after the meeting of step s, which every
+// member reached after its last claim there and which no member can pass again (to step s + 2,
+// the next user of that set) before member 0 has done so.
+struct alignas(64) claim_counter {
+  std::atomic<std::size_t> next{0};
+};
+struct step_claims {
+  claim_counter a_panels, tiles;
+};
+struct team_claims {
+  step_claims step[3];
+};
+
 // One packed product on a team (or alone: members = 1, no team).
 template <class T>
 struct gemm_job {
@@ -531,11 +529,45 @@ struct gemm_job {
   const packed_blocks<T> &blocks;
   int members;
   threads::team *tm;
+  team_claims *claims;
 
   void sync() const {
     if (tm != nullptr) tm->sync();
   }
 };
+
+// Row slabs of a block of op(A) for a team: the units a team claims are column ranges within a
+// slab, and each unit packs the op(B) panels of its columns again, so rows are split only as far
+// as needed for about four column tiles per member in all, the least for claims to even out.
+std::size_t slabs_for(std::size_t row_tiles, std::size_t col_tiles, int members) {
+  const std::size_t want = 4 * std::size_t(members);
+  std::size_t slabs = (want + col_tiles - 1) / col_tiles;
+  return slabs < row_tiles ? slabs : row_tiles;
+}
+
+// Claims the next unit of a step: column tiles [t0, t1) of row slab `slab`, in a grid of
+// `slabs` x col_tiles tiles walked slab by slab. The units shrink as the step runs out of tiles
+// (a share of what is left, between min_tiles and max_tiles, never crossing a slab), so that
+// the members finish their last units close together whatever speed each core had.
+struct unit {
+  std::size_t slab, t0, t1;
+};
+bool claim_unit(claim_counter &c, std::size_t slabs, std::size_t col_tiles, int members,
+                std::size_t min_tiles, std::size_t max_tiles, unit &u) {
+  const std::size_t total = slabs * col_tiles;
+  std::size_t at = c.next.load(std::memory_order_relaxed);
+  for (;;) {
+    if (at >= total) return false;
+    const std::size_t pos = at % col_tiles,
+                      share = (total - at + 2 * std::size_t(members) - 1) / (2 * std::size_t(members));
+    std::size_t take = share < min_tiles ? min_tiles : share > max_tiles ? max_tiles : share;
+    take = min_size(take, col_tiles - pos);
+    if (c.next.compare_exchange_weak(at, at + take, std::memory_order_relaxed)) {
+      u = unit{at / col_tiles, pos, pos + take};
+      return true;
+    }
+  }
+}
 
 // The five loops, run by member `me` of the job's team. An mc x kc block of op(A) is packed per
 // (i0, p0) and stays in L3; a kc x nc block of op(B) is packed per (i0, p0, j0) and stays in L2.
@@ -543,6 +575,16 @@ struct gemm_job {
 // block stream past it (the micro-kernels prefetch them). Packing A once for the whole width
 // keeps the larger operand's copy to one pass when mc covers M, as it does up to a few thousand
 // rows. A triangular region narrows each B block to the columns its rows reach.
+//
+// On a team the steps (i0, p0) run in the same order on every member, one meeting each: the
+// members pack the micro-panels of the step's A block, claimed a few at a time, into a shared
+// block, meet, and then claim units of the step's tile grid (column ranges of row slabs) until
+// none is left, packing the op(B) panels of each unit into their own block. Work is claimed
+// rather than dealt out so that a member whose core is slower (shared with another process,
+// or a tile column with more of a triangular region) does less of it instead of holding the
+// others at the next meeting. The A blocks of consecutive steps alternate between two
+// buffers: a member packs the block of step s + 1 after the meeting of step s, which all
+// reached after finishing their units of step s - 1, the last users of that buffer.
 template <class T>
 void gemm_member(const gemm_job<T> &job, int me) {
   using R = real_t<T>;
@@ -551,42 +593,30 @@ void gemm_member(const gemm_job<T> &job, int me) {
   const operand<T> &A = job.A, &B = job.B;
   const region which = job.which;
   const std::size_t M = job.M, N = job.N, K = job.K, MR = ker.mr, NR = ker.nr;
+  const bool team = job.members > 1;
   R *const Bp = job.blocks.b(me);
   const std::size_t col_tiles = (N + NR - 1) / NR;
-  // A team packs the A blocks of consecutive steps into two buffers in turn: a member packs
-  // the block of step s + 1 once all have met after packing that of step s, hence after all
-  // finished computing step s - 1, the last user of that buffer. A member's tiles stay the same
-  // through the steps of a block row, so no other meeting is needed.
+  // A unit's B block fits the kc x nc block; the smallest units still give each micro-panel of
+  // A a few tiles to pass over while it is in L1.
+  const std::size_t max_tiles = ker.nc / NR > 1 ? ker.nc / NR : 1;
+  const std::size_t min_tiles = max_tiles / 8 > 1 ? max_tiles / 8 : 1;
   std::size_t step = 0;
   for (std::size_t i0 = 0; i0 < M; i0 += ker.mc) {
     const std::size_t mc = min_size(ker.mc, M - i0), row_tiles = (mc + MR - 1) / MR;
-    // This member's tiles of every step of this block row.
-    tile_share mine{0, row_tiles, 0, col_tiles};
-    if (job.members > 1) {
-      if (which == region::full) {
-        mine = grid_share(row_tiles, col_tiles, job.members, me);
-      } else {
-        // Column tile t holds as many tiles of the region as rows of the block reach it.
-        mine = weighted_share(row_tiles, col_tiles, job.members, me, [&](std::size_t t) -> std::size_t {
-          const std::size_t j = t * NR, je = min_size(N, j + NR);
-          if (which == region::upper) return je <= i0 ? 0 : min_size(row_tiles, (je - i0 + MR - 1) / MR);
-          if (j >= i0 + mc) return 0;
-          return j < i0 ? row_tiles : row_tiles - (j - i0) / MR;
-        });
-      }
-    }
-    const std::size_t r0 = mine.r0 * MR, r1 = min_size(mc, mine.r1 * MR);
-    const std::size_t c0 = mine.c0 * NR, c1 = min_size(N, mine.c1 * NR);
-    // This member's micro-panels of the A block.
-    const std::size_t panels = row_tiles, pa = panels * std::size_t(me) / std::size_t(job.members),
-                      pb = panels * std::size_t(me + 1) / std::size_t(job.members);
-    const std::size_t a0 = pa * MR, a1 = min_size(mc, pb * MR);
+    const std::size_t slabs = team ? slabs_for(row_tiles, col_tiles, job.members) : 1;
+    // The members claim the micro-panels of the A block a few at a time.
+    const std::size_t a_group =
+        team ? (row_tiles + 4 * std::size_t(job.members) - 1) / (4 * std::size_t(job.members)) : row_tiles;
+    const std::size_t a_groups = (row_tiles + a_group - 1) / a_group;
     for (std::size_t p0 = 0; p0 < K; p0 += ker.kc, ++step) {
       const std::size_t kc = min_size(ker.kc, K - p0);
       // The first block of the depth applies beta; the later ones accumulate.
       const T beta_k = p0 == 0 ? job.beta : one<T>();
-      R *const Ap = job.blocks.a(job.members > 1 ? int(step % 2) : 0);
-      if (a0 < a1) {
+      R *const Ap = job.blocks.a(team ? int(step % 2) : 0);
+      step_claims *const claims = team ? &job.claims->step[step % 3] : nullptr;
+      for (std::size_t g = team ? claims->a_panels.next.fetch_add(1, std::memory_order_relaxed) : 0;
+           g < a_groups; g = team ? claims->a_panels.next.fetch_add(1, std::memory_order_relaxed) : g + 1) {
+        const std::size_t a0 = g * a_group * MR, a1 = min_size(mc, (g + 1) * a_group * MR);
         if (A.tri == stored::full) {
           pack<T>(a1 - a0, kc, A.p + (std::ptrdiff_t(i0 + a0) * A.rs + std::ptrdiff_t(p0) * A.cs) * w, A.rs,
                   A.cs, A.conj, MR, Ap + a0 * kc * w, ker.pack_a);
@@ -595,32 +625,54 @@ void gemm_member(const gemm_job<T> &job, int me) {
         }
       }
       job.sync();
-      for (std::size_t j0 = c0; j0 < c1; j0 += ker.nc) {
-        std::size_t jb = j0, je = min_size(c1, j0 + ker.nc);
-        if (which == region::upper && i0 + r0 > jb) jb = j0 + min_size(i0 + r0 - j0, je - j0) / NR * NR;
-        if (which == region::lower) je = min_size(je, i0 + r1);
-        if (jb >= je) continue;
-        const std::size_t nc = je - jb;
-        if (B.tri == stored::full) {
-          pack<T>(nc, kc, B.p + (std::ptrdiff_t(p0) * B.rs + std::ptrdiff_t(jb) * B.cs) * w, B.cs, B.rs,
-                  B.conj, NR, Bp, ker.pack_b);
-        } else {
-          pack_triangle<T>(nc, kc, B, jb, p0, false, NR, Bp, ker.pack_b);
-        }
-        R *const c_block = job.C + (std::ptrdiff_t(i0) * job.rsc + std::ptrdiff_t(jb) * job.csc) * w;
-        for (std::size_t ir = r0; ir < r1; ir += MR) {
-          const R *a = Ap + ir * kc * w;
-          const std::size_t m = min_size(MR, mc - ir);
-          for (std::size_t jr = 0; jr < nc; jr += NR) {
-            const std::size_t n = min_size(NR, nc - jr);
-            const R *b = Bp + jr * kc * w;
-            region_tile<T>(which, i0 + ir, m, jb + jr, n, NR, beta_k,
-                           c_block + (std::ptrdiff_t(ir) * job.rsc + std::ptrdiff_t(jr) * job.csc) * w,
-                           job.rsc, job.csc, [&](R *c, std::ptrdiff_t rs, std::ptrdiff_t cs, T bt) {
-                             ker.fn(kc, &job.alpha, a, b, &bt, c, rs, cs, m, n);
-                           });
+      if (team && me == 0) {
+        // The counters of the previous step: every member has left them (see team_claims).
+        step_claims &old = job.claims->step[(step + 2) % 3];
+        old.a_panels.next.store(0, std::memory_order_relaxed);
+        old.tiles.next.store(0, std::memory_order_relaxed);
+      }
+      // Rows [r0, r1) of the block times columns [c0, c1) of C.
+      const auto compute = [&](std::size_t r0, std::size_t r1, std::size_t c0, std::size_t c1) {
+        for (std::size_t j0 = c0; j0 < c1; j0 += ker.nc) {
+          std::size_t jb = j0, je = min_size(c1, j0 + ker.nc);
+          if (which == region::upper && i0 + r0 > jb) jb = j0 + min_size(i0 + r0 - j0, je - j0) / NR * NR;
+          if (which == region::lower) je = min_size(je, i0 + r1);
+          if (jb >= je) continue;
+          const std::size_t nc = je - jb;
+          if (B.tri == stored::full) {
+            pack<T>(nc, kc, B.p + (std::ptrdiff_t(p0) * B.rs + std::ptrdiff_t(jb) * B.cs) * w, B.cs, B.rs,
+                    B.conj, NR, Bp, ker.pack_b);
+          } else {
+            pack_triangle<T>(nc, kc, B, jb, p0, false, NR, Bp, ker.pack_b);
+          }
+          R *const c_block = job.C + (std::ptrdiff_t(i0) * job.rsc + std::ptrdiff_t(jb) * job.csc) * w;
+          for (std::size_t ir = r0; ir < r1; ir += MR) {
+            const R *a = Ap + ir * kc * w;
+            const std::size_t m = min_size(MR, mc - ir);
+            for (std::size_t jr = 0; jr < nc; jr += NR) {
+              const std::size_t n = min_size(NR, nc - jr);
+              const R *b = Bp + jr * kc * w;
+              region_tile<T>(which, i0 + ir, m, jb + jr, n, NR, beta_k,
+                             c_block + (std::ptrdiff_t(ir) * job.rsc + std::ptrdiff_t(jr) * job.csc) * w,
+                             job.rsc, job.csc, [&](R *c, std::ptrdiff_t rs, std::ptrdiff_t cs, T bt) {
+                               ker.fn(kc, &job.alpha, a, b, &bt, c, rs, cs, m, n);
+                             });
+            }
           }
         }
+      };
+      if (!team) {
+        compute(0, mc, 0, N);
+        continue;
+      }
+      unit u{};
+      while (claim_unit(claims->tiles, slabs, col_tiles, job.members, min_tiles, max_tiles, u)) {
+        // An upper region has more tiles in its later columns: they are handed out first, so
+        // that the last, smallest units are the ones with the least work per column.
+        std::size_t t0 = u.t0, t1 = u.t1;
+        if (which == region::upper) t0 = col_tiles - u.t1, t1 = col_tiles - u.t0;
+        compute(row_tiles * u.slab / slabs * MR, min_size(mc, row_tiles * (u.slab + 1) / slabs * MR), t0 * NR,
+                min_size(N, t1 * NR));
       }
     }
   }
@@ -635,9 +687,12 @@ void packed(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, 
   if (const int want = members_for(madds); want > 1) {
     threads::team tm(want);
     if (tm.size() > 1) {
-      const packed_blocks<T> blocks(ker, M, N, kc, tm.size(), 2);
+      const ukernel<T> &kk = ker;
+      const packed_blocks<T> blocks(kk, M, N, kc, tm.size(), 2);
       if (blocks.a() != nullptr) {
-        const gemm_job<T> job{ker, M, N, K, alpha, beta, A, B, C, rsc, csc, which, blocks, tm.size(), &tm};
+        team_claims claims;
+        const gemm_job<T> job{kk, M,   N,   K,     alpha,  beta,      A,   B,
+                              C,  rsc, csc, which, blocks, tm.size(), &tm, &claims};
         tm.run([](void *j, int me) { gemm_member<T>(*static_cast<const gemm_job<T> *>(j), me); },
                const_cast<gemm_job<T> *>(&job));
         return;
@@ -649,7 +704,8 @@ void packed(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, 
     direct<T>(M, N, K, alpha, A, B, beta, C, rsc, csc, which);
     return;
   }
-  gemm_member<T>(gemm_job<T>{ker, M, N, K, alpha, beta, A, B, C, rsc, csc, which, blocks, 1, nullptr}, 0);
+  gemm_member<T>(
+      gemm_job<T>{ker, M, N, K, alpha, beta, A, B, C, rsc, csc, which, blocks, 1, nullptr, nullptr}, 0);
 }
 
 // The engine on operand descriptions.
