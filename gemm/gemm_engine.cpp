@@ -406,14 +406,19 @@ void region_tile(region which, std::size_t i, std::size_t m, std::size_t j, std:
 // (units start on tile boundaries) and every tile is computed by one member over the same depth
 // blocks in the same order, so the result has the same bits for every thread count.
 
-// The members a call may use: the budget of the calling thread, fewer for a small product (below
-// threads::min_work_per_thread() multiply-adds a thread gains less than the team costs to start
-// and to meet at every block).
-int members_for(std::size_t madds) {
+// The members a call may use: the budget of the calling thread, fewer for a small product.
+// `madds` is the work of the call and `step_madds` that of one depth block (in real
+// multiply-adds: a complex one counts four). Below threads::min_work_per_thread() in all, or
+// half of it per depth block, a thread gains less than it costs to wake it and to hand each
+// block's tiles on to the next block (see docs/gemm.md for the measurement).
+int members_for(std::size_t madds, std::size_t step_madds) {
   const int budget = threads::budget();
   if (budget <= 1) return 1;
-  const std::size_t by_work = madds / threads::min_work_per_thread();
-  return by_work < std::size_t(budget) ? int(by_work < 1 ? 1 : by_work) : budget;
+  const std::size_t per_thread = threads::min_work_per_thread(),
+                    per_step = per_thread / 2 > 1 ? per_thread / 2 : 1;
+  std::size_t n = madds / per_thread;
+  if (step_madds / per_step < n) n = step_madds / per_step;
+  return n < std::size_t(budget) ? int(n < 1 ? 1 : n) : budget;
 }
 
 // The part of a step's micro-tile grid one member computes: row tiles [r0, r1) of the block of
@@ -501,19 +506,33 @@ bool at_most(std::size_t M, std::size_t N, std::size_t K, std::size_t limit) {
   return M <= limit && N <= limit && K <= limit && M * N <= limit && M * N * K <= limit;
 }
 
-// The claim counters of a team's steps. Those of step s are used from the time a member has
-// finished its units of step s - 1 until it reaches the meeting of step s + 1: three sets in
-// turn, and member 0 resets the set of step s - 1 after the meeting of step s, which every
-// member reached after its last claim there and which no member can pass again (to step s + 2,
-// the next user of that set) before member 0 has done so.
-struct alignas(64) claim_counter {
-  std::atomic<std::size_t> next{0};
+// How the members of a team share one packed product. The work of the call is one sequence:
+// step by step (block row i0, depth block p0, in the single-threaded order), the groups of
+// micro-panels of the step's A block to pack, then the micro-tiles of the step in row slabs.
+// A member claims the next piece of the sequence with one atomic counter (groups one at a
+// time, tiles in column ranges that shrink as the step runs out of them), waits until what
+// the piece needs is done, does it and counts it done:
+// - packing the A block of step s reuses the buffer of step s - 2, so it waits until the steps
+//   before s - 1 are done;
+// - a tile of step s needs the A block of step s and, since it adds onto what step s - 1 left
+//   in C, all of step s - 1.
+// Pieces are claimed in order, so a member waits only for pieces other members hold and work
+// on, never for a member that has not started (a worker whose core is busy with another
+// process joins late or not at all) or that finished early: no meeting of all members. Steps
+// finish in order; the counters of a step live in one of four slots, reset by the member that
+// completes the step, since at most the steps from the oldest unfinished one to three past it
+// are claimed before it is done.
+struct alignas(64) shared_count {
+  std::atomic<std::size_t> n{0};
 };
-struct step_claims {
-  claim_counter a_panels, tiles;
+struct step_slot {
+  shared_count a_packed, done;  // A groups packed; A groups and tiles done
 };
-struct team_claims {
-  step_claims step[3];
+struct team_progress {
+  shared_count next;  // the next piece of the sequence
+  std::atomic<std::size_t> steps_done{0};
+  threads::progress_word changed;  // bumped when a step's A block or the whole step is done
+  step_slot slot[4];
 };
 
 // One packed product on a team (or alone: members = 1, no team).
@@ -528,154 +547,189 @@ struct gemm_job {
   region which;
   const packed_blocks<T> &blocks;
   int members;
-  threads::team *tm;
-  team_claims *claims;
-
-  void sync() const {
-    if (tm != nullptr) tm->sync();
-  }
+  team_progress *progress;
 };
 
-// Row slabs of a block of op(A) for a team: the units a team claims are column ranges within a
-// slab, and each unit packs the op(B) panels of its columns again, so rows are split only as far
-// as needed for about four column tiles per member in all, the least for claims to even out.
+// Row slabs of a block of op(A) for a team: a piece of tiles is a column range within a slab,
+// and each piece packs the op(B) panels of its columns again, so rows are split only as far as
+// needed for about four column tiles per member in all, the least for claims to even out.
 std::size_t slabs_for(std::size_t row_tiles, std::size_t col_tiles, int members) {
   const std::size_t want = 4 * std::size_t(members);
   std::size_t slabs = (want + col_tiles - 1) / col_tiles;
   return slabs < row_tiles ? slabs : row_tiles;
 }
 
-// Claims the next unit of a step: column tiles [t0, t1) of row slab `slab`, in a grid of
-// `slabs` x col_tiles tiles walked slab by slab. The units shrink as the step runs out of tiles
-// (a share of what is left, between min_tiles and max_tiles, never crossing a slab), so that
-// the members finish their last units close together whatever speed each core had.
-struct unit {
-  std::size_t slab, t0, t1;
+// The shape of the steps of one block row: groups of A micro-panels, row slabs, and the
+// pieces' column-tile bounds.
+struct step_shape {
+  std::size_t i0, mc, row_tiles, a_group, a_groups, slabs, size;  // size: groups + slabs x tiles
 };
-bool claim_unit(claim_counter &c, std::size_t slabs, std::size_t col_tiles, int members,
-                std::size_t min_tiles, std::size_t max_tiles, unit &u) {
-  const std::size_t total = slabs * col_tiles;
-  std::size_t at = c.next.load(std::memory_order_relaxed);
-  for (;;) {
-    if (at >= total) return false;
-    const std::size_t pos = at % col_tiles,
-                      share = (total - at + 2 * std::size_t(members) - 1) / (2 * std::size_t(members));
-    std::size_t take = share < min_tiles ? min_tiles : share > max_tiles ? max_tiles : share;
-    take = min_size(take, col_tiles - pos);
-    if (c.next.compare_exchange_weak(at, at + take, std::memory_order_relaxed)) {
-      u = unit{at / col_tiles, pos, pos + take};
-      return true;
+
+// The micro-tiles of one step: rows [r0, r1) of the block row at i0 (mc rows, its A block at
+// Ap) times columns [c0, c1) of C, packing the op(B) panels a kc x nc block at a time into Bp.
+// A triangular region narrows each B block to the columns its rows reach.
+template <class T>
+void step_tiles(const gemm_job<T> &job, std::size_t i0, std::size_t mc, std::size_t p0, std::size_t kc,
+                const real_t<T> *Ap, real_t<T> *Bp, std::size_t r0, std::size_t r1, std::size_t c0,
+                std::size_t c1) {
+  using R = real_t<T>;
+  constexpr std::ptrdiff_t w = width<T>;
+  const ukernel<T> &ker = job.ker;
+  const operand<T> &B = job.B;
+  const region which = job.which;
+  const std::size_t MR = ker.mr, NR = ker.nr;
+  // The first block of the depth applies beta; the later ones accumulate.
+  const T beta_k = p0 == 0 ? job.beta : one<T>();
+  for (std::size_t j0 = c0; j0 < c1; j0 += ker.nc) {
+    std::size_t jb = j0, je = min_size(c1, j0 + ker.nc);
+    if (which == region::upper && i0 + r0 > jb) jb = j0 + min_size(i0 + r0 - j0, je - j0) / NR * NR;
+    if (which == region::lower) je = min_size(je, i0 + r1);
+    if (jb >= je) continue;
+    const std::size_t nc = je - jb;
+    if (B.tri == stored::full) {
+      pack<T>(nc, kc, B.p + (std::ptrdiff_t(p0) * B.rs + std::ptrdiff_t(jb) * B.cs) * w, B.cs, B.rs, B.conj,
+              NR, Bp, ker.pack_b);
+    } else {
+      pack_triangle<T>(nc, kc, B, jb, p0, false, NR, Bp, ker.pack_b);
+    }
+    R *const c_block = job.C + (std::ptrdiff_t(i0) * job.rsc + std::ptrdiff_t(jb) * job.csc) * w;
+    for (std::size_t ir = r0; ir < r1; ir += MR) {
+      const R *a = Ap + ir * kc * w;
+      const std::size_t m = min_size(MR, mc - ir);
+      for (std::size_t jr = 0; jr < nc; jr += NR) {
+        const std::size_t n = min_size(NR, nc - jr);
+        const R *b = Bp + jr * kc * w;
+        region_tile<T>(which, i0 + ir, m, jb + jr, n, NR, beta_k,
+                       c_block + (std::ptrdiff_t(ir) * job.rsc + std::ptrdiff_t(jr) * job.csc) * w, job.rsc,
+                       job.csc, [&](R *c, std::ptrdiff_t rs, std::ptrdiff_t cs, T bt) {
+                         ker.fn(kc, &job.alpha, a, b, &bt, c, rs, cs, m, n);
+                       });
+      }
     }
   }
 }
 
-// The five loops, run by member `me` of the job's team. An mc x kc block of op(A) is packed per
-// (i0, p0) and stays in L3; a kc x nc block of op(B) is packed per (i0, p0, j0) and stays in L2.
-// In the macro-kernel one MR x kc micro-panel of A stays in L1 while the micro-panels of the B
-// block stream past it (the micro-kernels prefetch them). Packing A once for the whole width
-// keeps the larger operand's copy to one pass when mc covers M, as it does up to a few thousand
-// rows. A triangular region narrows each B block to the columns its rows reach.
-//
-// On a team the steps (i0, p0) run in the same order on every member, one meeting each: the
-// members pack the micro-panels of the step's A block, claimed a few at a time, into a shared
-// block, meet, and then claim units of the step's tile grid (column ranges of row slabs) until
-// none is left, packing the op(B) panels of each unit into their own block. Work is claimed
-// rather than dealt out so that a member whose core is slower (shared with another process,
-// or a tile column with more of a triangular region) does less of it instead of holding the
-// others at the next meeting. The A blocks of consecutive steps alternate between two
-// buffers: a member packs the block of step s + 1 after the meeting of step s, which all
-// reached after finishing their units of step s - 1, the last users of that buffer.
+// Rows [a0, a1) of the A block of the step (i0, p0) into Ap, as micro-panels.
 template <class T>
-void gemm_member(const gemm_job<T> &job, int me) {
-  using R = real_t<T>;
+void step_pack_a(const gemm_job<T> &job, std::size_t i0, std::size_t p0, std::size_t kc, std::size_t a0,
+                 std::size_t a1, real_t<T> *Ap) {
   constexpr std::ptrdiff_t w = width<T>;
+  const operand<T> &A = job.A;
   const ukernel<T> &ker = job.ker;
-  const operand<T> &A = job.A, &B = job.B;
-  const region which = job.which;
-  const std::size_t M = job.M, N = job.N, K = job.K, MR = ker.mr, NR = ker.nr;
-  const bool team = job.members > 1;
-  R *const Bp = job.blocks.b(me);
-  const std::size_t col_tiles = (N + NR - 1) / NR;
-  // A unit's B block fits the kc x nc block; the smallest units still give each micro-panel of
-  // A a few tiles to pass over while it is in L1.
-  const std::size_t max_tiles = ker.nc / NR > 1 ? ker.nc / NR : 1;
-  const std::size_t min_tiles = max_tiles / 8 > 1 ? max_tiles / 8 : 1;
-  std::size_t step = 0;
-  for (std::size_t i0 = 0; i0 < M; i0 += ker.mc) {
-    const std::size_t mc = min_size(ker.mc, M - i0), row_tiles = (mc + MR - 1) / MR;
-    const std::size_t slabs = team ? slabs_for(row_tiles, col_tiles, job.members) : 1;
-    // The members claim the micro-panels of the A block a few at a time.
-    const std::size_t a_group =
-        team ? (row_tiles + 4 * std::size_t(job.members) - 1) / (4 * std::size_t(job.members)) : row_tiles;
-    const std::size_t a_groups = (row_tiles + a_group - 1) / a_group;
-    for (std::size_t p0 = 0; p0 < K; p0 += ker.kc, ++step) {
-      const std::size_t kc = min_size(ker.kc, K - p0);
-      // The first block of the depth applies beta; the later ones accumulate.
-      const T beta_k = p0 == 0 ? job.beta : one<T>();
-      R *const Ap = job.blocks.a(team ? int(step % 2) : 0);
-      step_claims *const claims = team ? &job.claims->step[step % 3] : nullptr;
-      for (std::size_t g = team ? claims->a_panels.next.fetch_add(1, std::memory_order_relaxed) : 0;
-           g < a_groups; g = team ? claims->a_panels.next.fetch_add(1, std::memory_order_relaxed) : g + 1) {
-        const std::size_t a0 = g * a_group * MR, a1 = min_size(mc, (g + 1) * a_group * MR);
-        if (A.tri == stored::full) {
-          pack<T>(a1 - a0, kc, A.p + (std::ptrdiff_t(i0 + a0) * A.rs + std::ptrdiff_t(p0) * A.cs) * w, A.rs,
-                  A.cs, A.conj, MR, Ap + a0 * kc * w, ker.pack_a);
-        } else {
-          pack_triangle<T>(a1 - a0, kc, A, i0 + a0, p0, true, MR, Ap + a0 * kc * w, ker.pack_a);
-        }
-      }
-      job.sync();
-      if (team && me == 0) {
-        // The counters of the previous step: every member has left them (see team_claims).
-        step_claims &old = job.claims->step[(step + 2) % 3];
-        old.a_panels.next.store(0, std::memory_order_relaxed);
-        old.tiles.next.store(0, std::memory_order_relaxed);
-      }
-      // Rows [r0, r1) of the block times columns [c0, c1) of C.
-      const auto compute = [&](std::size_t r0, std::size_t r1, std::size_t c0, std::size_t c1) {
-        for (std::size_t j0 = c0; j0 < c1; j0 += ker.nc) {
-          std::size_t jb = j0, je = min_size(c1, j0 + ker.nc);
-          if (which == region::upper && i0 + r0 > jb) jb = j0 + min_size(i0 + r0 - j0, je - j0) / NR * NR;
-          if (which == region::lower) je = min_size(je, i0 + r1);
-          if (jb >= je) continue;
-          const std::size_t nc = je - jb;
-          if (B.tri == stored::full) {
-            pack<T>(nc, kc, B.p + (std::ptrdiff_t(p0) * B.rs + std::ptrdiff_t(jb) * B.cs) * w, B.cs, B.rs,
-                    B.conj, NR, Bp, ker.pack_b);
-          } else {
-            pack_triangle<T>(nc, kc, B, jb, p0, false, NR, Bp, ker.pack_b);
-          }
-          R *const c_block = job.C + (std::ptrdiff_t(i0) * job.rsc + std::ptrdiff_t(jb) * job.csc) * w;
-          for (std::size_t ir = r0; ir < r1; ir += MR) {
-            const R *a = Ap + ir * kc * w;
-            const std::size_t m = min_size(MR, mc - ir);
-            for (std::size_t jr = 0; jr < nc; jr += NR) {
-              const std::size_t n = min_size(NR, nc - jr);
-              const R *b = Bp + jr * kc * w;
-              region_tile<T>(which, i0 + ir, m, jb + jr, n, NR, beta_k,
-                             c_block + (std::ptrdiff_t(ir) * job.rsc + std::ptrdiff_t(jr) * job.csc) * w,
-                             job.rsc, job.csc, [&](R *c, std::ptrdiff_t rs, std::ptrdiff_t cs, T bt) {
-                               ker.fn(kc, &job.alpha, a, b, &bt, c, rs, cs, m, n);
-                             });
-            }
-          }
-        }
-      };
-      if (!team) {
-        compute(0, mc, 0, N);
-        continue;
-      }
-      unit u{};
-      while (claim_unit(claims->tiles, slabs, col_tiles, job.members, min_tiles, max_tiles, u)) {
-        // An upper region has more tiles in its later columns: they are handed out first, so
-        // that the last, smallest units are the ones with the least work per column.
-        std::size_t t0 = u.t0, t1 = u.t1;
-        if (which == region::upper) t0 = col_tiles - u.t1, t1 = col_tiles - u.t0;
-        compute(row_tiles * u.slab / slabs * MR, min_size(mc, row_tiles * (u.slab + 1) / slabs * MR), t0 * NR,
-                min_size(N, t1 * NR));
-      }
+  if (A.tri == stored::full) {
+    pack<T>(a1 - a0, kc, A.p + (std::ptrdiff_t(i0 + a0) * A.rs + std::ptrdiff_t(p0) * A.cs) * w, A.rs, A.cs,
+            A.conj, ker.mr, Ap + a0 * kc * w, ker.pack_a);
+  } else {
+    pack_triangle<T>(a1 - a0, kc, A, i0 + a0, p0, true, ker.mr, Ap + a0 * kc * w, ker.pack_a);
+  }
+}
+
+// The five loops on one thread. An mc x kc block of op(A) is packed per (i0, p0) and stays in
+// L3; a kc x nc block of op(B) is packed per (i0, p0, j0) and stays in L2. In the macro-kernel
+// one MR x kc micro-panel of A stays in L1 while the micro-panels of the B block stream past it
+// (the micro-kernels prefetch them). Packing A once for the whole width keeps the larger
+// operand's copy to one pass when mc covers M, as it does up to a few thousand rows.
+template <class T>
+void gemm_alone(const gemm_job<T> &job) {
+  const ukernel<T> &ker = job.ker;
+  real_t<T> *const Ap = job.blocks.a(), *const Bp = job.blocks.b();
+  for (std::size_t i0 = 0; i0 < job.M; i0 += ker.mc) {
+    const std::size_t mc = min_size(ker.mc, job.M - i0);
+    for (std::size_t p0 = 0; p0 < job.K; p0 += ker.kc) {
+      const std::size_t kc = min_size(ker.kc, job.K - p0);
+      step_pack_a<T>(job, i0, p0, kc, 0, mc, Ap);
+      step_tiles<T>(job, i0, mc, p0, kc, Ap, Bp, 0, mc, 0, job.N);
     }
   }
+}
+
+// Member `me` of a team: claims pieces of the call's sequence until none is left (see
+// team_progress); member 0, the calling thread, then waits until all of them are done.
+template <class T>
+void gemm_member(const gemm_job<T> &job, int me) {
+  const ukernel<T> &ker = job.ker;
+  team_progress &pr = *job.progress;
+  const std::size_t M = job.M, N = job.N, K = job.K, MR = ker.mr, NR = ker.nr;
+  const std::size_t members = std::size_t(job.members);
+  real_t<T> *const Bp = job.blocks.b(me);
+  const std::size_t col_tiles = (N + NR - 1) / NR, depth_steps = (K + ker.kc - 1) / ker.kc;
+  // A piece's B block fits the kc x nc block; the smallest pieces still give each micro-panel
+  // of A a few tiles to pass over while it is in L1.
+  const std::size_t max_tiles = ker.nc / NR > 1 ? ker.nc / NR : 1;
+  const std::size_t min_tiles = max_tiles / 8 > 1 ? max_tiles / 8 : 1;
+  const auto shape_of = [&](std::size_t i0) {
+    step_shape sh{};
+    sh.i0 = i0;
+    sh.mc = min_size(ker.mc, M - i0);
+    sh.row_tiles = (sh.mc + MR - 1) / MR;
+    sh.a_group = (sh.row_tiles + 4 * members - 1) / (4 * members);
+    sh.a_groups = (sh.row_tiles + sh.a_group - 1) / sh.a_group;
+    sh.slabs = slabs_for(sh.row_tiles, col_tiles, job.members);
+    sh.size = sh.a_groups + sh.slabs * col_tiles;
+    return sh;
+  };
+  // Every block row but perhaps the last has the same shape.
+  const std::size_t full_rows = M / ker.mc, total_steps = (M + ker.mc - 1) / ker.mc * depth_steps;
+  const step_shape full = shape_of(0), last = M % ker.mc != 0 ? shape_of(full_rows * ker.mc) : full;
+  const std::size_t full_span = full_rows * depth_steps * full.size;
+  const std::size_t total = full_span + (M % ker.mc != 0 ? depth_steps * last.size : 0);
+  // Waits until done() holds; done() reads what the members publish before bumping `changed`.
+  const auto wait_for = [&](const auto &done) {
+    for (;;) {
+      const std::uint32_t seen = pr.changed.load();
+      if (done()) return;
+      pr.changed.wait_change(seen);
+    }
+  };
+  std::size_t at = pr.next.n.load(std::memory_order_relaxed);
+  for (;;) {
+    // Claim: the piece starting at `at`.
+    if (at >= total) break;
+    const bool in_full = at < full_span;
+    const step_shape &sh = in_full ? full : last;
+    const std::size_t from = in_full ? at : at - full_span;
+    const std::size_t step_in = from / sh.size, local = from % sh.size;
+    const std::size_t step = (in_full ? 0 : full_rows * depth_steps) + step_in;
+    std::size_t take = 1;
+    if (local >= sh.a_groups) {
+      const std::size_t tile = local - sh.a_groups, pos = tile % col_tiles;
+      const std::size_t share = (sh.size - local + 2 * members - 1) / (2 * members);
+      take = share < min_tiles ? min_tiles : share > max_tiles ? max_tiles : share;
+      take = min_size(take, col_tiles - pos);
+    }
+    if (!pr.next.n.compare_exchange_weak(at, at + take, std::memory_order_relaxed)) continue;
+    const std::size_t i0 = sh.i0 + (in_full ? step_in / depth_steps * ker.mc : 0);
+    const std::size_t p0 = step_in % depth_steps * ker.kc, kc = min_size(ker.kc, K - p0);
+    real_t<T> *const Ap = job.blocks.a(int(step % 2));
+    step_slot &slot = pr.slot[step % 4];
+    if (local < sh.a_groups) {
+      wait_for([&] { return pr.steps_done.load(std::memory_order_acquire) + 1 >= step; });
+      step_pack_a<T>(job, i0, p0, kc, local * sh.a_group * MR, min_size(sh.mc, (local + 1) * sh.a_group * MR),
+                     Ap);
+      if (slot.a_packed.n.fetch_add(1, std::memory_order_acq_rel) + 1 == sh.a_groups) pr.changed.bump();
+    } else {
+      wait_for([&] {
+        const std::size_t d = pr.steps_done.load(std::memory_order_acquire);
+        return d > step || (d == step && slot.a_packed.n.load(std::memory_order_acquire) == sh.a_groups);
+      });
+      const std::size_t tile = local - sh.a_groups, sl = tile / col_tiles, pos = tile % col_tiles;
+      // An upper region has more tiles in its later columns: they are handed out first, so
+      // that the last, smallest pieces are the ones with the least work per column.
+      std::size_t t0 = pos, t1 = pos + take;
+      if (job.which == region::upper) t0 = col_tiles - (pos + take), t1 = col_tiles - pos;
+      step_tiles<T>(job, i0, sh.mc, p0, kc, Ap, Bp, sh.row_tiles * sl / sh.slabs * MR,
+                    min_size(sh.mc, sh.row_tiles * (sl + 1) / sh.slabs * MR), t0 * NR, min_size(N, t1 * NR));
+    }
+    if (slot.done.n.fetch_add(take, std::memory_order_acq_rel) + take == sh.size) {
+      // The last piece of the step: its slot is free for step + 4, and the next steps may go on.
+      slot.a_packed.n.store(0, std::memory_order_relaxed);
+      slot.done.n.store(0, std::memory_order_relaxed);
+      pr.steps_done.store(step + 1, std::memory_order_release);
+      pr.changed.bump();
+    }
+    at = pr.next.n.load(std::memory_order_relaxed);
+  }
+  if (me == 0) wait_for([&] { return pr.steps_done.load(std::memory_order_acquire) == total_steps; });
 }
 
 // The packed path: on a team when the budget and the size call for one, else on this thread.
@@ -683,18 +737,19 @@ template <class T>
 void packed(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A,
             const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
   const std::size_t kc = min_size(ker.kc, K);
-  const std::size_t madds = M * N * K / (which == region::full ? 1 : 2);
-  if (const int want = members_for(madds); want > 1) {
+  const std::size_t share = (which == region::full ? 1 : 2), real_madds = is_complex_v<T> ? 4 : 1;
+  const std::size_t madds = M * N * K / share * real_madds, step_madds = M * N * kc / share * real_madds;
+  if (const int want = members_for(madds, step_madds); want > 1) {
     threads::team tm(want);
     if (tm.size() > 1) {
       const ukernel<T> &kk = ker;
       const packed_blocks<T> blocks(kk, M, N, kc, tm.size(), 2);
       if (blocks.a() != nullptr) {
-        team_claims claims;
-        const gemm_job<T> job{kk, M,   N,   K,     alpha,  beta,      A,   B,
-                              C,  rsc, csc, which, blocks, tm.size(), &tm, &claims};
-        tm.run([](void *j, int me) { gemm_member<T>(*static_cast<const gemm_job<T> *>(j), me); },
-               const_cast<gemm_job<T> *>(&job));
+        team_progress progress;
+        const gemm_job<T> job{kk, M,   N,   K,     alpha,  beta,      A,        B,
+                              C,  rsc, csc, which, blocks, tm.size(), &progress};
+        tm.run_claimed([](void *j, int me) { gemm_member<T>(*static_cast<const gemm_job<T> *>(j), me); },
+                       const_cast<gemm_job<T> *>(&job));
         return;
       }
     }
@@ -704,8 +759,7 @@ void packed(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, 
     direct<T>(M, N, K, alpha, A, B, beta, C, rsc, csc, which);
     return;
   }
-  gemm_member<T>(
-      gemm_job<T>{ker, M, N, K, alpha, beta, A, B, C, rsc, csc, which, blocks, 1, nullptr, nullptr}, 0);
+  gemm_alone<T>(gemm_job<T>{ker, M, N, K, alpha, beta, A, B, C, rsc, csc, which, blocks, 1, nullptr});
 }
 
 // The engine on operand descriptions.
@@ -907,7 +961,7 @@ bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, st
   // holding its diagonal is the one that overwrites it: kc is a multiple of MR or NR.
   const std::size_t step = left ? ker.mr : ker.nr;
   const std::size_t kc = ker.kc >= step ? ker.kc / step * step : step;
-  if (const int want = members_for(M * N * K / 2); want > 1) {
+  if (const int want = members_for(M * N * K / 2, M * N * K / 2); want > 1) {
     threads::team tm(want);
     if (tm.size() > 1) {
       const packed_blocks<T> blocks(ker, M, N, min_size(kc, K), tm.size());
