@@ -398,13 +398,13 @@ void region_tile(region which, std::size_t i, std::size_t m, std::size_t j, std:
 }
 
 // ---- Work sharing ----
-// A call on several threads runs the loops of the single-threaded engine on every member of a
-// team, in step: per block of op(A) (rows i0, depth p0) the members pack its micro-panels into
-// a shared block, meet, and claim units of that step's micro-tiles (column ranges of C within
-// row slabs of the block) until none is left, packing the op(B) micro-panels of each unit into
-// their own block (see gemm_member). The micro-tiles are those of the single-threaded engine
-// (units start on tile boundaries) and every tile is computed by one member over the same depth
-// blocks in the same order, so the result has the same bits for every thread count.
+// A call on several threads runs the steps of the single-threaded engine (per block of op(A):
+// rows i0, depth p0) on a team whose members claim the pieces of each step (groups of the A
+// block's micro-panels to pack into a shared block, column ranges of C within row slabs to
+// compute, packing their op(B) micro-panels into their own block) in one sequence, without
+// meetings (see team_progress). The micro-tiles are those of the single-threaded engine
+// (pieces start on tile boundaries) and every tile is computed by one member over the same
+// depth blocks in the same order, so the result has the same bits for every thread count.
 
 // The members a call may use: the budget of the calling thread, fewer for a small product.
 // `madds` is the work of the call and `step_madds` that of one depth block (in real
