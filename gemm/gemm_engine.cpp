@@ -514,24 +514,28 @@ bool at_most(std::size_t M, std::size_t N, std::size_t K, std::size_t limit) {
 // the piece needs is done, does it and counts it done:
 // - packing the A block of step s reuses the buffer of step s - 2, so it waits until the steps
 //   before s - 1 are done;
-// - a tile of step s needs the A block of step s and, since it adds onto what step s - 1 left
-//   in C, all of step s - 1.
+// - tiles of step s need the A block of step s and, since they add onto what step s - 1 left
+//   in C, the same tiles of step s - 1 done: the tiles of a step are counted done in up to
+//   kTileBlocks blocks of its sequence, and a piece waits for the blocks it overlaps (for all
+//   of step s - 1 when that step was another block row, whose tiles are other rows of C).
 // Pieces are claimed in order, so a member waits only for pieces other members hold and work
 // on, never for a member that has not started (a worker whose core is busy with another
-// process joins late or not at all) or that finished early: no meeting of all members. Steps
-// finish in order; the counters of a step live in one of four slots, reset by the member that
-// completes the step, since at most the steps from the oldest unfinished one to three past it
-// are claimed before it is done.
+// process joins late or not at all) or that finished early, and a member held up in one piece
+// holds up only the pieces of the next step on its columns. Steps are counted done in order;
+// the counters of a step live in one of four slots, reset when the step is done, since no
+// piece of step s + 2 can start (its A block takes the buffer of step s) before step s is done.
+constexpr std::size_t kTileBlocks = 32;
 struct alignas(64) shared_count {
   std::atomic<std::size_t> n{0};
 };
 struct step_slot {
   shared_count a_packed, done;  // A groups packed; A groups and tiles done
+  std::atomic<std::size_t> tiles_done[kTileBlocks] = {};
 };
 struct team_progress {
   shared_count next;  // the next piece of the sequence
   std::atomic<std::size_t> steps_done{0};
-  threads::progress_word changed;  // bumped when a step's A block or the whole step is done
+  threads::progress_word changed;  // bumped when a step's A block, a block of tiles or a step is done
   step_slot slot[4];
 };
 
@@ -708,22 +712,47 @@ void gemm_member(const gemm_job<T> &job, int me) {
                      Ap);
       if (slot.a_packed.n.fetch_add(1, std::memory_order_acq_rel) + 1 == sh.a_groups) pr.changed.bump();
     } else {
+      const std::size_t tile = local - sh.a_groups, sl = tile / col_tiles, pos = tile % col_tiles;
+      const std::size_t tiles = sh.size - sh.a_groups, blocks = min_size(kTileBlocks, tiles);
+      // The blocks of tiles [tile, tile + take) (block b: [tiles * b / blocks, tiles * (b + 1) / blocks)).
+      const std::size_t b0 = ((tile + 1) * blocks - 1) / tiles, b1 = ((tile + take) * blocks - 1) / tiles + 1;
+      const bool same_rows = p0 != 0;  // step - 1 is the previous depth block of these rows
+      const step_slot &before = pr.slot[(step + 3) % 4];
       wait_for([&] {
         const std::size_t d = pr.steps_done.load(std::memory_order_acquire);
-        return d > step || (d == step && slot.a_packed.n.load(std::memory_order_acquire) == sh.a_groups);
+        if (d >= step)
+          return d == step ? slot.a_packed.n.load(std::memory_order_acquire) == sh.a_groups : true;
+        if (d + 1 != step || !same_rows || slot.a_packed.n.load(std::memory_order_acquire) != sh.a_groups)
+          return false;
+        for (std::size_t b = b0; b < b1; ++b) {
+          if (before.tiles_done[b].load(std::memory_order_acquire) !=
+              tiles * (b + 1) / blocks - tiles * b / blocks)
+            return false;
+        }
+        return true;
       });
-      const std::size_t tile = local - sh.a_groups, sl = tile / col_tiles, pos = tile % col_tiles;
       // An upper region has more tiles in its later columns: they are handed out first, so
       // that the last, smallest pieces are the ones with the least work per column.
       std::size_t t0 = pos, t1 = pos + take;
       if (job.which == region::upper) t0 = col_tiles - (pos + take), t1 = col_tiles - pos;
       step_tiles<T>(job, i0, sh.mc, p0, kc, Ap, Bp, sh.row_tiles * sl / sh.slabs * MR,
                     min_size(sh.mc, sh.row_tiles * (sl + 1) / sh.slabs * MR), t0 * NR, min_size(N, t1 * NR));
+      bool block_done = false;
+      for (std::size_t b = b0; b < b1; ++b) {
+        const std::size_t lo = tiles * b / blocks, hi = tiles * (b + 1) / blocks;
+        const std::size_t mine = min_size(hi, tile + take) - (lo > tile ? lo : tile);
+        if (slot.tiles_done[b].fetch_add(mine, std::memory_order_acq_rel) + mine == hi - lo)
+          block_done = true;
+      }
+      if (block_done) pr.changed.bump();
     }
     if (slot.done.n.fetch_add(take, std::memory_order_acq_rel) + take == sh.size) {
-      // The last piece of the step: its slot is free for step + 4, and the next steps may go on.
+      // The last piece of the step: its slot is free for step + 4, and the next steps may go on
+      // once the step before is counted done (its last piece may still be on the way there).
+      wait_for([&] { return pr.steps_done.load(std::memory_order_acquire) == step; });
       slot.a_packed.n.store(0, std::memory_order_relaxed);
       slot.done.n.store(0, std::memory_order_relaxed);
+      for (auto &t : slot.tiles_done) t.store(0, std::memory_order_relaxed);
       pr.steps_done.store(step + 1, std::memory_order_release);
       pr.changed.bump();
     }
