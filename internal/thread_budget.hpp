@@ -54,7 +54,8 @@ class standard_call_scope {
   scoped_budget budget_;
 };
 
-// Real multiply-adds per thread (a complex one counts four) below which the engine gives a call
+// Multiply-adds per thread, in double terms (a complex one counts four, a single-precision one
+// half: a vector holds twice as many), below which the engine gives a call
 // fewer threads than its budget, in all and (half of it) per depth block, so that a small or
 // thin product stays on the calling thread: the measured default (docs/gemm.md), or what a test
 // set for the calling thread to run small products on whole teams.
