@@ -25,6 +25,8 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # BLIS 0.9 reads BLIS_ARCH_TYPE as a number (its arch_t value), not a name: 0 is "skx".
 BLIS_ARCH_SKX = "0"
+# The BLIS build the thread-scaling runs load (Debian's libblis4-openmp), when installed.
+BLIS_OPENMP = "/usr/lib/x86_64-linux-gnu/blis-openmp/libblis.so.4"
 
 # Environment variables that steer the peers; all are cleared before a run, then the runs set
 # what they need. OPENBLAS_CORETYPE / OPENBLAS_L2_SIZE may be preset on these machines to an
@@ -74,8 +76,15 @@ def plan_runs(args):
         env = {"TARNBENCH_THREADS": args.threads}
         runs = [Run("threads", args.bench_threads, "ours,openblas", env, {})]
         if not args.no_blis_skx:
-            runs.append(Run("blis-skx", args.bench_threads, "blis", dict(env, BLIS_ARCH_TYPE=BLIS_ARCH_SKX),
-                            {"blis": "blis-skx"}))
+            # BLIS's OpenMP build, its threads bound one to a CPU: its pthread build starts and
+            # joins its threads in every call, and its barriers spin without yielding, so on a
+            # host shared with other work a 256 dgemm on 4 threads took 70 ms (200 times its
+            # one-thread time) whenever two of its threads shared a CPU. The OpenMP runtime keeps
+            # its threads between calls, and bound they never share a CPU.
+            blis_env = dict(env, BLIS_ARCH_TYPE=BLIS_ARCH_SKX, OMP_PROC_BIND="close", OMP_PLACES="cores")
+            if os.path.exists(BLIS_OPENMP) and "TARNBENCH_PEER_BLIS" not in os.environ:
+                blis_env["TARNBENCH_PEER_BLIS"] = BLIS_OPENMP
+            runs.append(Run("blis-skx", args.bench_threads, "blis", blis_env, {"blis": "blis-skx"}))
         return runs
     runs = [Run("main", args.bench, "", {}, {})]
     if not args.no_blis_skx:

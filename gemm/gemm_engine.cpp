@@ -4,6 +4,7 @@
 // when no packing buffer can be had.
 #include "gemm_engine.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -422,23 +423,27 @@ void region_tile(region which, std::size_t i, std::size_t m, std::size_t j, std:
 }
 
 // ---- Work sharing ----
-// A call on several threads runs the loops of the single-threaded engine on every member of a
-// team, in step: per block of op(A) (rows i0, depth p0) the members pack their share of its
-// micro-panels into a shared block, meet, and compute their own part of the micro-tiles of
-// that step (the blocks of consecutive steps alternate between two buffers: see gemm_member).
-// Each member packs the op(B) micro-panels of its own columns into its own block. The micro-tiles are those
-// of the single-threaded engine (a member's columns and rows start on tile boundaries) and every tile is
-// computed by one member over the same depth blocks in the same order, so the result has the same bits for
-// every thread count.
+// A call on several threads runs the steps of the single-threaded engine (per block of op(A):
+// rows i0, depth p0) on a team whose members claim the pieces of each step (groups of the A
+// block's micro-panels to pack into a shared block, column ranges of C within row slabs to
+// compute, packing their op(B) micro-panels into their own block) in one sequence, without
+// meetings (see team_progress). The micro-tiles are those of the single-threaded engine
+// (pieces start on tile boundaries) and every tile is computed by one member over the same
+// depth blocks in the same order, so the result has the same bits for every thread count.
 
-// The members a call may use: the budget of the calling thread, fewer for a small product (below
-// threads::min_work_per_thread() multiply-adds a thread gains less than the team costs to start
-// and to meet at every block).
-int members_for(std::size_t madds) {
+// The members a call may use: the budget of the calling thread, fewer for a small product.
+// `madds` is the work of the call and `step_madds` that of one depth block (in double
+// multiply-adds: see packed()). Below threads::min_work_per_thread() in all, or
+// half of it per depth block, a thread gains less than it costs to wake it and to hand each
+// block's tiles on to the next block (see docs/gemm.md for the measurement).
+int members_for(std::size_t madds, std::size_t step_madds) {
   const int budget = threads::budget();
   if (budget <= 1) return 1;
-  const std::size_t by_work = madds / threads::min_work_per_thread();
-  return by_work < std::size_t(budget) ? int(by_work < 1 ? 1 : by_work) : budget;
+  const std::size_t per_thread = threads::min_work_per_thread(),
+                    per_step = per_thread / 2 > 1 ? per_thread / 2 : 1;
+  std::size_t n = madds / per_thread;
+  if (step_madds / per_step < n) n = step_madds / per_step;
+  return n < std::size_t(budget) ? int(n < 1 ? 1 : n) : budget;
 }
 
 // The part of a step's micro-tile grid one member computes: row tiles [r0, r1) of the block of
@@ -446,23 +451,6 @@ int members_for(std::size_t madds) {
 struct tile_share {
   std::size_t r0, r1, c0, c1;
 };
-
-// Equal shares of a grid of row_tiles x col_tiles among `members`: a grid of pr x pc groups
-// with the least work in the largest group. Every row group packs the op(B) panels of its
-// columns again, which costs about one micro-tile per panel (an element packed takes about
-// the time of MR multiply-adds), so rows are split only when the columns are too few.
-tile_share grid_share(std::size_t row_tiles, std::size_t col_tiles, int members, int me) {
-  std::size_t best_pr = 1, best_cost = std::size_t(-1);
-  for (std::size_t pr = 1; pr <= std::size_t(members) && pr <= row_tiles; ++pr) {
-    const std::size_t pc = std::size_t(members) / pr;
-    const std::size_t cost = ((row_tiles + pr - 1) / pr + 1) * ((col_tiles + pc - 1) / pc);
-    if (cost < best_cost) best_cost = cost, best_pr = pr;
-  }
-  const std::size_t pr = best_pr, pc = std::size_t(members) / pr, a = std::size_t(me) / pc,
-                    b = std::size_t(me) % pc;
-  if (a >= pr) return {0, 0, 0, 0};
-  return {row_tiles * a / pr, row_tiles * (a + 1) / pr, col_tiles * b / pc, col_tiles * (b + 1) / pc};
-}
 
 // Contiguous column tiles of about equal total weight (the work of each tile column) for
 // member me: tile t goes to the group its weight's midpoint falls in.
@@ -546,6 +534,39 @@ bool at_most(std::size_t M, std::size_t N, std::size_t K, std::size_t limit) {
   return M <= limit && N <= limit && K <= limit && M * N <= limit && M * N * K <= limit;
 }
 
+// How the members of a team share one packed product. The work of the call is one sequence:
+// step by step (block row i0, depth block p0, in the single-threaded order), the groups of
+// micro-panels of the step's A block to pack, then the micro-tiles of the step in row slabs.
+// A member claims the next piece of the sequence with one atomic counter (groups one at a
+// time, tiles in column ranges that shrink as the step runs out of them), waits until what
+// the piece needs is done, does it and counts it done:
+// - packing the A block of step s reuses the buffer of step s - 2, so it waits until the steps
+//   before s - 1 are done;
+// - tiles of step s need the A block of step s and, since they add onto what step s - 1 left
+//   in C, the same tiles of step s - 1 done: the tiles of a step are counted done in up to
+//   kTileBlocks blocks of its sequence, and a piece waits for the blocks it overlaps (for all
+//   of step s - 1 when that step was another block row, whose tiles are other rows of C).
+// Pieces are claimed in order, so a member waits only for pieces other members hold and work
+// on, never for a member that has not started (a worker whose core is busy with another
+// process joins late or not at all) or that finished early, and a member held up in one piece
+// holds up only the pieces of the next step on its columns. Steps are counted done in order;
+// the counters of a step live in one of four slots, reset when the step is done, since no
+// piece of step s + 2 can start (its A block takes the buffer of step s) before step s is done.
+constexpr std::size_t kTileBlocks = 32;
+struct alignas(64) shared_count {
+  std::atomic<std::size_t> n{0};
+};
+struct step_slot {
+  shared_count a_packed, done;  // A groups packed; A groups and tiles done
+  std::atomic<std::size_t> tiles_done[kTileBlocks] = {};
+};
+struct team_progress {
+  shared_count next;  // the next piece of the sequence
+  std::atomic<std::size_t> steps_done{0};
+  threads::progress_word changed;  // bumped when a step's A block, a block of tiles or a step is done
+  step_slot slot[4];
+};
+
 // One packed product on a team (or alone: members = 1, no team).
 template <class T>
 struct gemm_job {
@@ -558,100 +579,214 @@ struct gemm_job {
   region which;
   const packed_blocks<T> &blocks;
   int members;
-  threads::team *tm;
-
-  void sync() const {
-    if (tm != nullptr) tm->sync();
-  }
+  team_progress *progress;
 };
 
-// The five loops, run by member `me` of the job's team. An mc x kc block of op(A) is packed per
-// (i0, p0) and stays in L3; a kc x nc block of op(B) is packed per (i0, p0, j0) and stays in L2.
-// In the macro-kernel one MR x kc micro-panel of A stays in L1 while the micro-panels of the B
-// block stream past it (the micro-kernels prefetch them). Packing A once for the whole width
-// keeps the larger operand's copy to one pass when mc covers M, as it does up to a few thousand
-// rows. A triangular region narrows each B block to the columns its rows reach.
+// Row slabs of a block of op(A) for a team: a piece of tiles is a column range within a slab,
+// and each piece packs the op(B) panels of its columns again, so rows are split only as far as
+// needed for about four column tiles per member in all, the least for claims to even out.
+std::size_t slabs_for(std::size_t row_tiles, std::size_t col_tiles, int members) {
+  const std::size_t want = 4 * std::size_t(members);
+  std::size_t slabs = (want + col_tiles - 1) / col_tiles;
+  return slabs < row_tiles ? slabs : row_tiles;
+}
+
+// The shape of the steps of one block row: groups of A micro-panels, row slabs, and the
+// pieces' column-tile bounds.
+struct step_shape {
+  std::size_t i0, mc, row_tiles, a_group, a_groups, slabs, size;  // size: groups + slabs x tiles
+};
+
+// The micro-tiles of one step: rows [r0, r1) of the block row at i0 (mc rows, its A block at
+// Ap) times columns [c0, c1) of C, packing the op(B) panels a kc x nc block at a time into Bp.
+// A triangular region narrows each B block to the columns its rows reach.
 template <class T>
-void gemm_member(const gemm_job<T> &job, int me) {
+void step_tiles(const gemm_job<T> &job, std::size_t i0, std::size_t mc, std::size_t p0, std::size_t kc,
+                const real_t<T> *Ap, real_t<T> *Bp, std::size_t r0, std::size_t r1, std::size_t c0,
+                std::size_t c1) {
   using R = real_t<T>;
   constexpr std::ptrdiff_t w = width<T>;
   const ukernel<T> &ker = job.ker;
-  const operand<T> &A = job.A, &B = job.B;
+  const operand<T> &B = job.B;
   const region which = job.which;
-  const std::size_t M = job.M, N = job.N, K = job.K, MR = ker.mr, NR = ker.nr;
-  R *const Bp = job.blocks.b(me);
-  const std::size_t col_tiles = (N + NR - 1) / NR;
-  // A team packs the A blocks of consecutive steps into two buffers in turn: a member packs
-  // the block of step s + 1 once all have met after packing that of step s, hence after all
-  // finished computing step s - 1, the last user of that buffer. A member's tiles stay the same
-  // through the steps of a block row, so no other meeting is needed.
-  std::size_t step = 0;
-  for (std::size_t i0 = 0; i0 < M; i0 += ker.mc) {
-    const std::size_t mc = min_size(ker.mc, M - i0), row_tiles = (mc + MR - 1) / MR;
-    // This member's tiles of every step of this block row.
-    tile_share mine{0, row_tiles, 0, col_tiles};
-    if (job.members > 1) {
-      if (which == region::full) {
-        mine = grid_share(row_tiles, col_tiles, job.members, me);
-      } else {
-        // Column tile t holds as many tiles of the region as rows of the block reach it.
-        mine = weighted_share(row_tiles, col_tiles, job.members, me, [&](std::size_t t) -> std::size_t {
-          const std::size_t j = t * NR, je = min_size(N, j + NR);
-          if (which == region::upper) return je <= i0 ? 0 : min_size(row_tiles, (je - i0 + MR - 1) / MR);
-          if (j >= i0 + mc) return 0;
-          return j < i0 ? row_tiles : row_tiles - (j - i0) / MR;
-        });
-      }
+  const std::size_t MR = ker.mr, NR = ker.nr;
+  // The first block of the depth applies beta; the later ones accumulate.
+  const T beta_k = p0 == 0 ? job.beta : one<T>();
+  for (std::size_t j0 = c0; j0 < c1; j0 += ker.nc) {
+    std::size_t jb = j0, je = min_size(c1, j0 + ker.nc);
+    if (which == region::upper && i0 + r0 > jb) jb = j0 + min_size(i0 + r0 - j0, je - j0) / NR * NR;
+    if (which == region::lower) je = min_size(je, i0 + r1);
+    if (jb >= je) continue;
+    const std::size_t nc = je - jb;
+    if (B.tri == stored::full) {
+      pack<T>(nc, kc, B.p + (std::ptrdiff_t(p0) * B.rs + std::ptrdiff_t(jb) * B.cs) * w, B.cs, B.rs, B.conj,
+              NR, Bp, ker.pack_b);
+    } else {
+      pack_triangle<T>(nc, kc, B, jb, p0, false, NR, Bp, ker.pack_b);
     }
-    const std::size_t r0 = mine.r0 * MR, r1 = min_size(mc, mine.r1 * MR);
-    const std::size_t c0 = mine.c0 * NR, c1 = min_size(N, mine.c1 * NR);
-    // This member's micro-panels of the A block.
-    const std::size_t panels = row_tiles, pa = panels * std::size_t(me) / std::size_t(job.members),
-                      pb = panels * std::size_t(me + 1) / std::size_t(job.members);
-    const std::size_t a0 = pa * MR, a1 = min_size(mc, pb * MR);
-    for (std::size_t p0 = 0; p0 < K; p0 += ker.kc, ++step) {
-      const std::size_t kc = min_size(ker.kc, K - p0);
-      // The first block of the depth applies beta; the later ones accumulate.
-      const T beta_k = p0 == 0 ? job.beta : one<T>();
-      R *const Ap = job.blocks.a(job.members > 1 ? int(step % 2) : 0);
-      if (a0 < a1) {
-        if (A.tri == stored::full) {
-          pack<T>(a1 - a0, kc, A.p + (std::ptrdiff_t(i0 + a0) * A.rs + std::ptrdiff_t(p0) * A.cs) * w, A.rs,
-                  A.cs, A.conj, MR, Ap + a0 * kc * w, ker.pack_a);
-        } else {
-          pack_triangle<T>(a1 - a0, kc, A, i0 + a0, p0, true, MR, Ap + a0 * kc * w, ker.pack_a);
-        }
-      }
-      job.sync();
-      for (std::size_t j0 = c0; j0 < c1; j0 += ker.nc) {
-        std::size_t jb = j0, je = min_size(c1, j0 + ker.nc);
-        if (which == region::upper && i0 + r0 > jb) jb = j0 + min_size(i0 + r0 - j0, je - j0) / NR * NR;
-        if (which == region::lower) je = min_size(je, i0 + r1);
-        if (jb >= je) continue;
-        const std::size_t nc = je - jb;
-        if (B.tri == stored::full) {
-          pack<T>(nc, kc, B.p + (std::ptrdiff_t(p0) * B.rs + std::ptrdiff_t(jb) * B.cs) * w, B.cs, B.rs,
-                  B.conj, NR, Bp, ker.pack_b);
-        } else {
-          pack_triangle<T>(nc, kc, B, jb, p0, false, NR, Bp, ker.pack_b);
-        }
-        R *const c_block = job.C + (std::ptrdiff_t(i0) * job.rsc + std::ptrdiff_t(jb) * job.csc) * w;
-        for (std::size_t ir = r0; ir < r1; ir += MR) {
-          const R *a = Ap + ir * kc * w;
-          const std::size_t m = min_size(MR, mc - ir);
-          for (std::size_t jr = 0; jr < nc; jr += NR) {
-            const std::size_t n = min_size(NR, nc - jr);
-            const R *b = Bp + jr * kc * w;
-            region_tile<T>(which, i0 + ir, m, jb + jr, n, NR, beta_k,
-                           c_block + (std::ptrdiff_t(ir) * job.rsc + std::ptrdiff_t(jr) * job.csc) * w,
-                           job.rsc, job.csc, [&](R *c, std::ptrdiff_t rs, std::ptrdiff_t cs, T bt) {
-                             ker.fn(kc, &job.alpha, a, b, &bt, c, rs, cs, m, n);
-                           });
-          }
-        }
+    R *const c_block = job.C + (std::ptrdiff_t(i0) * job.rsc + std::ptrdiff_t(jb) * job.csc) * w;
+    for (std::size_t ir = r0; ir < r1; ir += MR) {
+      const R *a = Ap + ir * kc * w;
+      const std::size_t m = min_size(MR, mc - ir);
+      for (std::size_t jr = 0; jr < nc; jr += NR) {
+        const std::size_t n = min_size(NR, nc - jr);
+        const R *b = Bp + jr * kc * w;
+        region_tile<T>(which, i0 + ir, m, jb + jr, n, NR, beta_k,
+                       c_block + (std::ptrdiff_t(ir) * job.rsc + std::ptrdiff_t(jr) * job.csc) * w, job.rsc,
+                       job.csc, [&](R *c, std::ptrdiff_t rs, std::ptrdiff_t cs, T bt) {
+                         ker.fn(kc, &job.alpha, a, b, &bt, c, rs, cs, m, n);
+                       });
       }
     }
   }
+}
+
+// Rows [a0, a1) of the A block of the step (i0, p0) into Ap, as micro-panels.
+template <class T>
+void step_pack_a(const gemm_job<T> &job, std::size_t i0, std::size_t p0, std::size_t kc, std::size_t a0,
+                 std::size_t a1, real_t<T> *Ap) {
+  constexpr std::ptrdiff_t w = width<T>;
+  const operand<T> &A = job.A;
+  const ukernel<T> &ker = job.ker;
+  if (A.tri == stored::full) {
+    pack<T>(a1 - a0, kc, A.p + (std::ptrdiff_t(i0 + a0) * A.rs + std::ptrdiff_t(p0) * A.cs) * w, A.rs, A.cs,
+            A.conj, ker.mr, Ap + a0 * kc * w, ker.pack_a);
+  } else {
+    pack_triangle<T>(a1 - a0, kc, A, i0 + a0, p0, true, ker.mr, Ap + a0 * kc * w, ker.pack_a);
+  }
+}
+
+// The five loops on one thread. An mc x kc block of op(A) is packed per (i0, p0) and stays in
+// L3; a kc x nc block of op(B) is packed per (i0, p0, j0) and stays in L2. In the macro-kernel
+// one MR x kc micro-panel of A stays in L1 while the micro-panels of the B block stream past it
+// (the micro-kernels prefetch them). Packing A once for the whole width keeps the larger
+// operand's copy to one pass when mc covers M, as it does up to a few thousand rows.
+template <class T>
+void gemm_alone(const gemm_job<T> &job) {
+  const ukernel<T> &ker = job.ker;
+  real_t<T> *const Ap = job.blocks.a(), *const Bp = job.blocks.b();
+  for (std::size_t i0 = 0; i0 < job.M; i0 += ker.mc) {
+    const std::size_t mc = min_size(ker.mc, job.M - i0);
+    for (std::size_t p0 = 0; p0 < job.K; p0 += ker.kc) {
+      const std::size_t kc = min_size(ker.kc, job.K - p0);
+      step_pack_a<T>(job, i0, p0, kc, 0, mc, Ap);
+      step_tiles<T>(job, i0, mc, p0, kc, Ap, Bp, 0, mc, 0, job.N);
+    }
+  }
+}
+
+// Member `me` of a team: claims pieces of the call's sequence until none is left (see
+// team_progress); member 0, the calling thread, then waits until all of them are done.
+template <class T>
+void gemm_member(const gemm_job<T> &job, int me) {
+  const ukernel<T> &ker = job.ker;
+  team_progress &pr = *job.progress;
+  const std::size_t M = job.M, N = job.N, K = job.K, MR = ker.mr, NR = ker.nr;
+  const std::size_t members = std::size_t(job.members);
+  real_t<T> *const Bp = job.blocks.b(me);
+  const std::size_t col_tiles = (N + NR - 1) / NR, depth_steps = (K + ker.kc - 1) / ker.kc;
+  // A piece's B block fits the kc x nc block; the smallest pieces still give each micro-panel
+  // of A a few tiles to pass over while it is in L1.
+  const std::size_t max_tiles = ker.nc / NR > 1 ? ker.nc / NR : 1;
+  const std::size_t min_tiles = max_tiles / 8 > 1 ? max_tiles / 8 : 1;
+  const auto shape_of = [&](std::size_t i0) {
+    step_shape sh{};
+    sh.i0 = i0;
+    sh.mc = min_size(ker.mc, M - i0);
+    sh.row_tiles = (sh.mc + MR - 1) / MR;
+    sh.a_group = (sh.row_tiles + 4 * members - 1) / (4 * members);
+    sh.a_groups = (sh.row_tiles + sh.a_group - 1) / sh.a_group;
+    sh.slabs = slabs_for(sh.row_tiles, col_tiles, job.members);
+    sh.size = sh.a_groups + sh.slabs * col_tiles;
+    return sh;
+  };
+  // Every block row but perhaps the last has the same shape.
+  const std::size_t full_rows = M / ker.mc, total_steps = (M + ker.mc - 1) / ker.mc * depth_steps;
+  const step_shape full = shape_of(0), last = M % ker.mc != 0 ? shape_of(full_rows * ker.mc) : full;
+  const std::size_t full_span = full_rows * depth_steps * full.size;
+  const std::size_t total = full_span + (M % ker.mc != 0 ? depth_steps * last.size : 0);
+  // Waits until done() holds; done() reads what the members publish before bumping `changed`.
+  const auto wait_for = [&](const auto &done) {
+    for (;;) {
+      const std::uint32_t seen = pr.changed.load();
+      if (done()) return;
+      pr.changed.wait_change(seen);
+    }
+  };
+  std::size_t at = pr.next.n.load(std::memory_order_relaxed);
+  for (;;) {
+    // Claim: the piece starting at `at`.
+    if (at >= total) break;
+    const bool in_full = at < full_span;
+    const step_shape &sh = in_full ? full : last;
+    const std::size_t from = in_full ? at : at - full_span;
+    const std::size_t step_in = from / sh.size, local = from % sh.size;
+    const std::size_t step = (in_full ? 0 : full_rows * depth_steps) + step_in;
+    std::size_t take = 1;
+    if (local >= sh.a_groups) {
+      const std::size_t tile = local - sh.a_groups, pos = tile % col_tiles;
+      const std::size_t share = (sh.size - local + 2 * members - 1) / (2 * members);
+      take = share < min_tiles ? min_tiles : share > max_tiles ? max_tiles : share;
+      take = min_size(take, col_tiles - pos);
+    }
+    if (!pr.next.n.compare_exchange_weak(at, at + take, std::memory_order_relaxed)) continue;
+    const std::size_t i0 = sh.i0 + (in_full ? step_in / depth_steps * ker.mc : 0);
+    const std::size_t p0 = step_in % depth_steps * ker.kc, kc = min_size(ker.kc, K - p0);
+    real_t<T> *const Ap = job.blocks.a(int(step % 2));
+    step_slot &slot = pr.slot[step % 4];
+    if (local < sh.a_groups) {
+      wait_for([&] { return pr.steps_done.load(std::memory_order_acquire) + 1 >= step; });
+      step_pack_a<T>(job, i0, p0, kc, local * sh.a_group * MR, min_size(sh.mc, (local + 1) * sh.a_group * MR),
+                     Ap);
+      if (slot.a_packed.n.fetch_add(1, std::memory_order_acq_rel) + 1 == sh.a_groups) pr.changed.bump();
+    } else {
+      const std::size_t tile = local - sh.a_groups, sl = tile / col_tiles, pos = tile % col_tiles;
+      const std::size_t tiles = sh.size - sh.a_groups, blocks = min_size(kTileBlocks, tiles);
+      // The blocks of tiles [tile, tile + take) (block b: [tiles * b / blocks, tiles * (b + 1) / blocks)).
+      const std::size_t b0 = ((tile + 1) * blocks - 1) / tiles, b1 = ((tile + take) * blocks - 1) / tiles + 1;
+      const bool same_rows = p0 != 0;  // step - 1 is the previous depth block of these rows
+      const step_slot &before = pr.slot[(step + 3) % 4];
+      wait_for([&] {
+        const std::size_t d = pr.steps_done.load(std::memory_order_acquire);
+        if (d >= step)
+          return d == step ? slot.a_packed.n.load(std::memory_order_acquire) == sh.a_groups : true;
+        if (d + 1 != step || !same_rows || slot.a_packed.n.load(std::memory_order_acquire) != sh.a_groups)
+          return false;
+        for (std::size_t b = b0; b < b1; ++b) {
+          if (before.tiles_done[b].load(std::memory_order_acquire) !=
+              tiles * (b + 1) / blocks - tiles * b / blocks)
+            return false;
+        }
+        return true;
+      });
+      // An upper region has more tiles in its later columns: they are handed out first, so
+      // that the last, smallest pieces are the ones with the least work per column.
+      std::size_t t0 = pos, t1 = pos + take;
+      if (job.which == region::upper) t0 = col_tiles - (pos + take), t1 = col_tiles - pos;
+      step_tiles<T>(job, i0, sh.mc, p0, kc, Ap, Bp, sh.row_tiles * sl / sh.slabs * MR,
+                    min_size(sh.mc, sh.row_tiles * (sl + 1) / sh.slabs * MR), t0 * NR, min_size(N, t1 * NR));
+      bool block_done = false;
+      for (std::size_t b = b0; b < b1; ++b) {
+        const std::size_t lo = tiles * b / blocks, hi = tiles * (b + 1) / blocks;
+        const std::size_t mine = min_size(hi, tile + take) - (lo > tile ? lo : tile);
+        if (slot.tiles_done[b].fetch_add(mine, std::memory_order_acq_rel) + mine == hi - lo)
+          block_done = true;
+      }
+      if (block_done) pr.changed.bump();
+    }
+    if (slot.done.n.fetch_add(take, std::memory_order_acq_rel) + take == sh.size) {
+      // The last piece of the step: its slot is free for step + 4, and the next steps may go on
+      // once the step before is counted done (its last piece may still be on the way there).
+      wait_for([&] { return pr.steps_done.load(std::memory_order_acquire) == step; });
+      slot.a_packed.n.store(0, std::memory_order_relaxed);
+      slot.done.n.store(0, std::memory_order_relaxed);
+      for (auto &t : slot.tiles_done) t.store(0, std::memory_order_relaxed);
+      pr.steps_done.store(step + 1, std::memory_order_release);
+      pr.changed.bump();
+    }
+    at = pr.next.n.load(std::memory_order_relaxed);
+  }
+  if (me == 0) wait_for([&] { return pr.steps_done.load(std::memory_order_acquire) == total_steps; });
 }
 
 // The packed path: on a team when the budget and the size call for one, else on this thread.
@@ -659,15 +794,22 @@ template <class T>
 void packed(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A,
             const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
   const std::size_t kc = min_size(ker.kc, K);
-  const std::size_t madds = M * N * K / (which == region::full ? 1 : 2);
-  if (const int want = members_for(madds); want > 1) {
+  // The work in double multiply-adds: a complex one is four real ones, and a vector holds twice
+  // as many single-precision lanes, so a float multiply-add counts half.
+  const std::size_t share = which == region::full ? 2 : 4;
+  const std::size_t weight = (is_complex_v<T> ? 4 : 1) * (sizeof(real_t<T>) == sizeof(double) ? 2 : 1);
+  const std::size_t madds = M * N * K * weight / share, step_madds = M * N * kc * weight / share;
+  if (const int want = members_for(madds, step_madds); want > 1) {
     threads::team tm(want);
     if (tm.size() > 1) {
-      const packed_blocks<T> blocks(ker, M, N, kc, tm.size(), 2);
+      const ukernel<T> &kk = ker;
+      const packed_blocks<T> blocks(kk, M, N, kc, tm.size(), 2);
       if (blocks.a() != nullptr) {
-        const gemm_job<T> job{ker, M, N, K, alpha, beta, A, B, C, rsc, csc, which, blocks, tm.size(), &tm};
-        tm.run([](void *j, int me) { gemm_member<T>(*static_cast<const gemm_job<T> *>(j), me); },
-               const_cast<gemm_job<T> *>(&job));
+        team_progress progress;
+        const gemm_job<T> job{kk, M,   N,   K,     alpha,  beta,      A,        B,
+                              C,  rsc, csc, which, blocks, tm.size(), &progress};
+        tm.run_claimed([](void *j, int me) { gemm_member<T>(*static_cast<const gemm_job<T> *>(j), me); },
+                       const_cast<gemm_job<T> *>(&job));
         return;
       }
     }
@@ -677,7 +819,7 @@ void packed(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, 
     direct<T>(M, N, K, alpha, A, B, beta, C, rsc, csc, which);
     return;
   }
-  gemm_member<T>(gemm_job<T>{ker, M, N, K, alpha, beta, A, B, C, rsc, csc, which, blocks, 1, nullptr}, 0);
+  gemm_alone<T>(gemm_job<T>{ker, M, N, K, alpha, beta, A, B, C, rsc, csc, which, blocks, 1, nullptr});
 }
 
 // The paths past the small-product kernels, on the kernels `ker` (null: those of the ISA
@@ -914,7 +1056,7 @@ bool triangular_product_with(const ukernel<T> &ker, bool left, std::size_t M, st
   // holding its diagonal is the one that overwrites it: kc is a multiple of MR or NR.
   const std::size_t step = left ? ker.mr : ker.nr;
   const std::size_t kc = ker.kc >= step ? ker.kc / step * step : step;
-  if (const int want = members_for(M * N * K / 2); want > 1) {
+  if (const int want = members_for(M * N * K / 2, M * N * K / 2); want > 1) {
     threads::team tm(want);
     if (tm.size() > 1) {
       const packed_blocks<T> blocks(ker, M, N, min_size(kc, K), tm.size());

@@ -140,6 +140,8 @@ constexpr int kSlots = max_threads - 1;
 // `posts` (the futex word the worker sleeps on) after job and index were written.
 struct alignas(64) slot {
   std::atomic<int> claimed{0};
+  // 1 from a post until the worker takes it (2) or the team calls it off (0); see run_claimed.
+  std::atomic<int> offer{0};
   std::atomic<int> started{0};
   std::atomic<std::uint32_t> posts{0};
   std::atomic<int> sleeping{0};
@@ -160,6 +162,7 @@ void after_fork_in_child() {
     s.posts.store(0, std::memory_order_relaxed);
     s.sleeping.store(0, std::memory_order_relaxed);
     s.job.store(nullptr, std::memory_order_relaxed);
+    s.offer.store(0, std::memory_order_relaxed);
   }
   g_started.store(0, std::memory_order_relaxed);
 }
@@ -196,6 +199,9 @@ void *worker_main(void *arg) {
       now = s.posts.load(std::memory_order_acquire);
     }
     seen = now;
+    // A post the team has called off in the meantime is skipped: the team may be gone.
+    int offered = 1;
+    if (!s.offer.compare_exchange_strong(offered, 2, std::memory_order_acq_rel)) continue;
     worker_main_step(*s.job.load(std::memory_order_acquire), s.index.load(std::memory_order_relaxed));
   }
   return nullptr;
@@ -296,7 +302,7 @@ team::~team() {
   for (int i = 1; i < size_; ++i) g_slots[slots_[i - 1]].claimed.store(0, std::memory_order_release);
 }
 
-void team::run(member_fn fn, void *context) noexcept {
+void team::post(member_fn fn, void *context) noexcept {
   if (size_ > 1) g_team_runs.fetch_add(1, std::memory_order_relaxed);
   fn_ = fn;
   context_ = context;
@@ -306,10 +312,31 @@ void team::run(member_fn fn, void *context) noexcept {
     slot &s = g_slots[slots_[i - 1]];
     s.job.store(this, std::memory_order_relaxed);
     s.index.store(i, std::memory_order_relaxed);
+    s.offer.store(1, std::memory_order_release);
     s.posts.fetch_add(1, std::memory_order_seq_cst);
     if (s.sleeping.load(std::memory_order_seq_cst) != 0) futex_wake(&s.posts, 1);
   }
+}
+
+void team::run(member_fn fn, void *context) noexcept {
+  post(fn, context);
   fn(context, 0);
+  finish();
+}
+
+void team::run_claimed(member_fn fn, void *context) noexcept {
+  post(fn, context);
+  fn(context, 0);
+  // The work is done: a worker that has not taken its post yet would find nothing left.
+  for (int i = 1; i < size_; ++i) {
+    int offered = 1;
+    if (g_slots[slots_[i - 1]].offer.compare_exchange_strong(offered, 0, std::memory_order_acq_rel))
+      pending_.fetch_sub(1, std::memory_order_acq_rel);
+  }
+  finish();
+}
+
+void team::finish() noexcept {
   std::uint32_t left = 0;
   spin_until([&] { return (left = pending_.load(std::memory_order_acquire)) == 0; });
   while (left != 0) {
@@ -340,6 +367,18 @@ void team::sync() noexcept {
   if (spin_until([&] { return generation_.load(std::memory_order_acquire) != gen; })) return;
   sleepers_.fetch_add(1, std::memory_order_seq_cst);
   while (generation_.load(std::memory_order_seq_cst) == gen) futex_wait(&generation_, gen);
+  sleepers_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void progress_word::bump() noexcept {
+  value_.fetch_add(1, std::memory_order_seq_cst);
+  if (sleepers_.load(std::memory_order_seq_cst) != 0) futex_wake(&value_, INT_MAX);
+}
+
+void progress_word::wait_change(std::uint32_t seen) noexcept {
+  if (spin_until([&] { return value_.load(std::memory_order_acquire) != seen; })) return;
+  sleepers_.fetch_add(1, std::memory_order_seq_cst);
+  while (value_.load(std::memory_order_seq_cst) == seen) futex_wait(&value_, seen);
   sleepers_.fetch_sub(1, std::memory_order_relaxed);
 }
 

@@ -32,12 +32,20 @@ class team {
   // have finished.
   void run(member_fn fn, void *context) noexcept;
 
+  // As run(), for work that the members claim among themselves and that fn(context, 0) waits
+  // for until it is all done: when the calling thread returns from it, the workers that have not
+  // started yet (their cores busy with other processes) are called off rather than waited for.
+  void run_claimed(member_fn fn, void *context) noexcept;
+
   // Called by every member: returns once all size() members have called it. What any member
   // wrote before its call is visible to all after it.
   void sync() noexcept;
 
  private:
   friend void worker_main_step(team &t, int index) noexcept;
+
+  void post(member_fn fn, void *context) noexcept;
+  void finish() noexcept;
 
   int size_ = 1;
   int slots_[256];  // slots_[i - 1]: the pool slot of member i
@@ -47,6 +55,20 @@ class team {
   std::atomic<int> caller_sleeping_{0};
   alignas(64) std::atomic<int> arrived_{0};
   std::atomic<std::uint32_t> generation_{0};  // barrier generation (futex word)
+  std::atomic<int> sleepers_{0};
+};
+
+// A counter that members of a team wait on for each other's progress: bump() after publishing
+// what others wait for, wait_change(seen) returns once the value is no longer `seen` (polling
+// for about a millisecond, then sleeping).
+class progress_word {
+ public:
+  std::uint32_t load() const noexcept { return value_.load(std::memory_order_seq_cst); }
+  void bump() noexcept;
+  void wait_change(std::uint32_t seen) noexcept;
+
+ private:
+  std::atomic<std::uint32_t> value_{0};
   std::atomic<int> sleepers_{0};
 };
 

@@ -8,7 +8,7 @@ packages=(build-essential cmake pkg-config libgtest-dev clang libclang-rt-14-dev
           libblas3 libblas-dev libblas64-3 libblas-test libblas64-test liblapack3 liblapack-test
           python3 python3-numpy python3-scipy python3-pytest)
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libbenchmark-dev libopenblas0-pthread libblis4-pthread libxsmm-dev python3 python3-matplotlib)
+  packages+=(libbenchmark-dev libopenblas0-pthread libblis4-pthread libblis4-openmp libxsmm-dev python3 python3-matplotlib)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -69,6 +69,11 @@ void engine_cases(tarn::isa which) {
           region::full);
   product("C by columns", operand<T>{a.data(), 1, m, true}, operand<T>{b.data(), n, 1, false}, M, N, K, 1, m,
           region::full);
+  // Rows a whole number of row blocks; a single column of C (the team splits rows then).
+  product("whole row blocks", operand<T>{a.data(), k, 1, false}, operand<T>{b.data(), n, 1, false},
+          2 * ker.mc, N, K, n, 1, region::full);
+  product("one column", operand<T>{a.data(), k, 1, false}, operand<T>{b.data(), 1, k, false}, M, 1, K, 1, 1,
+          region::full);
   // Square products on a triangle of C (the rank-k updates), with a mirrored Hermitian A (symm).
   operand<T> herm{sq.data(), m, 1, false, stored::upper, true};
   product("upper region", operand<T>{a.data(), k, 1, false}, operand<T>{a.data(), 1, k, true}, M, M, K, m, 1,
