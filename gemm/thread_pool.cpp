@@ -23,9 +23,12 @@ namespace tarn::threads {
 namespace {
 
 // ---- Settings ----
-thread_local int t_budget = 1;
-thread_local int t_local = 0;
-thread_local std::size_t t_min_work = default_min_work_per_thread;
+// Initial-exec, as the ISA choice: every standard-layer call reads them, and the default model
+// of a shared library reaches them through __tls_get_addr, a call that was a fifth of the time
+// of a 1 x 1 x 1 cblas_dgemm.
+__attribute__((tls_model("initial-exec"))) thread_local int t_budget = 1;
+__attribute__((tls_model("initial-exec"))) thread_local int t_local = 0;
+__attribute__((tls_model("initial-exec"))) thread_local std::size_t t_min_work = default_min_work_per_thread;
 std::atomic<int> g_set{0};  // 0: the environment's count
 
 int clamp_count(long n) { return n < 1 ? 1 : n > max_threads ? max_threads : int(n); }
