@@ -43,8 +43,10 @@ struct prefetch_next_a<V, std::void_t<decltype(V::prefetch_next_a)>>
 
 // A kernel set whose V declares prefetch_b_panel = false leaves the B micro-panel, which it reads
 // front to back from the L2-resident block, to the hardware's stream prefetch. With the AVX-512
-// tiles (three or more lines of B per depth step) the three requests per step only took load
-// slots: dgemm n = 1536-2048 ran about 1% faster without them, the other precisions the same.
+// double tiles (three lines of B per depth step) the three requests per step only took load
+// slots: dgemm n = 1536-2048 ran about 1% faster without them, zgemm the same. The single
+// precision tiles keep them: without, sgemm and cgemm n = 1024-2048 measured the same, and one
+// run of the rank-64 update (sgemm 2048 x 2048 x 64) slower.
 template <class V, class = void>
 struct prefetch_b_panel : std::true_type {};
 template <class V>
@@ -54,7 +56,9 @@ struct prefetch_b_panel<V, std::void_t<decltype(V::prefetch_b_panel)>>
 // A kernel set whose V declares prefetch_next_c = true also asks, with each spread C row (see
 // c_rows_ahead), for the same row of the next tile to the right, the one the macro-kernel
 // computes next: its lines, often in memory for a large C, then have a whole tile's time to
-// arrive rather than part of one. dgemm n = 2048 with AVX-512 ran 2-3% faster so.
+// arrive rather than part of one, and a row that does not start on a line gets its last line,
+// which it shares with that tile, too. dgemm n = 2048 with AVX-512 on operands 16 bytes past a
+// line ran 2-3% faster so (on line-aligned ones the same).
 template <class V, class = void>
 struct prefetch_next_c : std::false_type {};
 template <class V>

@@ -10,8 +10,10 @@ struct zmm_d {
   using real = double;
   using reg = __m512d;
   static constexpr int width = 8;
-  // The packed micro-kernels' prefetch choices (see ukernel_simd.hpp), measured on a Zen 5 core:
-  // dgemm and zgemm n = 1024-2048 ran 2-5% faster with all three than with none.
+  // The packed micro-kernels' prefetch choices (see ukernel_simd.hpp), measured on a Zen 5 core
+  // against requests for the B panel and none for the next A panel or C tile: dgemm n = 1024-2048
+  // 1.5-3.6% faster on operands 16 bytes past a line (as malloc places them), the same on
+  // line-aligned ones; zgemm 1-5% faster on either.
   static constexpr bool prefetch_next_a = true;
   static constexpr bool prefetch_b_panel = false;
   static constexpr bool prefetch_next_c = true;
@@ -34,7 +36,6 @@ struct zmm_s {
   using real = float;
   using reg = __m512;
   static constexpr int width = 16;
-  static constexpr bool prefetch_b_panel = false;
   static reg zero() { return _mm512_setzero_ps(); }
   static reg load(const float *p) { return _mm512_loadu_ps(p); }
   static void store(float *p, reg x) { _mm512_storeu_ps(p, x); }
