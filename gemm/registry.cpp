@@ -43,7 +43,8 @@ const kernel_set tables[] = {
         {ukr_avx512_d_8x24, 8, 24, 2048, 192, 384, "avx512 d 8x24", ukr_avx512_d_8x24_direct, pack_avx512_d_8,
          pack_avx512_d_24},
         {ukr_avx512_c_4x24, 4, 24, 2048, 256, 384, "avx512 c 4x24", ukr_avx512_c_4x24_direct},
-        {ukr_avx512_z_4x12, 4, 12, 2048, 256, 192, "avx512 z 4x12", ukr_avx512_z_4x12_direct},
+        {ukr_avx512_z_4x12, 4, 12, 2048, 256, 192, "avx512 z 4x12", ukr_avx512_z_4x12_direct,
+         pack_avx512_z_4},
     },
 };
 
