@@ -3,7 +3,8 @@
 
 Builds nothing. Runs bench/tarnblas_bench (Google Benchmark, JSON output) in a clean environment:
 every peer on one thread, OpenBLAS free to pick its own kernels (OPENBLAS_CORETYPE and
-OPENBLAS_L2_SIZE cleared), then BLIS again with its AVX-512 configuration forced (label blis-skx),
+OPENBLAS_L2_SIZE cleared), then BLIS again with its AVX-512 configuration forced (label blis-skx)
+beside ours in one process (the x blis-skx ratios divide the times of that process),
 and on request OpenBLAS forced to its AVX2 kernels (openblas-haswell) and our kernels forced to a
 lower ISA (ours-<isa>). Prints one markdown table per family: our throughput and, per peer, the
 throughput ratio ours / peer (> 1: we are faster), plus the distance to the machine's limits.
@@ -88,7 +89,11 @@ def plan_runs(args):
         return runs
     runs = [Run("main", args.bench, "", {}, {})]
     if not args.no_blis_skx:
-        runs.append(Run("blis-skx", args.bench, "blis", {"BLIS_ARCH_TYPE": BLIS_ARCH_SKX}, {"blis": "blis-skx"}))
+        # Ours again beside BLIS's skx kernels, their repetitions interleaved in one process: the
+        # ratio then does not carry the host's drift between the two processes (several percent
+        # on this shared machine, more than the differences in question).
+        runs.append(Run("blis-skx", args.bench, "ours,blis", {"BLIS_ARCH_TYPE": BLIS_ARCH_SKX},
+                        {"blis": "blis-skx", "ours": "ours@blis-skx"}))
     paired = args.openblas_haswell and "avx2" in args.ours_isa
     if paired:
         # Our AVX2 kernels and OpenBLAS's AVX2 kernels in one process, their repetitions
@@ -192,7 +197,9 @@ def ratio_columns(labels):
     peers.sort(key=lambda l: (order.index(l) if l in order else len(order), l))
     variants = sorted(l for l in labels if l.startswith("ours-"))
     # OpenBLAS on its AVX2 kernels is the yardstick of our forced-ISA runs, when there are any.
-    cols = [("ours", p) for p in peers if not (p == "openblas-haswell" and variants)]
+    # A peer measured beside its own run of ours (label ours@<peer>) is divided by that run.
+    cols = [("ours@" + p if "ours@" + p in labels else "ours", p) for p in peers
+            if not (p == "openblas-haswell" and variants)]
     for variant in variants:
         cols.append((variant, "openblas-haswell" if "openblas-haswell" in labels else "openblas"))
     return cols
@@ -214,7 +221,8 @@ def tables(results, meta, family_filter):
             continue
         has_sum = any(p.get("sum_limit") for _, p in rows)
         has_bw = any(p.get("bw_limit") for _, p in rows)
-        head = ["op", "size", "ours", "ours GB/s"] + ["%s / %s" % c if c[0] != "ours" else "x " + c[1] for c in cols]
+        head = ["op", "size", "ours", "ours GB/s"] + [
+            "%s / %s" % c if c[0] != "ours" and not c[0].startswith("ours@") else "x " + c[1] for c in cols]
         if has_sum:
             head.append("/ sum limit")
         if has_bw:
@@ -371,7 +379,9 @@ def plot(results, meta, which, path):
     if not ops:
         sys.exit("nothing to plot for %s" % which)
     # One colour per library across all panels.
-    every = sorted({l for per in results.values() for l in per}, key=lambda l: (not l.startswith("ours"), l))
+    # ours@<peer> (our run beside one peer) only divides that peer's column; the plot shows the main run.
+    every = sorted({l for per in results.values() for l in per if not l.startswith("ours@")},
+                   key=lambda l: (not l.startswith("ours"), l))
     colour = {l: "C%d" % (i % 10) for i, l in enumerate(every)}
     cols = min(3, len(ops))
     rows = (len(ops) + cols - 1) // cols
@@ -380,7 +390,7 @@ def plot(results, meta, which, path):
         points = sorted((p for p in meta.values() if p["op"] == op and re.fullmatch(r"\d+", p["size"])),
                         key=lambda p: p["n"])
         what = "flops" if any(p.get("flops") for p in points) else "items"
-        labels = sorted({l for p in points for l in results.get((op, p["size"]), {})},
+        labels = sorted({l for p in points for l in results.get((op, p["size"]), {}) if not l.startswith("ours@")},
                         key=lambda l: (not l.startswith("ours"), l))
         for label in labels:
             xs, ys = [], []
@@ -448,7 +458,8 @@ def main():
         for fname in sorted(os.listdir(args.from_json)):
             if fname.endswith(".json") and not fname.endswith(".points.json"):
                 name = fname[:-5]
-                relabel = {"blis-skx": {"blis": "blis-skx"}, "openblas-haswell": {"openblas": "openblas-haswell"}}.get(
+                relabel = {"blis-skx": {"blis": "blis-skx", "ours": "ours@blis-skx"},
+                           "openblas-haswell": {"openblas": "openblas-haswell"}}.get(
                     name, {"ours": name} if name.startswith("ours-") else {})
                 load(os.path.join(args.from_json, fname), os.path.join(args.from_json, name + ".points.json"),
                      relabel, results, meta, contexts, name, args.time, args.stat)

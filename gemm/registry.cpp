@@ -12,8 +12,10 @@
 //   blocks cover 2048 rows too (2052 and 2049, multiples of the tile heights 6 and 3): at
 //   1920 rows, and 960 for double complex, B was packed once more for a last block of a few
 //   rows, which took 2.4% of a 2048 sgemm's samples and 2.2% of a zgemm's, against 1.2% and
-//   0.7% with one block. The double complex A block is then 8 MiB, read from L3 or memory once
-//   per kc x nc block of B, a trickle beside the kernel's 12 KiB A micro-panel in L1.
+//   0.7% with one block. The AVX-512 double complex kernel packed 1024 rows, and so B twice
+//   from n = 1025: at 2048 rows zgemm n = 1536-2048 ran 1-2% faster. The double complex A
+//   block is then 8 MiB, read from L3 or memory once per kc x nc block of B, a trickle beside
+//   the kernel's 12-16 KiB A micro-panel in L1.
 #include "gemm/ukernel.hpp"
 
 namespace tarn::gemm {
@@ -41,7 +43,8 @@ const kernel_set tables[] = {
         {ukr_avx512_d_8x24, 8, 24, 2048, 192, 384, "avx512 d 8x24", ukr_avx512_d_8x24_direct, pack_avx512_d_8,
          pack_avx512_d_24},
         {ukr_avx512_c_4x24, 4, 24, 2048, 256, 384, "avx512 c 4x24", ukr_avx512_c_4x24_direct},
-        {ukr_avx512_z_4x12, 4, 12, 1024, 256, 192, "avx512 z 4x12", ukr_avx512_z_4x12_direct},
+        {ukr_avx512_z_4x12, 4, 12, 2048, 256, 192, "avx512 z 4x12", ukr_avx512_z_4x12_direct,
+         pack_avx512_z_4},
     },
 };
 

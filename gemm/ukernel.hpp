@@ -141,6 +141,7 @@ void pack_avx2_c_3(std::size_t, const float *, std::ptrdiff_t, float *);
 void pack_avx2_z_3(std::size_t, const double *, std::ptrdiff_t, double *);
 void pack_avx512_d_8(std::size_t, const double *, std::ptrdiff_t, double *);
 void pack_avx512_d_24(std::size_t, const double *, std::ptrdiff_t, double *);
+void pack_avx512_z_4(std::size_t, const double *, std::ptrdiff_t, double *);
 
 void ukr_avx2_s_6x16_direct(std::size_t, const float *, const float *, std::ptrdiff_t, std::ptrdiff_t,
                             const float *, std::ptrdiff_t, const float *, float *, std::ptrdiff_t,

@@ -164,4 +164,39 @@ inline void pack_transposed_z3(std::size_t len, const double *src, std::ptrdiff_
   }
 }
 
+#ifdef __AVX512F__
+// _mm512_shuffle_f64x2 spelled with every lane selected: GCC 12 warns that the plain form's
+// undefined pass-through operand may be used uninitialized (the same instruction either way).
+template <int Imm>
+inline __m512d shuffle_pairs(__m512d a, __m512d b) {
+  return _mm512_maskz_shuffle_f64x2(__mmask8(0xFF), a, b, Imm);
+}
+
+// Complex double, 4 rows (the AVX-512 complex tiles' height): per four depth steps, one zmm of
+// each row (four whole (re, im) pairs) and a 4x4 transpose of the 128-bit pairs, four whole-line
+// stores. dst[p*4 + i] = src[i*si + p] in complex elements.
+inline void pack_transposed_z4(std::size_t len, const double *src, std::ptrdiff_t si, double *dst) {
+  std::size_t p = 0;
+  for (; p + 4 <= len; p += 4) {
+    prefetch_rows<4>(src, 2 * si, 2 * p, 2 * len);
+    const double *r = src + 2 * std::ptrdiff_t(p);
+    const __m512d a0 = _mm512_loadu_pd(r), a1 = _mm512_loadu_pd(r + 2 * si), a2 = _mm512_loadu_pd(r + 4 * si),
+                  a3 = _mm512_loadu_pd(r + 6 * si);
+    // t0: steps 0, 1 of rows 0, 1; t1: steps 2, 3 of rows 0, 1; t2, t3 the same for rows 2, 3.
+    const __m512d t0 = shuffle_pairs<0x44>(a0, a1), t1 = shuffle_pairs<0xEE>(a0, a1);
+    const __m512d t2 = shuffle_pairs<0x44>(a2, a3), t3 = shuffle_pairs<0xEE>(a2, a3);
+    double *o = dst + 8 * p;
+    _mm512_storeu_pd(o, shuffle_pairs<0x88>(t0, t2));
+    _mm512_storeu_pd(o + 8, shuffle_pairs<0xDD>(t0, t2));
+    _mm512_storeu_pd(o + 16, shuffle_pairs<0x88>(t1, t3));
+    _mm512_storeu_pd(o + 24, shuffle_pairs<0xDD>(t1, t3));
+  }
+  for (; p < len; ++p)
+    for (int i = 0; i < 4; ++i) {
+      dst[8 * p + 2 * std::size_t(i)] = src[2 * (std::ptrdiff_t(i) * si + std::ptrdiff_t(p))];
+      dst[8 * p + 2 * std::size_t(i) + 1] = src[2 * (std::ptrdiff_t(i) * si + std::ptrdiff_t(p)) + 1];
+    }
+}
+#endif
+
 }  // namespace

@@ -41,6 +41,30 @@ template <class V>
 struct prefetch_next_a<V, std::void_t<decltype(V::prefetch_next_a)>>
     : std::bool_constant<V::prefetch_next_a> {};
 
+// A kernel set whose V declares prefetch_b_panel = false leaves the B micro-panel, which it reads
+// front to back from the L2-resident block, to the hardware's stream prefetch. With the AVX-512
+// double tiles (three lines of B per depth step) the three requests per step only took load
+// slots: dgemm n = 1536-2048 ran about 1% faster without them, zgemm the same. The single
+// precision tiles keep them: without, sgemm and cgemm n = 1024-2048 measured the same, and one
+// run of the rank-64 update (sgemm 2048 x 2048 x 64) slower.
+template <class V, class = void>
+struct prefetch_b_panel : std::true_type {};
+template <class V>
+struct prefetch_b_panel<V, std::void_t<decltype(V::prefetch_b_panel)>>
+    : std::bool_constant<V::prefetch_b_panel> {};
+
+// A kernel set whose V declares prefetch_next_c = true also asks, with each spread C row (see
+// c_rows_ahead), for the same row of the next tile to the right, the one the macro-kernel
+// computes next: its lines, often in memory for a large C, then have a whole tile's time to
+// arrive rather than part of one, and a row that does not start on a line gets its last line,
+// which it shares with that tile, too. dgemm n = 2048 with AVX-512 on operands 16 bytes past a
+// line ran 2-3% faster so (on line-aligned ones the same).
+template <class V, class = void>
+struct prefetch_next_c : std::false_type {};
+template <class V>
+struct prefetch_next_c<V, std::void_t<decltype(V::prefetch_next_c)>>
+    : std::bool_constant<V::prefetch_next_c> {};
+
 // The C tile's rows, asked for before the depth loop so that they arrive during it.
 template <class R>
 inline void prefetch_c(R *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, int reals) {
@@ -56,8 +80,9 @@ inline void prefetch_c(R *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t
 // well before the stores. Asked for all at once before the loop, the lines of such a tile queued
 // in front of the panel prefetches: in a macro-kernel over a large C, the double AVX-512 tile (24
 // lines) ran 5-8% slower. Smaller tiles (the AVX2 ones, 3-6 lines) ask for theirs before the
-// loop, which measured as fast or faster for them.
-template <class R, int Rows, int Reals>
+// loop, which measured as fast or faster for them. With NextTile the spread requests also take
+// the same rows of the tile to the right (prefetch_next_c).
+template <class R, int Rows, int Reals, bool NextTile = false>
 class c_rows_ahead {
  public:
   static constexpr bool spread = Rows * ((Reals * int(sizeof(R)) + 63) / 64) >= 12;
@@ -74,6 +99,9 @@ class c_rows_ahead {
     if constexpr (spread) {
       if (p != at_) return;
       for (int x = 0; x < Reals; x += 64 / int(sizeof(R))) __builtin_prefetch(row_ + x, 1, 3);
+      if constexpr (NextTile) {
+        for (int x = 0; x < Reals; x += 64 / int(sizeof(R))) __builtin_prefetch(row_ + Reals + x, 1, 3);
+      }
       row_ += rs_;
       at_ = --left_ == 0 ? never : at_ + every_;
     }
@@ -157,7 +185,7 @@ void real_tile(std::size_t k, const typename V::real *alpha, const typename V::r
       return real_tile<V, MR, NV - 1, NVP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
   }
   constexpr int NR = NVP * W;
-  c_rows_ahead<R, MR, NR> c_rows(c, rsc, csc, m, k);
+  c_rows_ahead<R, MR, NR, prefetch_next_c<V>::value> c_rows(c, rsc, csc, m, k);
   reg acc[MR][NV];
 #pragma GCC unroll 32
   for (int i = 0; i < MR; ++i) {
@@ -167,7 +195,7 @@ void real_tile(std::size_t k, const typename V::real *alpha, const typename V::r
   for (std::size_t p = 0; p < k; ++p) {
     c_rows.step(p);
     prefetch_ahead<MR *int(sizeof(R))>(a);
-    prefetch_ahead<NR *int(sizeof(R))>(b);
+    if constexpr (prefetch_b_panel<V>::value) prefetch_ahead<NR *int(sizeof(R))>(b);
     if constexpr (prefetch_next_a<V>::value) __builtin_prefetch(a + MR * k, 0, 3);
     reg bv[NV];
 #pragma GCC unroll 8
@@ -333,7 +361,7 @@ void complex_tile(std::size_t k, const typename V::real *alpha, const typename V
   }
   constexpr int NRR = NV * W;   // reals per tile row
   constexpr int NRP = NVP * W;  // reals per packed depth step
-  c_rows_ahead<R, MR, NRR> c_rows(c, 2 * rsc, csc, m, k);
+  c_rows_ahead<R, MR, NRR, prefetch_next_c<V>::value> c_rows(c, 2 * rsc, csc, m, k);
   reg accr[MR][NV], acci[MR][NV];
 #pragma GCC unroll 32
   for (int i = 0; i < MR; ++i) {
@@ -343,7 +371,7 @@ void complex_tile(std::size_t k, const typename V::real *alpha, const typename V
   for (std::size_t p = 0; p < k; ++p) {
     c_rows.step(p);
     prefetch_ahead<2 * MR *int(sizeof(R))>(a);
-    prefetch_ahead<NRP *int(sizeof(R))>(b);
+    if constexpr (prefetch_b_panel<V>::value) prefetch_ahead<NRP *int(sizeof(R))>(b);
     if constexpr (prefetch_next_a<V>::value) __builtin_prefetch(a + 2 * MR * k, 0, 3);
     reg bv[NV];
 #pragma GCC unroll 8

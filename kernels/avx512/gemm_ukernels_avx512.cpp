@@ -62,5 +62,8 @@ void pack_avx512_d_8(std::size_t len, const double *src, std::ptrdiff_t si, doub
 void pack_avx512_d_24(std::size_t len, const double *src, std::ptrdiff_t si, double *dst) {
   pack_transposed<24>(len, src, si, dst);
 }
+void pack_avx512_z_4(std::size_t len, const double *src, std::ptrdiff_t si, double *dst) {
+  pack_transposed_z4(len, src, si, dst);
+}
 
 }  // namespace tarn::gemm

@@ -10,6 +10,13 @@ struct zmm_d {
   using real = double;
   using reg = __m512d;
   static constexpr int width = 8;
+  // The packed micro-kernels' prefetch choices (see ukernel_simd.hpp), measured on a Zen 5 core
+  // against requests for the B panel and none for the next A panel or C tile: dgemm n = 1024-2048
+  // 1.5-3.6% faster on operands 16 bytes past a line (as malloc places them), the same on
+  // line-aligned ones; zgemm 1-5% faster on either.
+  static constexpr bool prefetch_next_a = true;
+  static constexpr bool prefetch_b_panel = false;
+  static constexpr bool prefetch_next_c = true;
   static reg zero() { return _mm512_setzero_pd(); }
   static reg load(const double *p) { return _mm512_loadu_pd(p); }
   static void store(double *p, reg x) { _mm512_storeu_pd(p, x); }
