@@ -10,6 +10,7 @@
 #include <string>
 
 #include "harness.hpp"
+#include "standard_library.hpp"
 #include "tarnblas.h"
 
 namespace {
@@ -141,24 +142,6 @@ void complex_small(const std::string &op, CBLAS_TRANSPOSE ta, CBLAS_TRANSPOSE tb
   }
 }
 
-// Our libblas.so.3 (the build's, or TARNBENCH_STANDARD_LIB) in a link-map namespace of its own,
-// so that its standard names meet no peer's; null when it cannot be loaded.
-void *standard_library() {
-  static void *handle = [] {
-    const char *env = std::getenv("TARNBENCH_STANDARD_LIB");
-#ifdef TARNBENCH_STANDARD_LIB_PATH
-    const char *path = env && *env ? env : TARNBENCH_STANDARD_LIB_PATH;
-#else
-    const char *path = env;
-#endif
-    if (!path || !*path) return static_cast<void *>(nullptr);
-    void *h = dlmopen(LM_ID_NEWLM, path, RTLD_NOW | RTLD_LOCAL);
-    if (!h) std::fprintf(stderr, "tarnbench: skipping the standard-layer small products: %s\n", dlerror());
-    return h;
-  }();
-  return handle;
-}
-
 // dgemm through the standard interfaces, column-major, no transposition, alpha = beta = 1: ours
 // (our libblas.so.3) beside the peers' own cblas_dgemm ("dgemm_cblas") and dgemm_ ("dgemm_f77"),
 // for the fixed cost of a call (the checks, the thread-share scope) at the smallest orders.
@@ -168,7 +151,7 @@ void standard_small(const std::vector<shape> &list) {
   using f77_fn = void (*)(const char *, const char *, const int *, const int *, const int *, const double *,
                           const double *, const int *, const double *, const int *, const double *, double *,
                           const int *, std::size_t, std::size_t);
-  void *ours_lib = standard_library();
+  void *ours_lib = tarnbench::standard_library();
   if (ours_lib == nullptr) return;
   const auto ours_cblas = reinterpret_cast<cblas_fn>(dlsym(ours_lib, "cblas_dgemm"));
   const auto ours_f77 = reinterpret_cast<f77_fn>(dlsym(ours_lib, "dgemm_"));
