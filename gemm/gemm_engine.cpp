@@ -432,8 +432,8 @@ void region_tile(region which, std::size_t i, std::size_t m, std::size_t j, std:
 // depth blocks in the same order, so the result has the same bits for every thread count.
 
 // The members a call may use: the budget of the calling thread, fewer for a small product.
-// `madds` is the work of the call and `step_madds` that of one depth block (in double
-// multiply-adds: see packed()). Below threads::min_work_per_thread() in all, or
+// `madds` is the work of the call and `step_madds` that of one depth block (in real
+// multiply-adds of any precision: see packed()). Below threads::min_work_per_thread() in all, or
 // half of it per depth block, a thread gains less than it costs to wake it and to hand each
 // block's tiles on to the next block (see docs/gemm.md for the measurement).
 int members_for(std::size_t madds, std::size_t step_madds) {
@@ -794,10 +794,12 @@ template <class T>
 void packed(const ukernel<T> &ker, std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A,
             const operand<T> &B, T beta, real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc, region which) {
   const std::size_t kc = min_size(ker.kc, K);
-  // The work in double multiply-adds: a complex one is four real ones, and a vector holds twice
-  // as many single-precision lanes, so a float multiply-add counts half.
-  const std::size_t share = which == region::full ? 2 : 4;
-  const std::size_t weight = (is_complex_v<T> ? 4 : 1) * (sizeof(real_t<T>) == sizeof(double) ? 2 : 1);
+  // The work in real multiply-adds (a complex one is four; a triangular region is half the
+  // product). A single-precision one counts as much as a double one, though a vector holds
+  // twice as many: a team costs per tile (waking workers, handing tiles on between depth
+  // blocks), and a float tile holds twice the elements of a double one. Counted at half,
+  // sgemm n = 256 got 4 of 8 threads and ran at 0.55-0.6 of OpenBLAS, with 8 at 0.8-0.86.
+  const std::size_t weight = is_complex_v<T> ? 4 : 1, share = which == region::full ? 1 : 2;
   const std::size_t madds = M * N * K * weight / share, step_madds = M * N * kc * weight / share;
   if (const int want = members_for(madds, step_madds); want > 1) {
     threads::team tm(want);

@@ -54,11 +54,10 @@ class standard_call_scope {
   scoped_budget budget_;
 };
 
-// Multiply-adds per thread, in double terms (a complex one counts four, a single-precision one
-// half: a vector holds twice as many), below which the engine gives a call
-// fewer threads than its budget, in all and (half of it) per depth block, so that a small or
-// thin product stays on the calling thread: the measured default (docs/gemm.md), or what a test
-// set for the calling thread to run small products on whole teams.
+// Multiply-adds per thread, in real terms of any precision (a complex one counts four), below which the
+// engine gives a call fewer threads than its budget, in all and (half of it) per depth block, so that a small
+// or thin product stays on the calling thread: the measured default (docs/gemm.md), or what a test set for
+// the calling thread to run small products on whole teams.
 constexpr std::size_t default_min_work_per_thread = std::size_t(1) << 21;
 std::size_t min_work_per_thread() noexcept;
 class scoped_min_work_per_thread {
