@@ -43,7 +43,9 @@ __attribute__((always_inline)) inline void gemm_core(const routine &r, char tran
   }
   if (info != 0) return fail(r, info);
   if (m == 0 || n == 0 || ((alpha == zero<T>() || k == 0) && beta == one<T>())) return;
-  level3_call(double(m) * double(n) * double(k), [&] {
+  // The work as the engine counts it for its team: real multiply-adds, a complex one four.
+  const double madds = double(m) * double(n) * double(k) * (is_complex_v<T> ? 4 : 1);
+  level3_call(madds, [&] {
     if (beta == zero<T>() && (alpha == zero<T>() || k == 0)) {
       zero_matrix<T>(m, n, c, ldc);
       return;

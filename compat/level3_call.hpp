@@ -19,7 +19,8 @@ inline void level3_call(F &&work) {
   work();
 }
 
-// The same for a call of `madds` multiply-adds: one the engine would keep on the calling thread
+// The same for a call of `madds` multiply-adds, counted as the engine counts them when it sizes
+// its team (real ones; a complex one is four): one the engine would keep on the calling thread
 // whatever its share (fewer than two threads' minimum of work) runs without the scope, whose
 // reading of the settings and of the OpenMP state was half the time of a 1 x 1 x 1 product.
 template <class F>

@@ -2,6 +2,9 @@
 // on 1, 2, 3 and 4 threads (each element of C computed by one thread in one order), on shapes
 // that split unevenly, through CBLAS in both layouts, with each count set as the calling
 // thread's own (tarnblas_set_num_threads_local), which the process-wide count does not disturb.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -283,6 +286,32 @@ TEST(StandardThreads, BetaZeroAssignsOnEveryCount) {
         &out);
     check(lay + "zher2k", out, 2, N, N, -upper);
   }
+}
+
+// A complex product counts four real multiply-adds when the standard layer decides that a call
+// is too small to open its share of threads, as the engine counts them when it sizes its team:
+// a zgemm whose real count alone is below two threads' minimum but whose complex work is above
+// it (and too deep for the small-product path) starts workers. Run in a child, whose pool
+// starts empty after fork().
+TEST(StandardThreads, ComplexProductsCountTheirWorkForTheTeam) {
+  constexpr blas_int m = 64, n = 64, k = 1000;  // 4.1 million multiply-adds, 16.4 million real ones
+  const std::vector<double> a = random_values<double>(std::size_t(m) * k * 2),
+                            b = random_values<double>(std::size_t(k) * n * 2);
+  std::vector<double> c(std::size_t(m) * n * 2, 0.0);
+  const double one[2] = {1, 0};
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int before = process_threads();
+    tarnblas_set_num_threads_local(4);
+    cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, one, a.data(), m, b.data(), k, one,
+                c.data(), m);
+    _exit(process_threads() > before ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the zgemm stayed on the calling thread";
 }
 
 // The calling thread's own count wins over the process's, and 0 follows the process's again.
