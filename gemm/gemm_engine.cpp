@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cpu.hpp"
+#include "gemm/operand_element.hpp"
 #include "gemm/small_gemm.hpp"
 #include "gemm/ukernel.hpp"
 #include "thread_budget.hpp"
@@ -23,16 +24,6 @@ constexpr std::ptrdiff_t width = is_complex_v<T> ? 2 : 1;
 std::size_t min_size(std::size_t a, std::size_t b) { return a < b ? a : b; }
 std::size_t round_up(std::size_t x, std::size_t to) { return (x + to - 1) / to * to; }
 
-template <class T>
-T load(const real_t<T> *p, std::ptrdiff_t off, bool conj_it) {
-  if constexpr (is_complex_v<T>) {
-    const T v{p[2 * off], p[2 * off + 1]};
-    return conj_it ? conj(v) : v;
-  } else {
-    (void)conj_it;
-    return p[off];
-  }
-}
 template <class T>
 void store(real_t<T> *p, std::ptrdiff_t off, T v) {
   if constexpr (is_complex_v<T>) {
@@ -231,24 +222,6 @@ void pack(std::size_t rows, std::size_t len, const real_t<T> *src, std::ptrdiff_
 }
 
 // ---- Packing of symmetric and Hermitian operands ----
-// Element (i, j) of op(X), for any storage of X.
-template <class T>
-T element(const operand<T> &x, std::size_t i, std::size_t j) {
-  const auto at = [&](std::size_t r, std::size_t c) {
-    return std::ptrdiff_t(r) * x.rs + std::ptrdiff_t(c) * x.cs;
-  };
-  if (x.tri == stored::full) return load<T>(x.p, at(i, j), x.conj);
-  if constexpr (is_complex_v<T>) {
-    if (x.herm && i == j) return T{x.p[2 * at(i, i)], real_t<T>(0)};
-  }
-  const bool in_stored = x.tri == stored::upper ? i <= j : i >= j;
-  if (x.zero_other) {
-    if (i == j && x.unit) return one<T>();
-    return in_stored ? load<T>(x.p, at(i, j), x.conj) : zero<T>();
-  }
-  return in_stored ? load<T>(x.p, at(i, j), x.conj) : load<T>(x.p, at(j, i), x.conj != x.herm);
-}
-
 // pack() for an operand with one stored triangle: `rows` indices across from idx0 and `len`
 // depth steps from dep0, where an index is a row of X (by_rows, the A side) or a column (the B
 // side). Each micro-panel meets the diagonal only in a P x P square of its depth range: the

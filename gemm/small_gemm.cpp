@@ -4,40 +4,14 @@
 
 #include <initializer_list>
 
+#include "gemm/operand_element.hpp"
+
 namespace tarn::gemm {
 namespace {
 
 // A symmetric, Hermitian or triangular operand is expanded into a full row-major copy on the
 // stack when it is this small; larger ones keep the engine's packed path.
 constexpr std::size_t expand_bytes = 32 * 1024;
-
-template <class T>
-T load_elem(const real_t<T> *p, std::ptrdiff_t off, bool conj_it) {
-  if constexpr (is_complex_v<T>) {
-    const T v{p[2 * off], p[2 * off + 1]};
-    return conj_it ? conj(v) : v;
-  } else {
-    (void)conj_it;
-    return p[off];
-  }
-}
-
-// Element (i, j) of op(X) for a stored triangle, as the engine's packing reads it.
-template <class T>
-T element(const operand<T> &x, std::size_t i, std::size_t j) {
-  const auto at = [&](std::size_t r, std::size_t c) {
-    return std::ptrdiff_t(r) * x.rs + std::ptrdiff_t(c) * x.cs;
-  };
-  if constexpr (is_complex_v<T>) {
-    if (x.herm && i == j) return T{x.p[2 * at(i, i)], real_t<T>(0)};
-  }
-  const bool in_stored = x.tri == stored::upper ? i <= j : i >= j;
-  if (x.zero_other) {
-    if (i == j && x.unit) return one<T>();
-    return in_stored ? load_elem<T>(x.p, at(i, j), x.conj) : zero<T>();
-  }
-  return in_stored ? load_elem<T>(x.p, at(i, j), x.conj) : load_elem<T>(x.p, at(j, i), x.conj != x.herm);
-}
 
 // op(X) (rows x cols) as a full row-major array at dst, conjugation applied.
 template <class T>
