@@ -16,6 +16,10 @@
 #include "thread_pool.hpp"
 
 namespace tarn::gemm {
+
+namespace detail {
+__thread bool packed_path_only __attribute__((tls_model("initial-exec"))) = false;
+}  // namespace detail
 namespace {
 
 template <class T>
@@ -452,8 +456,9 @@ tile_share weighted_share(std::size_t row_tiles, std::size_t col_tiles, int memb
 // Set by scoped_beta_zero_assigns: every gemm() call assigns the product where beta = 0.
 // Initial-exec, as the ISA choice: one %fs-relative load per engine call.
 __attribute__((tls_model("initial-exec"))) thread_local bool beta_zero_assigns_here = false;
-// Set by scoped_packed_path: every product takes the packed path.
-__attribute__((tls_model("initial-exec"))) thread_local bool packed_path_only = false;
+// Set by scoped_packed_path: every product takes the packed path (small_gemm.hpp's inline
+// front reads it too).
+using detail::packed_path_only;
 
 // C := 0 on the `which` region of C: assigned, so a NaN or an infinity there does not survive.
 template <class T>
