@@ -37,11 +37,15 @@ inline bool small_in_region(region which, std::size_t i, std::size_t j) {
   return which == region::full || (which == region::upper ? i <= j : i >= j);
 }
 
-// The transposing copy of whole-vector panels of op(B) an ISA has (none: the plain loop).
+// The transposing copy of panels of op(B) an ISA has (none: the plain loop): rows<P>(len,
+// count, src, si, dst) sets dst[d*P + j] = src[j*si + d] for j < count, d < len, where P is a
+// whole number of vectors. With any_count it takes any count <= P (reading only those rows of
+// the source, the rest of each panel row zero) and copies complex float elements as one double
+// each; without, only count = P and real data.
 struct small_no_copy {
-  static constexpr bool enabled = false;
-  template <int P, class R>
-  static void rows(std::size_t, const R *, std::ptrdiff_t, R *) {}
+  static constexpr bool enabled = false, any_count = false;
+  template <int P, class U>
+  static void rows(std::size_t, std::size_t, const U *, std::ptrdiff_t, U *) {}
 };
 
 template <class V, bool Cplx, int MR, int NV, class Copy = small_no_copy>
@@ -311,13 +315,15 @@ struct small_gemm {
     }
   }
 
-  // dst[d*P + j] = src[j*si + d] for P = vecs whole vectors of reals, d < len.
-  template <int Vecs = NV>
-  static void copy_rows(std::size_t vecs, std::size_t len, const R *src, std::ptrdiff_t si, R *dst) {
+  // dst[d*P + j] = src[j*si + d] for P = vecs whole vectors of reals (in units U: a real, or
+  // a complex float as one double), j < count, d < len.
+  template <class U, int Vecs = NV>
+  static void copy_rows(std::size_t vecs, std::size_t len, std::size_t count, const U *src, std::ptrdiff_t si,
+                        U *dst) {
     if constexpr (Vecs > 1) {
-      if (vecs < std::size_t(Vecs)) return copy_rows<Vecs - 1>(vecs, len, src, si, dst);
+      if (vecs < std::size_t(Vecs)) return copy_rows<U, Vecs - 1>(vecs, len, count, src, si, dst);
     }
-    Copy::template rows<Vecs * W>(len, src, si, dst);
+    Copy::template rows<int(Vecs * W * sizeof(R) / sizeof(U))>(len, count, src, si, dst);
   }
 
   // The product with op(B) read in place (out of run(), whose one-tile case then needs no
@@ -353,12 +359,18 @@ struct small_gemm {
       if (panel == nullptr) {
         b = p.b + std::ptrdiff_t(j0) * w;
         rsb = p.rsb;
-      } else if (Copy::enabled && !Cplx && p.rsb == 1 && (nb * w) % W == 0) {
+      } else if (Copy::enabled && !Cplx && p.rsb == 1 && (Copy::any_count || (nb * w) % W == 0)) {
         // Rows of op(B) (columns of the panel) with contiguous depth: register transposes, the
-        // panel's rows exactly nb reals long.
-        copy_rows(vecs, p.k, p.b + std::ptrdiff_t(j0) * p.csb, p.csb, panel);
+        // panel's rows whole vectors long (zero past its nb columns).
+        copy_rows<R>(vecs, p.k, nb, p.b + std::ptrdiff_t(j0) * p.csb, p.csb, panel);
         b = panel;
-        rsb = std::ptrdiff_t(nb);
+        rsb = std::ptrdiff_t(vecs) * W;
+      } else if (Copy::enabled && Copy::any_count && Cplx && sizeof(R) == 4 && p.rsb == 2 && p.csb % 2 == 0) {
+        // The same for complex float, an element moved as one double.
+        copy_rows<double>(vecs, p.k, nb, reinterpret_cast<const double *>(p.b + std::ptrdiff_t(j0) * p.csb),
+                          p.csb / 2, reinterpret_cast<double *>(panel));
+        b = panel;
+        rsb = std::ptrdiff_t(vecs) * W;
       } else {
         for (std::size_t d = 0; d < p.k; ++d) {
           const R *src = p.b + std::ptrdiff_t(d) * p.rsb + std::ptrdiff_t(j0) * p.csb;

@@ -9,9 +9,9 @@ namespace {
 
 // Panels of a transposed op(B) through the packing's register transposes.
 struct copy_avx2 {
-  static constexpr bool enabled = true;
+  static constexpr bool enabled = true, any_count = false;
   template <int P, class R>
-  static void rows(std::size_t len, const R *src, std::ptrdiff_t si, R *dst) {
+  static void rows(std::size_t len, std::size_t, const R *src, std::ptrdiff_t si, R *dst) {
     pack_transposed<P>(len, src, si, dst);
   }
 };
