@@ -42,10 +42,17 @@ inline bool small_in_region(region which, std::size_t i, std::size_t j) {
 // whole number of vectors. With any_count it takes any count <= P (reading only those rows of
 // the source, the rest of each panel row zero) and copies complex float elements as one double
 // each; without, only count = P and real data.
+// An ISA may also store a real tile whose rows are C's columns (a C^T computed in place of C):
+// store_cols<Rows>(cols, c, ldc, count, update) transposes the tile's Rows x 1-vector column
+// `cols` in registers and sets row l < count of C (Rows elements at c + l*ldc) to update(its
+// old value, its sums), for tiles of at most cols_rows rows (0: none).
 struct small_no_copy {
   static constexpr bool enabled = false, any_count = false;
+  static constexpr int cols_rows = 0;
   template <int P, class U>
   static void rows(std::size_t, std::size_t, const U *, std::ptrdiff_t, U *) {}
+  template <int Rows, class reg, class R, class F>
+  static void store_cols(const reg (&)[Rows], R *, std::ptrdiff_t, int, F) {}
 };
 
 template <class V, bool Cplx, int MR, int NV, class Copy = small_no_copy>
@@ -190,6 +197,28 @@ struct small_gemm {
     }
   }
 
+  // The same for a real tile whose rows are C's columns (C(i, j) at c + j + i*ldc): each vector
+  // of the tile's columns is transposed in registers into rows of C, with the arithmetic of
+  // store_rows.
+  template <int Rows, int NVa>
+  __attribute__((always_inline)) static inline void store_cols(const ctx &x, reg (&vals)[Rows][NVa], R *c,
+                                                               std::ptrdiff_t ldc, int last) {
+    const reg ar = splat(x.alpha[0]), br = splat(x.beta[0]);
+    const auto update = [&](reg cv, reg v) __attribute__((always_inline)) {
+      if (x.beta_zero) cv = V::zero();
+      if (!x.beta_one && !x.beta_zero) cv = V::mul(br, cv);
+      return V::fma(ar, v, cv);
+    };
+#pragma GCC unroll 4
+    for (int v = 0; v < NVa; ++v) {
+      reg col[Rows];
+#pragma GCC unroll 16
+      for (int i = 0; i < Rows; ++i) col[i] = vals[i][v];
+      Copy::template store_cols<Rows>(col, c + std::ptrdiff_t(v) * W * ldc, ldc, v < NVa - 1 ? W : last,
+                                      update);
+    }
+  }
+
   template <int Rows, int NVa, bool Full>
   static void tile(const ctx &x, const R *a, const R *b, std::ptrdiff_t rsb, R *c, std::size_t i0,
                    std::size_t j0, std::size_t nb, small_cover how) {
@@ -199,6 +228,12 @@ struct small_gemm {
     if (how == small_cover::all && x.csc == w) {
       store_rows<Rows, NVa, Full>(x, vals, c, x.rsc, last);
       return;
+    }
+    if constexpr (!Cplx && Rows <= Copy::cols_rows) {
+      if (how == small_cover::all && x.rsc == 1) {
+        store_cols<Rows, NVa>(x, vals, c, x.csc, last);
+        return;
+      }
     }
     alignas(64) R t[Rows * NRR];
     if (how == small_cover::all) {
@@ -444,6 +479,17 @@ __attribute__((noinline)) void small_real_turned(const small_problem<typename V:
 template <class V, class Copy, int MR, int NV, int MRw, int NVw, int MRt>
 void small_real(const small_problem<typename V::real> &p) {
   constexpr std::size_t W = std::size_t(V::width);
+  if constexpr (Copy::cols_rows >= MR && Copy::cols_rows >= MRw) {
+    // Both operands transposed (op(B)'s depth contiguous, op(A)'s rows of C), C by rows: C^T =
+    // op(B)^T op(A)^T reads both in place, with broadcasts from op(B)^T's rows and vectors of
+    // op(A)^T's, and its tiles are transposed in registers into C, where op(B) would otherwise
+    // be copied panel by panel. (Not when C^T would take the tall tiles, taller than the
+    // transposes, nor below 8 x 8, where the copy costs less than the transposes: dgemm 4 x 4 x
+    // 4 ran at 0.91 of OpenBLAS turned, 1.0 copied.)
+    if (p.rsb == 1 && p.csb != 1 && p.rsa == 1 && p.csc == 1 && p.m >= 8 && p.n >= 8 &&
+        (MRt <= Copy::cols_rows || p.m > W || p.n <= std::size_t(MR)))
+      return small_real_turned<V, Copy, MR, NV, MRw, NVw, MRt>(p);
+  }
   // (op(A)^T is read in place when its rows are contiguous, else copied a panel at a time,
   // which bounds the depth.)
   if (2 * p.n < W && p.m >= 2 * W && (p.rsa == 1 || p.k <= tarn::gemm::small_max_depth))

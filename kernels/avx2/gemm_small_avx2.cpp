@@ -8,8 +8,8 @@ namespace tarn::gemm {
 namespace {
 
 // Panels of a transposed op(B) through the packing's register transposes.
-struct copy_avx2 {
-  static constexpr bool enabled = true, any_count = false;
+struct copy_avx2 : small_no_copy {
+  static constexpr bool enabled = true;
   template <int P, class R>
   static void rows(std::size_t len, std::size_t, const R *src, std::ptrdiff_t si, R *dst) {
     pack_transposed<P>(len, src, si, dst);

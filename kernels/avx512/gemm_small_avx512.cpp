@@ -95,13 +95,115 @@ void small_transpose(std::size_t len, std::size_t count, const float *src, std::
   }
 }
 
+// Rows l < count of C (Rows <= 8 elements at c + l*ldc) := update(old, lanes l of col[0..Rows)):
+// an 8x8 transpose (unpacks, then two rounds of 128-bit block shuffles), every load of C before
+// the first store (a masked store's 64 bytes may span the next row's start).
+// (The shuffles take an all-ones zeroing mask: GCC 12's unmasked forms pass an undefined
+// vector through, which it then warns may be used uninitialised.)
+constexpr __mmask8 all8 = 0xFF;
+constexpr __mmask16 all16 = 0xFFFF;
+
+template <int Rows, class F>
+__attribute__((always_inline)) inline void small_store_cols(const __m512d (&col)[Rows], double *c,
+                                                            std::ptrdiff_t ldc, int count, F update) {
+  static_assert(Rows <= 8, "one vector across");
+  __m512d r[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) r[i] = i < Rows ? col[i] : _mm512_setzero_pd();
+  __m512d t[8], s[8], out[8];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    t[2 * i] = _mm512_maskz_unpacklo_pd(all8, r[2 * i], r[2 * i + 1]);      // lanes 2q of rows 2i, 2i+1
+    t[2 * i + 1] = _mm512_maskz_unpackhi_pd(all8, r[2 * i], r[2 * i + 1]);  // lanes 2q+1
+  }
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    // s[h], s[2+h]: blocks 0, 2 / 1, 3 of t[h] (rows 0-1) and t[2+h] (rows 2-3); s[4+h], s[6+h]
+    // the same for rows 4-7.
+    s[h] = _mm512_maskz_shuffle_f64x2(all8, t[h], t[2 + h], 0x88);
+    s[2 + h] = _mm512_maskz_shuffle_f64x2(all8, t[h], t[2 + h], 0xDD);
+    s[4 + h] = _mm512_maskz_shuffle_f64x2(all8, t[4 + h], t[6 + h], 0x88);
+    s[6 + h] = _mm512_maskz_shuffle_f64x2(all8, t[4 + h], t[6 + h], 0xDD);
+    out[h] = _mm512_maskz_shuffle_f64x2(all8, s[h], s[4 + h], 0x88);
+    out[4 + h] = _mm512_maskz_shuffle_f64x2(all8, s[h], s[4 + h], 0xDD);
+    out[2 + h] = _mm512_maskz_shuffle_f64x2(all8, s[2 + h], s[6 + h], 0x88);
+    out[6 + h] = _mm512_maskz_shuffle_f64x2(all8, s[2 + h], s[6 + h], 0xDD);
+  }
+  const __mmask8 m = __mmask8((1u << Rows) - 1);
+  __m512d cv[8];
+#pragma GCC unroll 8
+  for (int l = 0; l < 8; ++l) {
+    cv[l] = l < count ? _mm512_maskz_loadu_pd(m, c + l * ldc) : _mm512_setzero_pd();
+  }
+#pragma GCC unroll 8
+  for (int l = 0; l < 8; ++l) {
+    if (l < count) _mm512_mask_storeu_pd(c + l * ldc, m, update(cv[l], out[l]));
+  }
+}
+
+// The same for float (16 rows of C per vector): two rows of C share a register, in its halves.
+template <int Rows, class F>
+__attribute__((always_inline)) inline void small_store_cols(const __m512 (&col)[Rows], float *c,
+                                                            std::ptrdiff_t ldc, int count, F update) {
+  static_assert(Rows <= 8, "half a vector across");
+  __m512 r[8];
+#pragma GCC unroll 8
+  for (int i = 0; i < 8; ++i) r[i] = i < Rows ? col[i] : _mm512_setzero_ps();
+  __m512 t[8], u[8];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    t[2 * i] = _mm512_maskz_unpacklo_ps(all16, r[2 * i], r[2 * i + 1]);
+    t[2 * i + 1] = _mm512_maskz_unpackhi_ps(all16, r[2 * i], r[2 * i + 1]);
+  }
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    // u[q] (q = 0..3), block b: rows 0-3 of lane 4b+q; u[4+q]: rows 4-7.
+    u[4 * h] = _mm512_maskz_shuffle_ps(all16, t[4 * h], t[4 * h + 2], 0x44);
+    u[4 * h + 1] = _mm512_maskz_shuffle_ps(all16, t[4 * h], t[4 * h + 2], 0xEE);
+    u[4 * h + 2] = _mm512_maskz_shuffle_ps(all16, t[4 * h + 1], t[4 * h + 3], 0x44);
+    u[4 * h + 3] = _mm512_maskz_shuffle_ps(all16, t[4 * h + 1], t[4 * h + 3], 0xEE);
+  }
+  // Blocks 2e and 2e + 1 of u[q] and u[4+q] interleaved: out[2q + e] holds the eight rows of
+  // lane 8e + q in its low half and of lane 8e + q + 4 in its high half.
+  const __m512i lo = _mm512_set_epi32(23, 22, 21, 20, 7, 6, 5, 4, 19, 18, 17, 16, 3, 2, 1, 0);
+  const __m512i hi = _mm512_set_epi32(31, 30, 29, 28, 15, 14, 13, 12, 27, 26, 25, 24, 11, 10, 9, 8);
+  __m512 out[8];
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q) {
+    out[2 * q] = _mm512_maskz_permutex2var_ps(all16, u[q], lo, u[4 + q]);
+    out[2 * q + 1] = _mm512_maskz_permutex2var_ps(all16, u[q], hi, u[4 + q]);
+  }
+  const __mmask16 m = __mmask16((1u << Rows) - 1), mh = __mmask16(m << 8);
+  __m512 cv[8];
+#pragma GCC unroll 8
+  for (int x = 0; x < 8; ++x) {
+    const int q = x / 2, e = x % 2, l0 = 8 * e + q, l1 = l0 + 4;
+    __m512 v = _mm512_setzero_ps();
+    if (l0 < count) v = _mm512_maskz_loadu_ps(m, c + l0 * ldc);
+    if (l1 < count) v = _mm512_mask_loadu_ps(v, mh, c + l1 * ldc - 8);
+    cv[x] = v;
+  }
+#pragma GCC unroll 8
+  for (int x = 0; x < 8; ++x) {
+    const int q = x / 2, e = x % 2, l0 = 8 * e + q, l1 = l0 + 4;
+    const __m512 v = update(cv[x], out[x]);
+    if (l0 < count) _mm512_mask_storeu_ps(c + l0 * ldc, m, v);
+    if (l1 < count) _mm512_mask_storeu_ps(c + l1 * ldc - 8, mh, v);
+  }
+}
+
 // Panels of a transposed op(B) (and of a conjugated complex float one) through the
-// transposes above.
+// transposes above, and tiles of C^T stored into C.
 struct copy_avx512 {
   static constexpr bool enabled = true, any_count = true;
+  static constexpr int cols_rows = 8;
   template <int P, class U>
   static void rows(std::size_t len, std::size_t count, const U *src, std::ptrdiff_t si, U *dst) {
     small_transpose<P>(len, count, src, si, dst);
+  }
+  template <int Rows, class reg, class R, class F>
+  static void store_cols(const reg (&col)[Rows], R *c, std::ptrdiff_t ldc, int count, F update) {
+    small_store_cols<Rows>(col, c, ldc, count, update);
   }
 };
 
