@@ -40,8 +40,13 @@ inline bool small_in_region(region which, std::size_t i, std::size_t j) {
 // The transposing copy of panels of op(B) an ISA has (none: the plain loop): rows<P>(len,
 // count, src, si, dst) sets dst[d*P + j] = src[j*si + d] for j < count, d < len, where P is a
 // whole number of vectors. With any_count it takes any count <= P (reading only those rows of
-// the source, the rest of each panel row zero) and copies complex float elements as one double
-// each; without, only count = P and real data.
+// the source, the rest of each panel row zero) and copies complex elements as one double
+// (float) or one small_pair (double) each; without, only count = P and real data.
+// A complex double element as the unit of a transposing copy.
+struct small_pair {
+  double v[2];
+};
+
 // An ISA may also store a real tile whose rows are C's columns (a C^T computed in place of C):
 // store_cols<Rows>(cols, c, ldc, count, update) transposes the tile's Rows x 1-vector column
 // `cols` in registers and sets row l < count of C (Rows elements at c + l*ldc) to update(its
@@ -404,6 +409,13 @@ struct small_gemm {
         // The same for complex float, an element moved as one double.
         copy_rows<double>(vecs, p.k, nb, reinterpret_cast<const double *>(p.b + std::ptrdiff_t(j0) * p.csb),
                           p.csb / 2, reinterpret_cast<double *>(panel));
+        b = panel;
+        rsb = std::ptrdiff_t(vecs) * W;
+      } else if (Copy::enabled && Copy::any_count && Cplx && sizeof(R) == 8 && p.rsb == 2 && p.csb % 2 == 0) {
+        // And complex double, an element moved as one pair.
+        copy_rows<small_pair>(vecs, p.k, nb,
+                              reinterpret_cast<const small_pair *>(p.b + std::ptrdiff_t(j0) * p.csb),
+                              p.csb / 2, reinterpret_cast<small_pair *>(panel));
         b = panel;
         rsb = std::ptrdiff_t(vecs) * W;
       } else {

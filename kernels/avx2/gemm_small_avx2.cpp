@@ -82,7 +82,33 @@ void small_transpose(std::size_t len, std::size_t count, const float *src, std::
   }
 }
 
-// Panels of a transposed op(B), and of a conjugated complex float one, through the transposes
+// The same for complex double elements (pairs), P even: two rows at a time, their 16-byte
+// halves exchanged.
+template <int P>
+void small_transpose(std::size_t len, std::size_t count, const small_pair *src, std::ptrdiff_t si,
+                     small_pair *dst) {
+  static_assert(P % 2 == 0, "whole vectors");
+  const double *s = reinterpret_cast<const double *>(src);
+  double *o = reinterpret_cast<double *>(dst);
+  for (std::size_t p = 0; p < len; p += 2) {
+    const std::size_t dl = len - p < 2 ? len - p : 2;
+    const __m256i mask = small_depth_mask(2 * dl, 4);
+#pragma GCC unroll 4
+    for (int g = 0; g < P; g += 2) {
+      __m256d a[2];
+#pragma GCC unroll 2
+      for (int x = 0; x < 2; ++x) {
+        a[x] = std::size_t(g + x) < count ? _mm256_maskload_pd(s + 2 * (std::ptrdiff_t(g + x) * si + p), mask)
+                                          : _mm256_setzero_pd();
+      }
+      _mm256_storeu_pd(o + 2 * (p * P + std::size_t(g)), _mm256_permute2f128_pd(a[0], a[1], 0x20));
+      if (dl == 2)
+        _mm256_storeu_pd(o + 2 * ((p + 1) * P + std::size_t(g)), _mm256_permute2f128_pd(a[0], a[1], 0x31));
+    }
+  }
+}
+
+// Panels of a transposed op(B), and of a conjugated complex one, through the transposes
 // above.
 struct copy_avx2 : small_no_copy {
   static constexpr bool enabled = true, any_count = true;
@@ -95,7 +121,7 @@ struct copy_avx2 : small_no_copy {
 void small_s(const small_problem<float> &p) { small_real<ymm_s, copy_avx2, 6, 2, 2, 4, 6>(p); }
 void small_d(const small_problem<double> &p) { small_real<ymm_d, copy_avx2, 6, 2, 2, 4, 6>(p); }
 void small_c(const small_problem<cfloat> &p) { small_gemm<ymm_s, true, 3, 2, copy_avx2>::run(p); }
-void small_z(const small_problem<cdouble> &p) { small_gemm<ymm_d, true, 3, 2>::run(p); }
+void small_z(const small_problem<cdouble> &p) { small_gemm<ymm_d, true, 3, 2, copy_avx2>::run(p); }
 
 }  // namespace
 

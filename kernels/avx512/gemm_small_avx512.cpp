@@ -95,6 +95,41 @@ void small_transpose(std::size_t len, std::size_t count, const float *src, std::
   }
 }
 
+// The same for complex double elements (pairs), P a multiple of 4: four rows at a time through
+// a 4x4 transpose of 16-byte blocks.
+template <int P>
+void small_transpose(std::size_t len, std::size_t count, const small_pair *src, std::ptrdiff_t si,
+                     small_pair *dst) {
+  static_assert(P % 4 == 0, "whole vectors");
+  const double *s = reinterpret_cast<const double *>(src);
+  double *o = reinterpret_cast<double *>(dst);
+  for (std::size_t p = 0; p < len; p += 4) {
+    const std::size_t dl = len - p < 4 ? len - p : 4;
+    const __mmask8 mask = __mmask8((1u << (2 * dl)) - 1);
+#pragma GCC unroll 3
+    for (int g = 0; g < P; g += 4) {
+      __m512d a[4];
+#pragma GCC unroll 4
+      for (int x = 0; x < 4; ++x) {
+        a[x] = std::size_t(g + x) < count
+                   ? _mm512_maskz_loadu_pd(mask, s + 2 * (std::ptrdiff_t(g + x) * si + p))
+                   : _mm512_setzero_pd();
+      }
+      const __m512d t0 = _mm512_maskz_shuffle_f64x2(0xFF, a[0], a[1], 0x44),
+                    t1 = _mm512_maskz_shuffle_f64x2(0xFF, a[0], a[1], 0xEE),
+                    t2 = _mm512_maskz_shuffle_f64x2(0xFF, a[2], a[3], 0x44),
+                    t3 = _mm512_maskz_shuffle_f64x2(0xFF, a[2], a[3], 0xEE);
+      const __m512d out[4] = {
+          _mm512_maskz_shuffle_f64x2(0xFF, t0, t2, 0x88), _mm512_maskz_shuffle_f64x2(0xFF, t0, t2, 0xDD),
+          _mm512_maskz_shuffle_f64x2(0xFF, t1, t3, 0x88), _mm512_maskz_shuffle_f64x2(0xFF, t1, t3, 0xDD)};
+#pragma GCC unroll 4
+      for (std::size_t d = 0; d < 4; ++d) {
+        if (d < dl) _mm512_storeu_pd(o + 2 * ((p + d) * P + std::size_t(g)), out[d]);
+      }
+    }
+  }
+}
+
 // Rows l < count of C (Rows <= 8 elements at c + l*ldc) := update(old, lanes l of col[0..Rows)):
 // an 8x8 transpose (unpacks, then two rounds of 128-bit block shuffles), every load of C before
 // the first store (a masked store's 64 bytes may span the next row's start).
@@ -192,8 +227,8 @@ __attribute__((always_inline)) inline void small_store_cols(const __m512 (&col)[
   }
 }
 
-// Panels of a transposed op(B) (and of a conjugated complex float one) through the
-// transposes above, and tiles of C^T stored into C.
+// Panels of a transposed op(B) (and of a conjugated complex one) through the transposes
+// above, and tiles of C^T stored into C.
 struct copy_avx512 {
   static constexpr bool enabled = true, any_count = true;
   static constexpr int cols_rows = 8;
@@ -210,7 +245,7 @@ struct copy_avx512 {
 void small_s(const small_problem<float> &p) { small_real<zmm_s, copy_avx512, 8, 3, 4, 4, 12>(p); }
 void small_d(const small_problem<double> &p) { small_real<zmm_d, copy_avx512, 8, 3, 4, 4, 12>(p); }
 void small_c(const small_problem<cfloat> &p) { small_gemm<zmm_s, true, 4, 3, copy_avx512>::run(p); }
-void small_z(const small_problem<cdouble> &p) { small_gemm<zmm_d, true, 4, 3>::run(p); }
+void small_z(const small_problem<cdouble> &p) { small_gemm<zmm_d, true, 4, 3, copy_avx512>::run(p); }
 
 }  // namespace
 
