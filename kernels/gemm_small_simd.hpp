@@ -234,12 +234,6 @@ struct small_gemm {
       store_rows<Rows, NVa, Full>(x, vals, c, x.rsc, last);
       return;
     }
-    if constexpr (!Cplx && Rows <= Copy::cols_rows) {
-      if (how == small_cover::all && x.rsc == 1) {
-        store_cols<Rows, NVa>(x, vals, c, x.csc, last);
-        return;
-      }
-    }
     alignas(64) R t[Rows * NRR];
     if (how == small_cover::all) {
       // Strided C: the same arithmetic on a copy of the tile (zero past its columns).
@@ -292,6 +286,16 @@ struct small_gemm {
     }
   }
 
+  // A whole tile of a real C^T stored into C (C's rows are the tile's columns): a function of
+  // its own, as the transposes inside tile() slowed its other cases (dgemm n = 32 by 15%).
+  template <int Rows, int NVa, bool Full>
+  static void tile_cols(const ctx &x, const R *a, const R *b, std::ptrdiff_t rsb, R *c, std::size_t nb) {
+    const int last = int(std::ptrdiff_t(nb) * w - (NVa - 1) * W);
+    reg vals[Rows][NVa];
+    sums<Rows, NVa, Full>(x, a, b, rsb, last, vals);
+    store_cols<Rows, NVa>(x, vals, c, x.csc, last);
+  }
+
   template <int Rows, int NVa>
   __attribute__((always_inline)) static inline void by_nv(int nva, bool full, const ctx &x, const R *a,
                                                           const R *b, std::ptrdiff_t rsb, R *c,
@@ -299,6 +303,12 @@ struct small_gemm {
                                                           small_cover how) {
     if constexpr (NVa > 1) {
       if (nva < NVa) return by_nv<Rows, NVa - 1>(nva, full, x, a, b, rsb, c, i0, j0, nb, how);
+    }
+    if constexpr (!Cplx && Rows <= Copy::cols_rows) {
+      if (how == small_cover::all && x.rsc == 1 && x.csc != 1) {
+        if (full) return tile_cols<Rows, NVa, true>(x, a, b, rsb, c, nb);
+        return tile_cols<Rows, NVa, false>(x, a, b, rsb, c, nb);
+      }
     }
     if (full) {
       tile<Rows, NVa, true>(x, a, b, rsb, c, i0, j0, nb, how);
