@@ -1,5 +1,6 @@
 // gemm_small_avx2.cpp: the small-product kernels for AVX2: tiles of up to 6 rows x 2 vectors
-// (real) and 3 rows x 2 vectors (complex), the shapes of the micro-kernels.
+// (real) and 3 rows x 2 vectors (complex), the shapes of the micro-kernels, with the register
+// transposes that copy a transposed op(B).
 #include <immintrin.h>
 
 #include "kernels/avx2/gemm_vectors_avx2.hpp"

@@ -1,5 +1,6 @@
 // gemm_small_avx512.cpp: the small-product kernels for AVX-512: tiles of up to 8 rows x 3
-// vectors (real) and 4 rows x 3 vectors (complex), the shapes of the micro-kernels.
+// vectors (real) and 4 rows x 3 vectors (complex), the shapes of the micro-kernels, with the
+// register transposes that copy a transposed op(B) and store tiles of C^T into C.
 #include <immintrin.h>
 
 #include "kernels/avx512/gemm_vectors_avx512.hpp"
