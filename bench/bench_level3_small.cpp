@@ -1,6 +1,6 @@
 // bench_level3_small.cpp: small products (n = 1 .. 64, square and mixed shapes) in the four
 // precisions, ours beside OpenBLAS, BLIS and, for the real precisions without transposition,
-// libxsmm; the transposed and conjugated forms of dgemm and zgemm at a few orders; and dgemm
+// libxsmm; the transposed and conjugated forms of every precision at a few orders; and dgemm
 // through our standard interfaces (CBLAS and Fortran) beside the peers' at n = 1 .. 8 (sgemm and
 // zgemm at n = 1, 2).
 #include <dlfcn.h>
@@ -218,12 +218,20 @@ TARNBENCH_FAMILY(level3_small) {
   complex_small<float, tarn_cplx_c>("cgemm", CblasNoTrans, CblasNoTrans, tarn_blas_raw_cgemm, all);
   complex_small<double, tarn_cplx_z>("zgemm", CblasNoTrans, CblasNoTrans, tarn_blas_raw_zgemm, all);
   std::vector<shape> few;
-  for (std::size_t n : {2, 4, 8, 16, 32, 64}) few.push_back({n, n, n, std::to_string(n), double(n)});
+  for (std::size_t n : {2, 4, 8, 12, 16, 24, 32, 48, 64})
+    few.push_back({n, n, n, std::to_string(n), double(n)});
+  real_small<float>("sgemm_nt", CblasNoTrans, CblasTrans, tarn_blas_raw_sgemm, nullptr, few);
+  real_small<float>("sgemm_tn", CblasTrans, CblasNoTrans, tarn_blas_raw_sgemm, nullptr, few);
+  real_small<float>("sgemm_tt", CblasTrans, CblasTrans, tarn_blas_raw_sgemm, nullptr, few);
   real_small<double>("dgemm_nt", CblasNoTrans, CblasTrans, tarn_blas_raw_dgemm, nullptr, few);
   real_small<double>("dgemm_tn", CblasTrans, CblasNoTrans, tarn_blas_raw_dgemm, nullptr, few);
   real_small<double>("dgemm_tt", CblasTrans, CblasTrans, tarn_blas_raw_dgemm, nullptr, few);
+  complex_small<float, tarn_cplx_c>("cgemm_cn", CblasConjTrans, CblasNoTrans, tarn_blas_raw_cgemm, few);
+  complex_small<float, tarn_cplx_c>("cgemm_nc", CblasNoTrans, CblasConjTrans, tarn_blas_raw_cgemm, few);
+  complex_small<float, tarn_cplx_c>("cgemm_cc", CblasConjTrans, CblasConjTrans, tarn_blas_raw_cgemm, few);
   complex_small<double, tarn_cplx_z>("zgemm_cn", CblasConjTrans, CblasNoTrans, tarn_blas_raw_zgemm, few);
   complex_small<double, tarn_cplx_z>("zgemm_nc", CblasNoTrans, CblasConjTrans, tarn_blas_raw_zgemm, few);
+  complex_small<double, tarn_cplx_z>("zgemm_cc", CblasConjTrans, CblasConjTrans, tarn_blas_raw_zgemm, few);
   std::vector<shape> tiny;
   for (std::size_t n = 1; n <= 8; ++n) tiny.push_back({n, n, n, std::to_string(n), double(n)});
   standard_small<double, false>("dgemm", tiny);

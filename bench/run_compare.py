@@ -125,8 +125,14 @@ def execute(run, args, outdir):
     cmd = [run.exe, "--benchmark_out=" + report, "--benchmark_out_format=json",
            "--benchmark_min_time=%g" % args.min_time, "--benchmark_repetitions=%d" % args.repetitions]
     if args.filter:
+        # Every case is registered with UseRealTime(), so Google Benchmark matches the filter
+        # against "op/library/size/real_time": a filter anchored at the size ("/8$") would
+        # match nothing; let an end anchor stand for the end of the size.
+        flt = args.filter
+        if flt.endswith("$") and not flt.endswith("\\$"):
+            flt = flt[:-1] + "(/real_time)?$"
         # The limit cases are few and short: keep them, so the limit columns stay filled.
-        cmd.append("--benchmark_filter=" + ("(%s)|/limit/" % args.filter if run.libs == "" else args.filter))
+        cmd.append("--benchmark_filter=" + ("(%s)|/limit/" % flt if run.libs == "" else flt))
     if args.interleave:
         cmd.append("--benchmark_enable_random_interleaving=true")
     shown = " ".join("%s=%s" % kv for kv in sorted(run.env.items()))

@@ -37,11 +37,27 @@ inline bool small_in_region(region which, std::size_t i, std::size_t j) {
   return which == region::full || (which == region::upper ? i <= j : i >= j);
 }
 
-// The transposing copy of whole-vector panels of op(B) an ISA has (none: the plain loop).
+// The transposing copy of panels of op(B) an ISA has (none: the plain loop): rows<P>(len,
+// count, src, si, dst) sets dst[d*P + j] = src[j*si + d] for j < count, d < len, where P is a
+// whole number of vectors. With any_count it takes any count <= P (reading only those rows of
+// the source, the rest of each panel row zero) and copies complex elements as one double
+// (float) or one small_pair (double) each; without, only count = P and real data.
+// A complex double element as the unit of a transposing copy.
+struct small_pair {
+  double v[2];
+};
+
+// An ISA may also store a real tile whose rows are C's columns (a C^T computed in place of C):
+// store_cols<Rows>(cols, c, ldc, count, update) transposes the tile's Rows x 1-vector column
+// `cols` in registers and sets row l < count of C (Rows elements at c + l*ldc) to update(its
+// old value, its sums), for tiles of at most cols_rows rows (0: none).
 struct small_no_copy {
-  static constexpr bool enabled = false;
-  template <int P, class R>
-  static void rows(std::size_t, const R *, std::ptrdiff_t, R *) {}
+  static constexpr bool enabled = false, any_count = false;
+  static constexpr int cols_rows = 0;
+  template <int P, class U>
+  static void rows(std::size_t, std::size_t, const U *, std::ptrdiff_t, U *) {}
+  template <int Rows, class reg, class R, class F>
+  static void store_cols(const reg (&)[Rows], R *, std::ptrdiff_t, int, F) {}
 };
 
 template <class V, bool Cplx, int MR, int NV, class Copy = small_no_copy>
@@ -186,6 +202,28 @@ struct small_gemm {
     }
   }
 
+  // The same for a real tile whose rows are C's columns (C(i, j) at c + j + i*ldc): each vector
+  // of the tile's columns is transposed in registers into rows of C, with the arithmetic of
+  // store_rows.
+  template <int Rows, int NVa>
+  __attribute__((always_inline)) static inline void store_cols(const ctx &x, reg (&vals)[Rows][NVa], R *c,
+                                                               std::ptrdiff_t ldc, int last) {
+    const reg ar = splat(x.alpha[0]), br = splat(x.beta[0]);
+    const auto update = [&](reg cv, reg v) __attribute__((always_inline)) {
+      if (x.beta_zero) cv = V::zero();
+      if (!x.beta_one && !x.beta_zero) cv = V::mul(br, cv);
+      return V::fma(ar, v, cv);
+    };
+#pragma GCC unroll 4
+    for (int v = 0; v < NVa; ++v) {
+      reg col[Rows];
+#pragma GCC unroll 16
+      for (int i = 0; i < Rows; ++i) col[i] = vals[i][v];
+      Copy::template store_cols<Rows>(col, c + std::ptrdiff_t(v) * W * ldc, ldc, v < NVa - 1 ? W : last,
+                                      update);
+    }
+  }
+
   template <int Rows, int NVa, bool Full>
   static void tile(const ctx &x, const R *a, const R *b, std::ptrdiff_t rsb, R *c, std::size_t i0,
                    std::size_t j0, std::size_t nb, small_cover how) {
@@ -248,6 +286,16 @@ struct small_gemm {
     }
   }
 
+  // A whole tile of a real C^T stored into C (C's rows are the tile's columns): a function of
+  // its own, as the transposes inside tile() slowed its other cases (dgemm n = 32 by 15%).
+  template <int Rows, int NVa, bool Full>
+  static void tile_cols(const ctx &x, const R *a, const R *b, std::ptrdiff_t rsb, R *c, std::size_t nb) {
+    const int last = int(std::ptrdiff_t(nb) * w - (NVa - 1) * W);
+    reg vals[Rows][NVa];
+    sums<Rows, NVa, Full>(x, a, b, rsb, last, vals);
+    store_cols<Rows, NVa>(x, vals, c, x.csc, last);
+  }
+
   template <int Rows, int NVa>
   __attribute__((always_inline)) static inline void by_nv(int nva, bool full, const ctx &x, const R *a,
                                                           const R *b, std::ptrdiff_t rsb, R *c,
@@ -255,6 +303,12 @@ struct small_gemm {
                                                           small_cover how) {
     if constexpr (NVa > 1) {
       if (nva < NVa) return by_nv<Rows, NVa - 1>(nva, full, x, a, b, rsb, c, i0, j0, nb, how);
+    }
+    if constexpr (!Cplx && Rows <= Copy::cols_rows) {
+      if (how == small_cover::all && x.rsc == 1 && x.csc != 1) {
+        if (full) return tile_cols<Rows, NVa, true>(x, a, b, rsb, c, nb);
+        return tile_cols<Rows, NVa, false>(x, a, b, rsb, c, nb);
+      }
     }
     if (full) {
       tile<Rows, NVa, true>(x, a, b, rsb, c, i0, j0, nb, how);
@@ -311,13 +365,15 @@ struct small_gemm {
     }
   }
 
-  // dst[d*P + j] = src[j*si + d] for P = vecs whole vectors of reals, d < len.
-  template <int Vecs = NV>
-  static void copy_rows(std::size_t vecs, std::size_t len, const R *src, std::ptrdiff_t si, R *dst) {
+  // dst[d*P + j] = src[j*si + d] for P = vecs whole vectors of reals (in units U: a real, or
+  // a complex float as one double), j < count, d < len.
+  template <class U, int Vecs = NV>
+  static void copy_rows(std::size_t vecs, std::size_t len, std::size_t count, const U *src, std::ptrdiff_t si,
+                        U *dst) {
     if constexpr (Vecs > 1) {
-      if (vecs < std::size_t(Vecs)) return copy_rows<Vecs - 1>(vecs, len, src, si, dst);
+      if (vecs < std::size_t(Vecs)) return copy_rows<U, Vecs - 1>(vecs, len, count, src, si, dst);
     }
-    Copy::template rows<Vecs * W>(len, src, si, dst);
+    Copy::template rows<int(Vecs * W * sizeof(R) / sizeof(U))>(len, count, src, si, dst);
   }
 
   // The product with op(B) read in place (out of run(), whose one-tile case then needs no
@@ -353,12 +409,25 @@ struct small_gemm {
       if (panel == nullptr) {
         b = p.b + std::ptrdiff_t(j0) * w;
         rsb = p.rsb;
-      } else if (Copy::enabled && !Cplx && p.rsb == 1 && (nb * w) % W == 0) {
+      } else if (Copy::enabled && !Cplx && p.rsb == 1 && (Copy::any_count || (nb * w) % W == 0)) {
         // Rows of op(B) (columns of the panel) with contiguous depth: register transposes, the
-        // panel's rows exactly nb reals long.
-        copy_rows(vecs, p.k, p.b + std::ptrdiff_t(j0) * p.csb, p.csb, panel);
+        // panel's rows whole vectors long (zero past its nb columns).
+        copy_rows<R>(vecs, p.k, nb, p.b + std::ptrdiff_t(j0) * p.csb, p.csb, panel);
         b = panel;
-        rsb = std::ptrdiff_t(nb);
+        rsb = std::ptrdiff_t(vecs) * W;
+      } else if (Copy::enabled && Copy::any_count && Cplx && sizeof(R) == 4 && p.rsb == 2 && p.csb % 2 == 0) {
+        // The same for complex float, an element moved as one double.
+        copy_rows<double>(vecs, p.k, nb, reinterpret_cast<const double *>(p.b + std::ptrdiff_t(j0) * p.csb),
+                          p.csb / 2, reinterpret_cast<double *>(panel));
+        b = panel;
+        rsb = std::ptrdiff_t(vecs) * W;
+      } else if (Copy::enabled && Copy::any_count && Cplx && sizeof(R) == 8 && p.rsb == 2 && p.csb % 2 == 0) {
+        // And complex double, an element moved as one pair.
+        copy_rows<small_pair>(vecs, p.k, nb,
+                              reinterpret_cast<const small_pair *>(p.b + std::ptrdiff_t(j0) * p.csb),
+                              p.csb / 2, reinterpret_cast<small_pair *>(panel));
+        b = panel;
+        rsb = std::ptrdiff_t(vecs) * W;
       } else {
         for (std::size_t d = 0; d < p.k; ++d) {
           const R *src = p.b + std::ptrdiff_t(d) * p.rsb + std::ptrdiff_t(j0) * p.csb;
@@ -432,6 +501,17 @@ __attribute__((noinline)) void small_real_turned(const small_problem<typename V:
 template <class V, class Copy, int MR, int NV, int MRw, int NVw, int MRt>
 void small_real(const small_problem<typename V::real> &p) {
   constexpr std::size_t W = std::size_t(V::width);
+  if constexpr (Copy::cols_rows >= MR && Copy::cols_rows >= MRw) {
+    // Both operands transposed (op(B)'s depth contiguous, op(A)'s rows of C), C by rows: C^T =
+    // op(B)^T op(A)^T reads both in place, with broadcasts from op(B)^T's rows and vectors of
+    // op(A)^T's, and its tiles are transposed in registers into C, where op(B) would otherwise
+    // be copied panel by panel. (Not when C^T would take the tall tiles, taller than the
+    // transposes, nor below 8 x 8, where the copy costs less than the transposes: dgemm 4 x 4 x
+    // 4 ran at 0.91 of OpenBLAS turned, 1.0 copied.)
+    if (p.rsb == 1 && p.csb != 1 && p.rsa == 1 && p.csc == 1 && p.m >= 8 && p.n >= 8 &&
+        (MRt <= Copy::cols_rows || p.m > W || p.n <= std::size_t(MR)))
+      return small_real_turned<V, Copy, MR, NV, MRw, NVw, MRt>(p);
+  }
   // (op(A)^T is read in place when its rows are contiguous, else copied a panel at a time,
   // which bounds the depth.)
   if (2 * p.n < W && p.m >= 2 * W && (p.rsa == 1 || p.k <= tarn::gemm::small_max_depth))

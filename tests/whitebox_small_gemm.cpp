@@ -84,10 +84,13 @@ struct shape {
   std::size_t m, n, k;
 };
 // Around every tile size (rows 1..8, 3..4 vectors of 4..16 lanes), the even splits, the
-// largest products the path takes, and a thin op(B) deeper than a copied panel.
-const shape kShapes[] = {{1, 1, 1},    {2, 3, 4},     {5, 7, 3},    {8, 8, 8},     {9, 17, 5},  {13, 25, 31},
-                         {24, 24, 24}, {33, 49, 17},  {3, 64, 2},   {64, 3, 64},   {7, 1, 128}, {1, 96, 9},
-                         {96, 96, 96}, {40, 128, 20}, {17, 33, 65}, {3, 200, 250}, {40, 2, 200}};
+// largest products the path takes, a thin op(B) deeper than a copied panel, and both sides of
+// the limits of C^T computed for two transposed operands (from 8 x 8; not into the tall
+// tiles).
+const shape kShapes[] = {{1, 1, 1},     {2, 3, 4},    {5, 7, 3},    {8, 8, 8},     {9, 17, 5},
+                         {13, 25, 31},  {24, 24, 24}, {33, 49, 17}, {3, 64, 2},    {64, 3, 64},
+                         {7, 1, 128},   {1, 96, 9},   {96, 96, 96}, {40, 128, 20}, {17, 33, 65},
+                         {3, 200, 250}, {40, 2, 200}, {8, 40, 11},  {12, 12, 7},   {7, 9, 6}};
 
 template <class T>
 void run_case(tarn::isa which, shape s, form fa, form fb, layout lc, tg::region reg, zd alpha, zd beta) {
