@@ -598,10 +598,18 @@ void step_tiles(const gemm_job<T> &job, std::size_t i0, std::size_t mc, std::siz
       pack_triangle<T>(nc, kc, B, jb, p0, false, NR, Bp, ker.pack_b);
     }
     R *const c_block = job.C + (std::ptrdiff_t(i0) * job.rsc + std::ptrdiff_t(jb) * job.csc) * w;
+    // Whole rows of whole tiles of C by rows go to the kernel's row variant in one call: the
+    // same tiles computed alike, without a call and a region test per tile.
+    const bool rows_whole = ker.row != nullptr && which == region::full && job.csc == 1;
     for (std::size_t ir = r0; ir < r1; ir += MR) {
       const R *a = Ap + ir * kc * w;
       const std::size_t m = min_size(MR, mc - ir);
-      for (std::size_t jr = 0; jr < nc; jr += NR) {
+      std::size_t jr = 0;
+      if (rows_whole && m == MR && nc >= NR) {
+        jr = nc / NR * NR;
+        ker.row(kc, nc / NR, &job.alpha, a, Bp, &beta_k, c_block + std::ptrdiff_t(ir) * job.rsc * w, job.rsc);
+      }
+      for (; jr < nc; jr += NR) {
         const std::size_t n = min_size(NR, nc - jr);
         const R *b = Bp + jr * kc * w;
         region_tile<T>(which, i0 + ir, m, jb + jr, n, NR, beta_k,

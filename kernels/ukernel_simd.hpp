@@ -173,17 +173,18 @@ __attribute__((always_inline)) inline void real_store(typename V::reg (&acc)[MR]
 // Real tile: MR rows, NV vectors per row, on packed B micro-panels of NVP vectors per depth
 // step (NR = NVP * width). A tile narrow enough for fewer vectors takes the narrower body: the
 // panel's columns past n are zero, and the vectors that would only hold them are not computed.
-template <class V, int MR, int NV, int NVP = NV>
-void real_tile(std::size_t k, const typename V::real *alpha, const typename V::real *a,
-               const typename V::real *b, const typename V::real *beta, typename V::real *c,
-               std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+// real_tile_body is the tile itself, inlined into both the one-tile kernel and the row kernel,
+// so that the two compute every element alike.
+template <class V, int MR, int NV, int NVP>
+__attribute__((always_inline)) inline void real_tile_body(std::size_t k, const typename V::real *alpha,
+                                                          const typename V::real *a,
+                                                          const typename V::real *b,
+                                                          const typename V::real *beta, typename V::real *c,
+                                                          std::ptrdiff_t rsc, std::ptrdiff_t csc,
+                                                          std::size_t m, std::size_t n) {
   using R = typename V::real;
   using reg = typename V::reg;
   constexpr int W = V::width;
-  if constexpr (NV > 1) {
-    if (n <= std::size_t((NV - 1) * W))
-      return real_tile<V, MR, NV - 1, NVP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
-  }
   constexpr int NR = NVP * W;
   c_rows_ahead<R, MR, NR, prefetch_next_c<V>::value> c_rows(c, rsc, csc, m, k);
   reg acc[MR][NV];
@@ -211,6 +212,31 @@ void real_tile(std::size_t k, const typename V::real *alpha, const typename V::r
   }
 
   real_store<V, MR, NV>(acc, alpha, beta, c, rsc, csc, m, n);
+}
+
+template <class V, int MR, int NV, int NVP = NV>
+void real_tile(std::size_t k, const typename V::real *alpha, const typename V::real *a,
+               const typename V::real *b, const typename V::real *beta, typename V::real *c,
+               std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+  if constexpr (NV > 1) {
+    if (n <= std::size_t((NV - 1) * V::width))
+      return real_tile<V, MR, NV - 1, NVP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+  }
+  real_tile_body<V, MR, NV, NVP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+}
+
+// A row of whole tiles (row_fn): the tile body with the shape fixed (m = MR, n = NR, C by
+// rows), so its stores take no masks or edge tests, and one call for the row.
+template <class V, int MR, int NV>
+void real_row(std::size_t k, std::size_t tiles, const typename V::real *alpha, const typename V::real *a,
+              const typename V::real *b, const typename V::real *beta, typename V::real *c,
+              std::ptrdiff_t rsc) {
+  constexpr std::size_t NR = std::size_t(NV * V::width);
+  for (std::size_t t = 0; t < tiles; ++t) {
+    real_tile_body<V, MR, NV, NV>(k, alpha, a, b, beta, c, rsc, 1, MR, NR);
+    b += NR * k;
+    c += NR;
+  }
 }
 
 // Real tile on unpacked operands (the small-product path): a(i, p) at a[i*rsa + p*csa],
@@ -348,17 +374,14 @@ __attribute__((always_inline)) inline void complex_store(typename V::reg (&accr)
 // NVP * width / 2 complex elements); narrow tiles as in real_tile. Two sets of accumulators
 // take a.re * b and a.im * b; one addsub with the swapped second set forms the complex
 // products at the end.
-template <class V, int MR, int NV, int NVP = NV>
-void complex_tile(std::size_t k, const typename V::real *alpha, const typename V::real *a,
-                  const typename V::real *b, const typename V::real *beta, typename V::real *c,
-                  std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+template <class V, int MR, int NV, int NVP>
+__attribute__((always_inline)) inline void complex_tile_body(
+    std::size_t k, const typename V::real *alpha, const typename V::real *a, const typename V::real *b,
+    const typename V::real *beta, typename V::real *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m,
+    std::size_t n) {
   using R = typename V::real;
   using reg = typename V::reg;
   constexpr int W = V::width;
-  if constexpr (NV > 1) {
-    if (2 * n <= std::size_t((NV - 1) * W))
-      return complex_tile<V, MR, NV - 1, NVP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
-  }
   constexpr int NRR = NV * W;   // reals per tile row
   constexpr int NRP = NVP * W;  // reals per packed depth step
   c_rows_ahead<R, MR, NRR, prefetch_next_c<V>::value> c_rows(c, 2 * rsc, csc, m, k);
@@ -391,6 +414,30 @@ void complex_tile(std::size_t k, const typename V::real *alpha, const typename V
   }
 
   complex_store<V, MR, NV>(accr, acci, alpha, beta, c, rsc, csc, m, n);
+}
+
+template <class V, int MR, int NV, int NVP = NV>
+void complex_tile(std::size_t k, const typename V::real *alpha, const typename V::real *a,
+                  const typename V::real *b, const typename V::real *beta, typename V::real *c,
+                  std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+  if constexpr (NV > 1) {
+    if (2 * n <= std::size_t((NV - 1) * V::width))
+      return complex_tile<V, MR, NV - 1, NVP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+  }
+  complex_tile_body<V, MR, NV, NVP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+}
+
+// A row of whole complex tiles (row_fn), as real_row; offsets in reals.
+template <class V, int MR, int NV>
+void complex_row(std::size_t k, std::size_t tiles, const typename V::real *alpha, const typename V::real *a,
+                 const typename V::real *b, const typename V::real *beta, typename V::real *c,
+                 std::ptrdiff_t rsc) {
+  constexpr std::size_t NRR = std::size_t(NV * V::width);
+  for (std::size_t t = 0; t < tiles; ++t) {
+    complex_tile_body<V, MR, NV, NV>(k, alpha, a, b, beta, c, rsc, 1, MR, NRR / 2);
+    b += NRR * k;
+    c += NRR;
+  }
 }
 
 // Complex tile on unpacked operands, as real_tile_direct (element offsets in complex units).
