@@ -585,6 +585,9 @@ void step_tiles(const gemm_job<T> &job, std::size_t i0, std::size_t mc, std::siz
   const std::size_t MR = ker.mr, NR = ker.nr;
   // The first block of the depth applies beta; the later ones accumulate.
   const T beta_k = p0 == 0 ? job.beta : one<T>();
+  // Whole rows of whole tiles of C by rows go to the kernel's row variant in one call: the same
+  // tiles computed alike, without a call and a region test per tile.
+  const bool rows_whole = ker.row != nullptr && which == region::full && job.csc == 1;
   for (std::size_t j0 = c0; j0 < c1; j0 += ker.nc) {
     std::size_t jb = j0, je = min_size(c1, j0 + ker.nc);
     if (which == region::upper && i0 + r0 > jb) jb = j0 + min_size(i0 + r0 - j0, je - j0) / NR * NR;
@@ -598,9 +601,6 @@ void step_tiles(const gemm_job<T> &job, std::size_t i0, std::size_t mc, std::siz
       pack_triangle<T>(nc, kc, B, jb, p0, false, NR, Bp, ker.pack_b);
     }
     R *const c_block = job.C + (std::ptrdiff_t(i0) * job.rsc + std::ptrdiff_t(jb) * job.csc) * w;
-    // Whole rows of whole tiles of C by rows go to the kernel's row variant in one call: the
-    // same tiles computed alike, without a call and a region test per tile.
-    const bool rows_whole = ker.row != nullptr && which == region::full && job.csc == 1;
     for (std::size_t ir = r0; ir < r1; ir += MR) {
       const R *a = Ap + ir * kc * w;
       const std::size_t m = min_size(MR, mc - ir);
