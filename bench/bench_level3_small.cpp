@@ -1,13 +1,15 @@
 // bench_level3_small.cpp: small products (n = 1 .. 64, square and mixed shapes) in the four
 // precisions, ours beside OpenBLAS, BLIS and, for the real precisions without transposition,
 // libxsmm; the transposed and conjugated forms of dgemm and zgemm at a few orders; and dgemm
-// through our standard interfaces (CBLAS and Fortran) beside the peers' at n = 1 .. 8.
+// through our standard interfaces (CBLAS and Fortran) beside the peers' at n = 1 .. 8 (sgemm and
+// zgemm at n = 1, 2).
 #include <dlfcn.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "harness.hpp"
 #include "standard_library.hpp"
@@ -142,25 +144,30 @@ void complex_small(const std::string &op, CBLAS_TRANSPOSE ta, CBLAS_TRANSPOSE tb
   }
 }
 
-// dgemm through the standard interfaces, column-major, no transposition, alpha = beta = 1: ours
-// (our libblas.so.3) beside the peers' own cblas_dgemm ("dgemm_cblas") and dgemm_ ("dgemm_f77"),
-// for the fixed cost of a call (the checks, the thread-share scope) at the smallest orders.
-void standard_small(const std::vector<shape> &list) {
-  using cblas_fn = void (*)(int, int, int, int, int, int, double, const double *, int, const double *, int,
-                            double, double *, int);
-  using f77_fn = void (*)(const char *, const char *, const int *, const int *, const int *, const double *,
-                          const double *, const int *, const double *, const int *, const double *, double *,
-                          const int *, std::size_t, std::size_t);
+// ?gemm through the standard interfaces, column-major, no transposition, alpha = beta = 1: ours
+// (our libblas.so.3) beside the peers' own cblas_?gemm ("<op>_cblas") and ?gemm_ ("<op>_f77"),
+// for the fixed cost of a call (the checks, the thread-share scope) at the smallest orders. R: the
+// real type; Cplx: complex data (scalars by pointer in CBLAS too).
+template <class R, bool Cplx>
+void standard_small(const std::string &op, const std::vector<shape> &list) {
+  using S = std::conditional_t<Cplx, const void *, R>;
+  using A = std::conditional_t<Cplx, void, R>;
+  using cblas_fn = void (*)(int, int, int, int, int, int, S, const A *, int, const A *, int, S, A *, int);
+  using f77_fn =
+      void (*)(const char *, const char *, const int *, const int *, const int *, const R *, const R *,
+               const int *, const R *, const int *, const R *, R *, const int *, std::size_t, std::size_t);
   void *ours_lib = tarnbench::standard_library();
   if (ours_lib == nullptr) return;
-  const auto ours_cblas = reinterpret_cast<cblas_fn>(dlsym(ours_lib, "cblas_dgemm"));
-  const auto ours_f77 = reinterpret_cast<f77_fn>(dlsym(ours_lib, "dgemm_"));
+  const std::string cblas_name = "cblas_" + op, f77_name = op + "_";
+  const auto ours_cblas = reinterpret_cast<cblas_fn>(dlsym(ours_lib, cblas_name.c_str()));
+  const auto ours_f77 = reinterpret_cast<f77_fn>(dlsym(ours_lib, f77_name.c_str()));
   constexpr int ColMajor = 102;
+  constexpr std::size_t w = Cplx ? 2 : 1;
   for (const shape &s : list) {
     auto operands = [s](benchmark::State &state, auto call) {
-      const double *a = tarnbench::operand<double>(s.m * s.k, 1);
-      const double *b = tarnbench::operand<double>(s.k * s.n, 2);
-      double *c = tarnbench::operand<double>(s.m * s.n, 3);
+      const R *a = tarnbench::operand<R>(w * s.m * s.k, 1);
+      const R *b = tarnbench::operand<R>(w * s.k * s.n, 2);
+      R *c = tarnbench::operand<R>(w * s.m * s.n, 3);
       for (auto _ : state) {
         call(a, b, c);
         benchmark::ClobberMemory();
@@ -169,9 +176,15 @@ void standard_small(const std::vector<shape> &list) {
     const auto cblas_body = [=](cblas_fn f) -> body {
       if (!f) return body{};
       return [=](benchmark::State &state) {
-        operands(state, [&](const double *a, const double *b, double *c) {
-          f(ColMajor, CblasNoTrans, CblasNoTrans, int(s.m), int(s.n), int(s.k), 1.0, a, int(s.m), b, int(s.k),
-            1.0, c, int(s.m));
+        const R one[2] = {R(1), R(0)};
+        operands(state, [&](const R *a, const R *b, R *c) {
+          if constexpr (Cplx) {
+            f(ColMajor, CblasNoTrans, CblasNoTrans, int(s.m), int(s.n), int(s.k), one, a, int(s.m), b,
+              int(s.k), one, c, int(s.m));
+          } else {
+            f(ColMajor, CblasNoTrans, CblasNoTrans, int(s.m), int(s.n), int(s.k), one[0], a, int(s.m), b,
+              int(s.k), one[0], c, int(s.m));
+          }
         });
       };
     };
@@ -179,18 +192,19 @@ void standard_small(const std::vector<shape> &list) {
       if (!f) return body{};
       return [=](benchmark::State &state) {
         const int m = int(s.m), n = int(s.n), k = int(s.k);
-        const double one = 1.0;
-        operands(state, [&](const double *a, const double *b, double *c) {
-          f("N", "N", &m, &n, &k, &one, a, &m, b, &k, &one, c, &m, 1, 1);
+        const R one[2] = {R(1), R(0)};
+        operands(state, [&](const R *a, const R *b, R *c) {
+          f("N", "N", &m, &n, &k, one, a, &m, b, &k, one, c, &m, 1, 1);
         });
       };
     };
-    tarnbench::add_all(at("dgemm_cblas", s, false, sizeof(double)), cblas_body(ours_cblas),
-                       [&](const tarnbench::peer &p) { return cblas_body(p.get<cblas_fn>("cblas_dgemm")); });
-    tarnbench::add_all(at("dgemm_f77", s, false, sizeof(double)), f77_body(ours_f77),
+    tarnbench::add_all(
+        at(op + "_cblas", s, Cplx, sizeof(R)), cblas_body(ours_cblas),
+        [&](const tarnbench::peer &p) { return cblas_body(p.get<cblas_fn>(cblas_name.c_str())); });
+    tarnbench::add_all(at(op + "_f77", s, Cplx, sizeof(R)), f77_body(ours_f77),
                        [&](const tarnbench::peer &p) {
-                         // (libxsmm's dgemm_ is a wrapper of its own, not the peer measured here.)
-                         return p.label() == "libxsmm" ? body{} : f77_body(p.get<f77_fn>("dgemm_"));
+                         // (libxsmm's ?gemm_ is a wrapper of its own, not the peer measured here.)
+                         return p.label() == "libxsmm" ? body{} : f77_body(p.get<f77_fn>(f77_name.c_str()));
                        });
   }
 }
@@ -212,5 +226,9 @@ TARNBENCH_FAMILY(level3_small) {
   complex_small<double, tarn_cplx_z>("zgemm_nc", CblasNoTrans, CblasConjTrans, tarn_blas_raw_zgemm, few);
   std::vector<shape> tiny;
   for (std::size_t n = 1; n <= 8; ++n) tiny.push_back({n, n, n, std::to_string(n), double(n)});
-  standard_small(tiny);
+  standard_small<double, false>("dgemm", tiny);
+  // The other precisions' fixed cost at the two smallest orders.
+  const std::vector<shape> two(tiny.begin(), tiny.begin() + 2);
+  standard_small<float, false>("sgemm", two);
+  standard_small<double, true>("zgemm", two);
 }

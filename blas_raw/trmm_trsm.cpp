@@ -127,34 +127,58 @@ void apply_block(const problem<T> &p, std::size_t i0, std::size_t m, T alpha, co
   }
 }
 
-// Direct product on the diagonal block: column by column, rows in the order that reads each
-// old value before it is overwritten.
+// The direct methods run kDirectCols columns side by side: each element is still one chain of
+// its own in the order below (the same bits as one column at a time), but the chains of
+// neighbouring columns overlap instead of each waiting on its previous multiply-add (a narrow
+// dtrsm of order 2048 spent most of its time in these chains).
+constexpr std::size_t kDirectCols = 8;
+
+// Direct product on the diagonal block: per element, the diagonal term, then the others in
+// increasing k; rows in the order that reads each old value before it is overwritten.
 template <class T>
 void trmm_block_direct(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
   const triangle<T> &t = p.t;
-  for (std::size_t j = 0; j < p.n; ++j) {
+  for (std::size_t j0 = 0; j0 < p.n; j0 += kDirectCols) {
+    const std::size_t nj = std::min(kDirectCols, p.n - j0);
     for (std::size_t s = 0; s < m; ++s) {
       const std::size_t i = t.upper ? s : m - 1 - s;
-      T acc = t.unit ? p.l.load(i0 + i, j) : t.at(i0 + i, i0 + i) * p.l.load(i0 + i, j);
+      T acc[kDirectCols];
+      for (std::size_t j = 0; j < nj; ++j)
+        acc[j] = t.unit ? p.l.load(i0 + i, j0 + j) : t.at(i0 + i, i0 + i) * p.l.load(i0 + i, j0 + j);
       const std::size_t kb = t.upper ? i + 1 : 0, ke = t.upper ? m : i;
-      for (std::size_t k = kb; k < ke; ++k) acc = acc + t.at(i0 + i, i0 + k) * p.l.load(i0 + k, j);
-      p.l.store(i0 + i, j, alpha * acc);
+      for (std::size_t k = kb; k < ke; ++k) {
+        const T a = t.at(i0 + i, i0 + k);
+        for (std::size_t j = 0; j < nj; ++j) acc[j] = acc[j] + a * p.l.load(i0 + k, j0 + j);
+      }
+      for (std::size_t j = 0; j < nj; ++j) p.l.store(i0 + i, j0 + j, alpha * acc[j]);
     }
   }
 }
 
-// Direct substitution on the diagonal block, column by column.
+// Direct substitution on the diagonal block: per element, alpha times the right-hand side, less
+// the solved terms in increasing k, then the quotient by the diagonal.
 template <class T>
 void trsm_block_direct(const problem<T> &p, std::size_t i0, std::size_t m, T alpha) {
   const triangle<T> &t = p.t;
   const bool alpha_one = alpha == one<T>();
-  for (std::size_t j = 0; j < p.n; ++j) {
+  for (std::size_t j0 = 0; j0 < p.n; j0 += kDirectCols) {
+    const std::size_t nj = std::min(kDirectCols, p.n - j0);
     for (std::size_t s = 0; s < m; ++s) {
       const std::size_t i = t.upper ? m - 1 - s : s;
-      T acc = alpha_one ? p.l.load(i0 + i, j) : alpha * p.l.load(i0 + i, j);
+      T acc[kDirectCols];
+      for (std::size_t j = 0; j < nj; ++j)
+        acc[j] = alpha_one ? p.l.load(i0 + i, j0 + j) : alpha * p.l.load(i0 + i, j0 + j);
       const std::size_t kb = t.upper ? i + 1 : 0, ke = t.upper ? m : i;
-      for (std::size_t k = kb; k < ke; ++k) acc = acc - t.at(i0 + i, i0 + k) * p.l.load(i0 + k, j);
-      p.l.store(i0 + i, j, t.unit ? acc : t.div(acc, t.at(i0 + i, i0 + i)));
+      for (std::size_t k = kb; k < ke; ++k) {
+        const T a = t.at(i0 + i, i0 + k);
+        for (std::size_t j = 0; j < nj; ++j) acc[j] = acc[j] - a * p.l.load(i0 + k, j0 + j);
+      }
+      if (t.unit) {
+        for (std::size_t j = 0; j < nj; ++j) p.l.store(i0 + i, j0 + j, acc[j]);
+      } else {
+        const T d = t.at(i0 + i, i0 + i);
+        for (std::size_t j = 0; j < nj; ++j) p.l.store(i0 + i, j0 + j, t.div(acc[j], d));
+      }
     }
   }
 }
@@ -300,6 +324,15 @@ void trmm_whole(const triangle_options &o, std::size_t M, std::size_t N, T alpha
     t.tri = o.upper != o.trans ? gemm::stored::upper : gemm::stored::lower;
     t.zero_other = true;
     t.unit = o.unit;
+    // The engine's team shares the in-place pass out by the columns of its B (the right-hand
+    // sides when the pass runs on the left, as a column-major right side or a row-major left
+    // one does): fewer than 2 * kPartCols of them are one or two tile columns, which leave the
+    // other members only the packing of the triangle and a meeting at every depth step, so the
+    // pass runs on the calling thread (dtrmm Right, 16 x 2048: 51 GFLOP/s alone, 17 on 2
+    // threads). The bits are those of any team.
+    const std::size_t rhs = o.left ? N : M;
+    const bool by_columns = (B.cs == 1) == o.left;
+    const threads::scoped_budget alone(by_columns && rhs < 2 * kPartCols ? 1 : threads::budget());
     if (B.cs == 1) {
       if (gemm::triangular_product<T>(o.left, M, N, alpha, t, B.p, B.rs)) return;
     } else {

@@ -1,6 +1,7 @@
 // gemm.cpp: the standard general matrix-matrix product ?gemm (s, d, c, z) through the Fortran
 // interface and CBLAS: C := alpha*op(A)*op(B) + beta*C, column-major, checked in the reference's
 // order, then one call of the GEMM engine, which takes the column-major operands as strides.
+#include "gemm/small_gemm.hpp"
 #include "gemm_engine.hpp"
 #include "level3_call.hpp"
 #include "standard_abi.hpp"
@@ -45,16 +46,18 @@ __attribute__((always_inline)) inline void gemm_core(const routine &r, char tran
   if (m == 0 || n == 0 || ((alpha == zero<T>() || k == 0) && beta == one<T>())) return;
   // The work as the engine counts it for its team: real multiply-adds, a complex one four.
   const double madds = double(m) * double(n) * double(k) * (is_complex_v<T> ? 4 : 1);
-  level3_call(madds, [&] {
-    if (beta == zero<T>() && (alpha == zero<T>() || k == 0)) {
-      zero_matrix<T>(m, n, c, ldc);
-      return;
-    }
-    // beta = 0 assigns the product: the engine does so without a pass over C first where it can.
-    gemm::gemm_beta_zero_assigns<T>(std::size_t(m), std::size_t(n), std::size_t(k), alpha,
-                                    op<T>(transa, a, lda), op<T>(transb, b, ldb), beta, c, 1,
-                                    std::ptrdiff_t(ldc));
-  });
+  level3_call(
+      madds, [&]() __attribute__((always_inline)) {
+        if (beta == zero<T>() && (alpha == zero<T>() || k == 0)) {
+          zero_matrix<T>(m, n, c, ldc);
+          return;
+        }
+        // beta = 0 assigns the product: the engine does so without a pass over C first where it can.
+        // A small product goes from here straight to its kernel.
+        gemm::gemm_beta_zero_assigns_small_first<T>(std::size_t(m), std::size_t(n), std::size_t(k), alpha,
+                                                    op<T>(transa, a, lda), op<T>(transb, b, ldb), beta, c, 1,
+                                                    std::ptrdiff_t(ldc));
+      });
 }
 
 // Fortran: every argument by reference; the hidden lengths of the option strings are not used.

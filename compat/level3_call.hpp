@@ -3,6 +3,8 @@
 // must hold for the length of a level-3 call, such as its share of threads, is set in one place).
 #pragma once
 
+#include <optional>
+
 #include "standard_abi.hpp"
 #include "thread_budget.hpp"
 
@@ -23,13 +25,13 @@ inline void level3_call(F &&work) {
 // its team (real ones; a complex one is four): one the engine would keep on the calling thread
 // whatever its share (fewer than two threads' minimum of work) runs without the scope, whose
 // reading of the settings and of the OpenMP state was half the time of a 1 x 1 x 1 product.
+// One copy of `work` for both cases (two made the compiler keep it out of line, reading every
+// argument back through the closure).
 template <class F>
-inline void level3_call(double madds, F &&work) {
-  if (madds < 2 * double(tarn::threads::min_work_per_thread())) {
-    work();
-    return;
-  }
-  level3_call(work);
+__attribute__((always_inline)) inline void level3_call(double madds, F &&work) {
+  std::optional<tarn::threads::standard_call_scope> threads;
+  if (!(madds < 2 * double(tarn::threads::min_work_per_thread()))) threads.emplace();
+  work();
 }
 
 }  // namespace

@@ -16,6 +16,10 @@
 #include "thread_pool.hpp"
 
 namespace tarn::gemm {
+
+namespace detail {
+__thread bool packed_path_only __attribute__((tls_model("initial-exec"))) = false;
+}  // namespace detail
 namespace {
 
 template <class T>
@@ -452,8 +456,9 @@ tile_share weighted_share(std::size_t row_tiles, std::size_t col_tiles, int memb
 // Set by scoped_beta_zero_assigns: every gemm() call assigns the product where beta = 0.
 // Initial-exec, as the ISA choice: one %fs-relative load per engine call.
 __attribute__((tls_model("initial-exec"))) thread_local bool beta_zero_assigns_here = false;
-// Set by scoped_packed_path: every product takes the packed path.
-__attribute__((tls_model("initial-exec"))) thread_local bool packed_path_only = false;
+// Set by scoped_packed_path: every product takes the packed path (small_gemm.hpp's inline
+// front reads it too).
+using detail::packed_path_only;
 
 // C := 0 on the `which` region of C: assigned, so a NaN or an infinity there does not survive.
 template <class T>
@@ -572,11 +577,12 @@ struct step_shape {
 
 // The micro-tiles of one step: rows [r0, r1) of the block row at i0 (mc rows, its A block at
 // Ap) times columns [c0, c1) of C, packing the op(B) panels a kc x nc block at a time into Bp.
-// A triangular region narrows each B block to the columns its rows reach.
+// A triangular region narrows each B block to the columns its rows reach. With `stagger` the
+// rows of tiles are swept from a row tile that depends on c0, wrapping around: see gemm_member.
 template <class T>
 void step_tiles(const gemm_job<T> &job, std::size_t i0, std::size_t mc, std::size_t p0, std::size_t kc,
                 const real_t<T> *Ap, real_t<T> *Bp, std::size_t r0, std::size_t r1, std::size_t c0,
-                std::size_t c1) {
+                std::size_t c1, bool stagger = false) {
   using R = real_t<T>;
   constexpr std::ptrdiff_t w = width<T>;
   const ukernel<T> &ker = job.ker;
@@ -601,7 +607,9 @@ void step_tiles(const gemm_job<T> &job, std::size_t i0, std::size_t mc, std::siz
       pack_triangle<T>(nc, kc, B, jb, p0, false, NR, Bp, ker.pack_b);
     }
     R *const c_block = job.C + (std::ptrdiff_t(i0) * job.rsc + std::ptrdiff_t(jb) * job.csc) * w;
-    for (std::size_t ir = r0; ir < r1; ir += MR) {
+    const std::size_t rows = (r1 - r0 + MR - 1) / MR, first = stagger && rows > 0 ? c0 / NR * 37 % rows : 0;
+    for (std::size_t q = 0; q < rows; ++q) {
+      const std::size_t ir = r0 + (first + q < rows ? first + q : first + q - rows) * MR;
       const R *a = Ap + ir * kc * w;
       const std::size_t m = min_size(MR, mc - ir);
       std::size_t jr = 0;
@@ -667,9 +675,16 @@ void gemm_member(const gemm_job<T> &job, int me) {
   real_t<T> *const Bp = job.blocks.b(me);
   const std::size_t col_tiles = (N + NR - 1) / NR, depth_steps = (K + ker.kc - 1) / ker.kc;
   // A piece's B block fits the kc x nc block; the smallest pieces still give each micro-panel
-  // of A a few tiles to pass over while it is in L1.
+  // of A a few tiles to pass over while it is in L1. A step with at least two whole pieces per
+  // member hands out whole pieces only: every piece reads the whole A block of its slab again and
+  // sweeps C from top to bottom beside its neighbours, and with the staggered sweeps below a
+  // dgemm 4096 on 4 threads ran 4-7% faster than with pieces shrinking to 2 tiles, and the
+  // stagger alone 0-2%. On 8 threads (a step of 171 tiles, pieces of at least 10) the larger
+  // pieces measured 0-3% slower, so fewer columns keep the shrinking pieces.
   const std::size_t max_tiles = ker.nc / NR > 1 ? ker.nc / NR : 1;
-  const std::size_t min_tiles = max_tiles / 8 > 1 ? max_tiles / 8 : 1;
+  const std::size_t min_tiles = col_tiles >= 2 * members * max_tiles ? max_tiles
+                                : max_tiles / 8 > 1                  ? max_tiles / 8
+                                                                     : 1;
   const auto shape_of = [&](std::size_t i0) {
     step_shape sh{};
     sh.i0 = i0;
@@ -740,12 +755,18 @@ void gemm_member(const gemm_job<T> &job, int me) {
         }
         return true;
       });
+      // The pieces next to each other in the sequence start at about the same time on
+      // different members: each sweeps its rows from its own row tile (staggered by its first
+      // column), so that two members do not work on the touching tiles of the same rows at
+      // once (the kernels ask for the rows of the tile to the right, and a C whose rows do not
+      // start on a cache line has a line across every tile boundary).
       // An upper region has more tiles in its later columns: they are handed out first, so
       // that the last, smallest pieces are the ones with the least work per column.
       std::size_t t0 = pos, t1 = pos + take;
       if (job.which == region::upper) t0 = col_tiles - (pos + take), t1 = col_tiles - pos;
       step_tiles<T>(job, i0, sh.mc, p0, kc, Ap, Bp, sh.row_tiles * sl / sh.slabs * MR,
-                    min_size(sh.mc, sh.row_tiles * (sl + 1) / sh.slabs * MR), t0 * NR, min_size(N, t1 * NR));
+                    min_size(sh.mc, sh.row_tiles * (sl + 1) / sh.slabs * MR), t0 * NR, min_size(N, t1 * NR),
+                    true);
       bool block_done = false;
       for (std::size_t b = b0; b < b1; ++b) {
         const std::size_t lo = tiles * b / blocks, hi = tiles * (b + 1) / blocks;

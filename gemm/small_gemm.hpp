@@ -42,6 +42,12 @@ struct small_problem {
   region which;
 };
 
+namespace detail {
+// Set while a scoped_packed_path lives on this thread: every product takes the packed path.
+// Initial-exec TLS, as the ISA choice: gemm_beta_zero_assigns_small_first() reads it inline.
+extern __thread bool packed_path_only __attribute__((tls_model("initial-exec")));
+}  // namespace detail
+
 // The deepest product whose op(B) the kernels copy (it bounds their stack copy of a panel).
 constexpr std::size_t small_max_depth = 128;
 
@@ -105,10 +111,11 @@ bool small_product_expanded(small_fn<T> fn, small_problem<T> &p, const operand<T
 // caller's records: a transposed copy of a record is made with 16-byte moves that wait on the
 // caller's 8-byte stores.
 template <class T, bool Swap = false>
-inline bool small_product(small_fn<T> fn, std::size_t M, std::size_t N, std::size_t K, T alpha,
-                          const operand<T> &A_, const operand<T> &B_, T beta, real_t<T> *C,
-                          std::ptrdiff_t rsc, std::ptrdiff_t csc, region which,
-                          bool beta_zero_assigns = false) {
+__attribute__((always_inline)) inline bool small_product(small_fn<T> fn, std::size_t M, std::size_t N,
+                                                         std::size_t K, T alpha, const operand<T> &A_,
+                                                         const operand<T> &B_, T beta, real_t<T> *C,
+                                                         std::ptrdiff_t rsc, std::ptrdiff_t csc, region which,
+                                                         bool beta_zero_assigns = false) {
   const operand<T> &A = Swap ? B_ : A_, &B = Swap ? A_ : B_;
   const std::ptrdiff_t a_rs = Swap ? A.cs : A.rs, a_cs = Swap ? A.rs : A.cs;
   const std::ptrdiff_t b_rs = Swap ? B.cs : B.rs, b_cs = Swap ? B.rs : B.cs;
@@ -152,6 +159,28 @@ inline bool small_product(small_fn<T> fn, std::size_t M, std::size_t N, std::siz
   if (A.tri != stored::full || B.tri != stored::full) return small_product_expanded<T>(fn, p, A_, B_, Swap);
   fn(p);
   return true;
+}
+
+// gemm_beta_zero_assigns() with its small-product case inline in the caller: a product the
+// small path takes goes from the caller's frame straight to the kernel of the active ISA, on the
+// record and the kernel the engine's own path gives it (so with the same bits); any other
+// product, alpha = 0 or K = 0, and every call while a scoped_packed_path lives go to
+// gemm_beta_zero_assigns(). (Its frame, the operand records in memory and the record built from
+// them again were a fifth of a 1 x 1 x 1 cblas_dgemm.) Full operands only, as gemm's.
+template <class T>
+__attribute__((always_inline)) inline void gemm_beta_zero_assigns_small_first(
+    std::size_t M, std::size_t N, std::size_t K, T alpha, const operand<T> &A, const operand<T> &B, T beta,
+    real_t<T> *C, std::ptrdiff_t rsc, std::ptrdiff_t csc) {
+  if (M != 0 && N != 0 && K != 0 && !(alpha == zero<T>()) && !detail::packed_path_only) {
+    const small_fn<T> fn = small_kernels_for(active_isa()).get<T>();
+    // The engine's turn of a C stored by columns into C^T = op(B)^T op(A)^T.
+    if (csc != 1 && rsc == 1) {
+      if (small_product<T, true>(fn, N, M, K, alpha, A, B, beta, C, csc, rsc, region::full, true)) return;
+    } else if (small_product<T, false>(fn, M, N, K, alpha, A, B, beta, C, rsc, csc, region::full, true)) {
+      return;
+    }
+  }
+  gemm_beta_zero_assigns<T>(M, N, K, alpha, A, B, beta, C, rsc, csc);
 }
 
 // The same on the small-product kernels of the ISA whose registry entry `ker` is (false when

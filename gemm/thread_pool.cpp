@@ -20,6 +20,11 @@
 #include "thread_budget.hpp"
 
 namespace tarn::threads {
+
+namespace detail {
+__thread std::size_t min_work_here __attribute__((tls_model("initial-exec"))) = default_min_work_per_thread;
+}  // namespace detail
+
 namespace {
 
 // ---- Settings ----
@@ -28,7 +33,6 @@ namespace {
 // of a 1 x 1 x 1 cblas_dgemm.
 __attribute__((tls_model("initial-exec"))) thread_local int t_budget = 1;
 __attribute__((tls_model("initial-exec"))) thread_local int t_local = 0;
-__attribute__((tls_model("initial-exec"))) thread_local std::size_t t_min_work = default_min_work_per_thread;
 std::atomic<int> g_set{0};  // 0: the environment's count
 
 int clamp_count(long n) { return n < 1 ? 1 : n > max_threads ? max_threads : int(n); }
@@ -245,11 +249,11 @@ int budget() noexcept { return t_budget; }
 scoped_budget::scoped_budget(int n) noexcept : saved_(t_budget) { t_budget = clamp_count(n); }
 scoped_budget::~scoped_budget() { t_budget = saved_; }
 
-std::size_t min_work_per_thread() noexcept { return t_min_work; }
-scoped_min_work_per_thread::scoped_min_work_per_thread(std::size_t madds) noexcept : saved_(t_min_work) {
-  t_min_work = madds < 1 ? 1 : madds;
+scoped_min_work_per_thread::scoped_min_work_per_thread(std::size_t madds) noexcept
+    : saved_(detail::min_work_here) {
+  detail::min_work_here = madds < 1 ? 1 : madds;
 }
-scoped_min_work_per_thread::~scoped_min_work_per_thread() { t_min_work = saved_; }
+scoped_min_work_per_thread::~scoped_min_work_per_thread() { detail::min_work_here = saved_; }
 
 int global_threads() noexcept {
   const int set = g_set.load(std::memory_order_relaxed);

@@ -24,7 +24,7 @@ extern std::atomic<int> probed_isa;
 // the detected one). Internal linkage: every source, whatever its instruction set, keeps its
 // own copy (copies compiled with different flags must never be merged by the linker).
 namespace {
-inline isa active_isa() {
+__attribute__((always_inline)) inline isa active_isa() {
   const int forced = detail::forced_isa;
   if (forced >= 0) return static_cast<isa>(forced);
   const int probed = detail::probed_isa.load(std::memory_order_relaxed);

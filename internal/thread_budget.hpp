@@ -59,7 +59,13 @@ class standard_call_scope {
 // or thin product stays on the calling thread: the measured default (docs/gemm.md), or what a test set for
 // the calling thread to run small products on whole teams.
 constexpr std::size_t default_min_work_per_thread = std::size_t(1) << 21;
-std::size_t min_work_per_thread() noexcept;
+namespace detail {
+// The calling thread's setting (initial-exec TLS, as the ISA choice: the standard layer's
+// level-3 entries read it inline, one %fs-relative load instead of a call and the spills around
+// it, which were a tenth of a 1 x 1 x 1 cblas_dgemm).
+extern __thread std::size_t min_work_here __attribute__((tls_model("initial-exec")));
+}  // namespace detail
+inline std::size_t min_work_per_thread() noexcept { return detail::min_work_here; }
 class scoped_min_work_per_thread {
  public:
   explicit scoped_min_work_per_thread(std::size_t madds) noexcept;

@@ -303,6 +303,56 @@ TEST(ThreadsLevel3, TriangularInPartsSameBitsForEveryCount) {
   EXPECT_GT(tarn::threads::team_runs(), runs);
 }
 
+// An in-place trmm of the standard interfaces with fewer right-hand sides than it splits
+// (here 15 and 31) against a triangle of order 181, every side, triangle and layout: the same
+// bits for every count, and no team where the engine would share the pass by those few columns
+// (B by columns and the right side, B by rows and the left side), while the other sides keep
+// theirs (the triangle's columns to share).
+template <class P>
+void narrow_trmm_cases() {
+  using R = typename P::real;
+  using T = std::conditional_t<P::complex, tarn::cplx<R>, R>;
+  const std::size_t order = 181;
+  const std::vector<R> a = triangle<P>(order);
+  for (std::size_t rhs : {15, 31}) {
+    const std::vector<R> b = random_reals<R>(order * rhs * P::w);
+    for (bool by_columns : {true, false}) {
+      for (bool left : {true, false}) {
+        const std::size_t M = left ? order : rhs, N = left ? rhs : order;
+        const std::ptrdiff_t ld = std::ptrdiff_t(by_columns ? M : N);
+        const std::ptrdiff_t rs = by_columns ? 1 : ld, cs = by_columns ? ld : 1;
+        for (bool upper : {true, false}) {
+          const tarn::l3::triangle_options o{left, upper, upper, P::complex && upper, !upper, true, true};
+          const tarn::l3::operand<T> A{a.data(), 1, std::ptrdiff_t(order), false};
+          const auto runs = tarn::threads::team_runs();
+          const std::string what = std::string("narrow trmm w") + std::to_string(sizeof(T)) + " rhs " +
+                                   std::to_string(rhs) + (by_columns ? " by columns" : " by rows") +
+                                   " left " + std::to_string(left) + " upper " + std::to_string(upper);
+          expect_same_bits_for_every_count<R>(
+              b,
+              [&](R *out) {
+                tarn::l3::trmm<T>(o, M, N, scalar_of<T>(0.5, 2), A, {out, rs, cs});
+              },
+              what);
+          if (by_columns == left) {
+            EXPECT_GT(tarn::threads::team_runs(), runs) << what;
+          } else {
+            EXPECT_EQ(tarn::threads::team_runs(), runs) << what;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ThreadsLevel3, NarrowTrmmAloneWhereSharedByItsColumns) {
+  const small_teams teams;
+  narrow_trmm_cases<S>();
+  narrow_trmm_cases<D>();
+  narrow_trmm_cases<Cc>();
+  narrow_trmm_cases<Z>();
+}
+
 template <class P>
 void every_operation() {
   gemm_cases<P>();
