@@ -591,6 +591,9 @@ void step_tiles(const gemm_job<T> &job, std::size_t i0, std::size_t mc, std::siz
   const std::size_t MR = ker.mr, NR = ker.nr;
   // The first block of the depth applies beta; the later ones accumulate.
   const T beta_k = p0 == 0 ? job.beta : one<T>();
+  // Whole rows of whole tiles of C by rows go to the kernel's row variant in one call: the same
+  // tiles computed alike, without a call and a region test per tile.
+  const bool rows_whole = ker.row != nullptr && which == region::full && job.csc == 1;
   for (std::size_t j0 = c0; j0 < c1; j0 += ker.nc) {
     std::size_t jb = j0, je = min_size(c1, j0 + ker.nc);
     if (which == region::upper && i0 + r0 > jb) jb = j0 + min_size(i0 + r0 - j0, je - j0) / NR * NR;
@@ -609,7 +612,12 @@ void step_tiles(const gemm_job<T> &job, std::size_t i0, std::size_t mc, std::siz
       const std::size_t ir = r0 + (first + q < rows ? first + q : first + q - rows) * MR;
       const R *a = Ap + ir * kc * w;
       const std::size_t m = min_size(MR, mc - ir);
-      for (std::size_t jr = 0; jr < nc; jr += NR) {
+      std::size_t jr = 0;
+      if (rows_whole && m == MR && nc >= NR) {
+        jr = nc / NR * NR;
+        ker.row(kc, nc / NR, &job.alpha, a, Bp, &beta_k, c_block + std::ptrdiff_t(ir) * job.rsc * w, job.rsc);
+      }
+      for (; jr < nc; jr += NR) {
         const std::size_t n = min_size(NR, nc - jr);
         const R *b = Bp + jr * kc * w;
         region_tile<T>(which, i0 + ir, m, jb + jr, n, NR, beta_k,

@@ -31,11 +31,13 @@ const kernel_set tables[] = {
     },
     {
         {ukr_avx2_s_6x16, 6, 16, 2052, 256, 512, "avx2 s 6x16", ukr_avx2_s_6x16_direct, pack_avx2_s_6,
-         pack_avx2_s_16},
+         pack_avx2_s_16, ukr_avx2_s_6x16_row},
         {ukr_avx2_d_6x8, 6, 8, 2052, 256, 384, "avx2 d 6x8", ukr_avx2_d_6x8_direct, pack_avx2_d_6,
-         pack_avx2_d_8},
-        {ukr_avx2_c_3x8, 3, 8, 2049, 256, 384, "avx2 c 3x8", ukr_avx2_c_3x8_direct, pack_avx2_c_3},
-        {ukr_avx2_z_3x4, 3, 4, 2049, 256, 192, "avx2 z 3x4", ukr_avx2_z_3x4_direct, pack_avx2_z_3},
+         pack_avx2_d_8, ukr_avx2_d_6x8_row},
+        {ukr_avx2_c_3x8, 3, 8, 2049, 256, 384, "avx2 c 3x8", ukr_avx2_c_3x8_direct, pack_avx2_c_3, nullptr,
+         ukr_avx2_c_3x8_row},
+        {ukr_avx2_z_3x4, 3, 4, 2049, 256, 192, "avx2 z 3x4", ukr_avx2_z_3x4_direct, pack_avx2_z_3, nullptr,
+         ukr_avx2_z_3x4_row},
     },
     {
         {ukr_avx512_s_8x48, 8, 48, 2048, 384, 480, "avx512 s 8x48", ukr_avx512_s_8x48_direct, pack_avx512_s_8,

@@ -45,6 +45,14 @@ using direct_fn = void (*)(std::size_t k, const T *alpha, const real_t<T> *a, st
 template <class T>
 using pack_fn = void (*)(std::size_t len, const real_t<T> *src, std::ptrdiff_t si, real_t<T> *dst);
 
+// The micro-kernel over a row of `tiles` whole tiles side by side: one A micro-panel against
+// consecutive B micro-panels (tile t's at b + t*NR*k, complex counted whole) into the MR x NR
+// tiles of a row-major C (column stride 1) NR columns apart (tile t at c + t*NR), each computed
+// exactly as ukernel_fn computes it (the same bits), in one call instead of one per tile.
+template <class T>
+using row_fn = void (*)(std::size_t k, std::size_t tiles, const T *alpha, const real_t<T> *a,
+                        const real_t<T> *b, const T *beta, real_t<T> *c, std::ptrdiff_t rsc);
+
 // One micro-kernel with the block sizes of the loops around it:
 //   kc: depth of the packed blocks (an MR x kc micro-panel of A stays in L1 while the kc x NR
 //       micro-panels of B stream past it),
@@ -60,6 +68,7 @@ struct ukernel {
   direct_fn<T> direct;          // null: no unpacked variant (small products then take the packed path)
   pack_fn<T> pack_a = nullptr;  // transposing copies for the A and B sides
   pack_fn<T> pack_b = nullptr;
+  row_fn<T> row = nullptr;  // null: the engine calls fn for every tile
 };
 
 struct kernel_set {
@@ -121,6 +130,15 @@ void ukr_avx2_c_3x8(std::size_t, const cfloat *, const float *, const float *, c
                     std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
 void ukr_avx2_z_3x4(std::size_t, const cdouble *, const double *, const double *, const cdouble *, double *,
                     std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);
+
+void ukr_avx2_s_6x16_row(std::size_t, std::size_t, const float *, const float *, const float *, const float *,
+                         float *, std::ptrdiff_t);
+void ukr_avx2_d_6x8_row(std::size_t, std::size_t, const double *, const double *, const double *,
+                        const double *, double *, std::ptrdiff_t);
+void ukr_avx2_c_3x8_row(std::size_t, std::size_t, const cfloat *, const float *, const float *,
+                        const cfloat *, float *, std::ptrdiff_t);
+void ukr_avx2_z_3x4_row(std::size_t, std::size_t, const cdouble *, const double *, const double *,
+                        const cdouble *, double *, std::ptrdiff_t);
 
 void ukr_avx512_s_8x48(std::size_t, const float *, const float *, const float *, const float *, float *,
                        std::ptrdiff_t, std::ptrdiff_t, std::size_t, std::size_t);

@@ -65,6 +65,15 @@ template <class V>
 struct prefetch_next_c<V, std::void_t<decltype(V::prefetch_next_c)>>
     : std::bool_constant<V::prefetch_next_c> {};
 
+// A kernel set whose V declares edge_rows = true computes an edge tile of m < MR rows with a
+// body of m rows (on the same MR-row A micro-panel) instead of MR rows whose last sums are
+// dropped. The edge row of tiles of an AVX2 product whose height is no multiple of the tile's
+// (n = 256 is 42 x 6 + 4 rows, or 85 x 3 + 1) otherwise cost as much as a whole row.
+template <class V, class = void>
+struct edge_rows : std::false_type {};
+template <class V>
+struct edge_rows<V, std::void_t<decltype(V::edge_rows)>> : std::bool_constant<V::edge_rows> {};
+
 // The C tile's rows, asked for before the depth loop so that they arrive during it.
 template <class R>
 inline void prefetch_c(R *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, int reals) {
@@ -80,8 +89,12 @@ inline void prefetch_c(R *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t
 // well before the stores. Asked for all at once before the loop, the lines of such a tile queued
 // in front of the panel prefetches: in a macro-kernel over a large C, the double AVX-512 tile (24
 // lines) ran 5-8% slower. Smaller tiles (the AVX2 ones, 3-6 lines) ask for theirs before the
-// loop, which measured as fast or faster for them. With NextTile the spread requests also take
-// the same rows of the tile to the right (prefetch_next_c).
+// loop, in prefetch_c; but a loop of nothing but prefetches is one GCC 12 may delete (C++ loops
+// are assumed to end, and a prefetch has no effect it must keep), and it does: these tiles ask
+// for nothing, and the hardware finds C's rows. Requests that stay (read prefetches of the
+// tile's rows, of the next tile's, or both) measured level in the AVX2 row kernels. With
+// NextTile the spread requests also take the same rows of the tile to the right
+// (prefetch_next_c).
 template <class R, int Rows, int Reals, bool NextTile = false>
 class c_rows_ahead {
  public:
@@ -173,17 +186,18 @@ __attribute__((always_inline)) inline void real_store(typename V::reg (&acc)[MR]
 // Real tile: MR rows, NV vectors per row, on packed B micro-panels of NVP vectors per depth
 // step (NR = NVP * width). A tile narrow enough for fewer vectors takes the narrower body: the
 // panel's columns past n are zero, and the vectors that would only hold them are not computed.
-template <class V, int MR, int NV, int NVP = NV>
-void real_tile(std::size_t k, const typename V::real *alpha, const typename V::real *a,
-               const typename V::real *b, const typename V::real *beta, typename V::real *c,
-               std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+// real_tile_body is the tile itself, inlined into both the one-tile kernel and the row kernel,
+// so that the two compute every element alike.
+template <class V, int MR, int NV, int NVP, int MRP = MR>
+__attribute__((always_inline)) inline void real_tile_body(std::size_t k, const typename V::real *alpha,
+                                                          const typename V::real *a,
+                                                          const typename V::real *b,
+                                                          const typename V::real *beta, typename V::real *c,
+                                                          std::ptrdiff_t rsc, std::ptrdiff_t csc,
+                                                          std::size_t m, std::size_t n) {
   using R = typename V::real;
   using reg = typename V::reg;
   constexpr int W = V::width;
-  if constexpr (NV > 1) {
-    if (n <= std::size_t((NV - 1) * W))
-      return real_tile<V, MR, NV - 1, NVP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
-  }
   constexpr int NR = NVP * W;
   c_rows_ahead<R, MR, NR, prefetch_next_c<V>::value> c_rows(c, rsc, csc, m, k);
   reg acc[MR][NV];
@@ -194,9 +208,9 @@ void real_tile(std::size_t k, const typename V::real *alpha, const typename V::r
   }
   for (std::size_t p = 0; p < k; ++p) {
     c_rows.step(p);
-    prefetch_ahead<MR *int(sizeof(R))>(a);
+    prefetch_ahead<MRP *int(sizeof(R))>(a);
     if constexpr (prefetch_b_panel<V>::value) prefetch_ahead<NR *int(sizeof(R))>(b);
-    if constexpr (prefetch_next_a<V>::value) __builtin_prefetch(a + MR * k, 0, 3);
+    if constexpr (prefetch_next_a<V>::value) __builtin_prefetch(a + MRP * k, 0, 3);
     reg bv[NV];
 #pragma GCC unroll 8
     for (int v = 0; v < NV; ++v) bv[v] = V::load(b + v * W);
@@ -206,11 +220,42 @@ void real_tile(std::size_t k, const typename V::real *alpha, const typename V::r
 #pragma GCC unroll 8
       for (int v = 0; v < NV; ++v) acc[i][v] = V::fma(ai, bv[v], acc[i][v]);
     }
-    a += MR;
+    a += MRP;
     b += NR;
   }
 
   real_store<V, MR, NV>(acc, alpha, beta, c, rsc, csc, m, n);
+}
+
+// MRP: the rows of the packed A micro-panel (MR: the rows computed, fewer for an edge tile
+// with edge_rows).
+template <class V, int MR, int NV, int NVP = NV, int MRP = MR>
+void real_tile(std::size_t k, const typename V::real *alpha, const typename V::real *a,
+               const typename V::real *b, const typename V::real *beta, typename V::real *c,
+               std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+  if constexpr (NV > 1) {
+    if (n <= std::size_t((NV - 1) * V::width))
+      return real_tile<V, MR, NV - 1, NVP, MRP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+  }
+  if constexpr (edge_rows<V>::value && MR > 1) {
+    if (m < std::size_t(MR))
+      return real_tile<V, MR - 1, NV, NVP, MRP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+  }
+  real_tile_body<V, MR, NV, NVP, MRP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+}
+
+// A row of whole tiles (row_fn): the tile body with the shape fixed (m = MR, n = NR, C by
+// rows), so its stores take no masks or edge tests, and one call for the row.
+template <class V, int MR, int NV>
+void real_row(std::size_t k, std::size_t tiles, const typename V::real *alpha, const typename V::real *a,
+              const typename V::real *b, const typename V::real *beta, typename V::real *c,
+              std::ptrdiff_t rsc) {
+  constexpr std::size_t NR = std::size_t(NV * V::width);
+  for (std::size_t t = 0; t < tiles; ++t) {
+    real_tile_body<V, MR, NV, NV>(k, alpha, a, b, beta, c, rsc, 1, MR, NR);
+    b += NR * k;
+    c += NR;
+  }
 }
 
 // Real tile on unpacked operands (the small-product path): a(i, p) at a[i*rsa + p*csa],
@@ -348,17 +393,14 @@ __attribute__((always_inline)) inline void complex_store(typename V::reg (&accr)
 // NVP * width / 2 complex elements); narrow tiles as in real_tile. Two sets of accumulators
 // take a.re * b and a.im * b; one addsub with the swapped second set forms the complex
 // products at the end.
-template <class V, int MR, int NV, int NVP = NV>
-void complex_tile(std::size_t k, const typename V::real *alpha, const typename V::real *a,
-                  const typename V::real *b, const typename V::real *beta, typename V::real *c,
-                  std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+template <class V, int MR, int NV, int NVP, int MRP = MR>
+__attribute__((always_inline)) inline void complex_tile_body(
+    std::size_t k, const typename V::real *alpha, const typename V::real *a, const typename V::real *b,
+    const typename V::real *beta, typename V::real *c, std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m,
+    std::size_t n) {
   using R = typename V::real;
   using reg = typename V::reg;
   constexpr int W = V::width;
-  if constexpr (NV > 1) {
-    if (2 * n <= std::size_t((NV - 1) * W))
-      return complex_tile<V, MR, NV - 1, NVP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
-  }
   constexpr int NRR = NV * W;   // reals per tile row
   constexpr int NRP = NVP * W;  // reals per packed depth step
   c_rows_ahead<R, MR, NRR, prefetch_next_c<V>::value> c_rows(c, 2 * rsc, csc, m, k);
@@ -370,9 +412,9 @@ void complex_tile(std::size_t k, const typename V::real *alpha, const typename V
   }
   for (std::size_t p = 0; p < k; ++p) {
     c_rows.step(p);
-    prefetch_ahead<2 * MR *int(sizeof(R))>(a);
+    prefetch_ahead<2 * MRP *int(sizeof(R))>(a);
     if constexpr (prefetch_b_panel<V>::value) prefetch_ahead<NRP *int(sizeof(R))>(b);
-    if constexpr (prefetch_next_a<V>::value) __builtin_prefetch(a + 2 * MR * k, 0, 3);
+    if constexpr (prefetch_next_a<V>::value) __builtin_prefetch(a + 2 * MRP * k, 0, 3);
     reg bv[NV];
 #pragma GCC unroll 8
     for (int v = 0; v < NV; ++v) bv[v] = V::load(b + v * W);
@@ -386,11 +428,39 @@ void complex_tile(std::size_t k, const typename V::real *alpha, const typename V
         acci[i][v] = V::fma(ai, bv[v], acci[i][v]);
       }
     }
-    a += 2 * MR;
+    a += 2 * MRP;
     b += NRP;
   }
 
   complex_store<V, MR, NV>(accr, acci, alpha, beta, c, rsc, csc, m, n);
+}
+
+template <class V, int MR, int NV, int NVP = NV, int MRP = MR>
+void complex_tile(std::size_t k, const typename V::real *alpha, const typename V::real *a,
+                  const typename V::real *b, const typename V::real *beta, typename V::real *c,
+                  std::ptrdiff_t rsc, std::ptrdiff_t csc, std::size_t m, std::size_t n) {
+  if constexpr (NV > 1) {
+    if (2 * n <= std::size_t((NV - 1) * V::width))
+      return complex_tile<V, MR, NV - 1, NVP, MRP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+  }
+  if constexpr (edge_rows<V>::value && MR > 1) {
+    if (m < std::size_t(MR))
+      return complex_tile<V, MR - 1, NV, NVP, MRP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+  }
+  complex_tile_body<V, MR, NV, NVP, MRP>(k, alpha, a, b, beta, c, rsc, csc, m, n);
+}
+
+// A row of whole complex tiles (row_fn), as real_row; offsets in reals.
+template <class V, int MR, int NV>
+void complex_row(std::size_t k, std::size_t tiles, const typename V::real *alpha, const typename V::real *a,
+                 const typename V::real *b, const typename V::real *beta, typename V::real *c,
+                 std::ptrdiff_t rsc) {
+  constexpr std::size_t NRR = std::size_t(NV * V::width);
+  for (std::size_t t = 0; t < tiles; ++t) {
+    complex_tile_body<V, MR, NV, NV>(k, alpha, a, b, beta, c, rsc, 1, MR, NRR / 2);
+    b += NRR * k;
+    c += NRR;
+  }
 }
 
 // Complex tile on unpacked operands, as real_tile_direct (element offsets in complex units).

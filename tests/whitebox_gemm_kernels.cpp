@@ -135,6 +135,100 @@ TYPED_TEST(GemmKernels, EveryMicroKernelMatchesThePlainSum) {
   }
 }
 
+// A kernel's row variant (row_fn) against its one-tile kernel called tile by tile: the same
+// bits in every element, for every beta kind and depth, and nothing written between the tiles'
+// rows (C's row padding holds guards) or past the row.
+TYPED_TEST(GemmKernels, RowKernelsMatchTheTileKernelBitForBit) {
+  using T = TypeParam;
+  using R = real_t<T>;
+  int checked = 0;
+  for (tarn::isa which : kIsas) {
+    if (which > tarn::detected_isa()) continue;
+    const tg::ukernel<T> &ker = tg::kernels_for(which).template get<T>();
+    if (ker.row == nullptr) continue;
+    SCOPED_TRACE(ker.name);
+    const std::size_t MR = ker.mr, NR = ker.nr;
+    for (std::size_t k : {1, 3, 17, 64}) {
+      for (std::size_t tiles : {1, 2, 5}) {
+        for (int beta_kind = 0; beta_kind < 3; ++beta_kind) {
+          std::vector<R> a(MR * k * W<T>), b(tiles * NR * k * W<T>);
+          for (auto &x : a) x = tarntest::uniform<R>();
+          for (auto &x : b) x = tarntest::uniform<R>();
+          const std::ptrdiff_t rsc = std::ptrdiff_t(tiles * NR + 3);
+          const std::size_t span = std::size_t(rsc) * MR;
+          tarntest::guarded<R> c(span * W<T>), want(span * W<T>);
+          for (std::size_t i = 0; i < MR; ++i)
+            for (std::size_t j = 0; j < tiles * NR; ++j)
+              for (int q = 0; q < W<T>; ++q)
+                c[(i * std::size_t(rsc) + j) * W<T> + q] = want[(i * std::size_t(rsc) + j) * W<T> + q] =
+                    tarntest::uniform<R>();
+          const T al = make<T>(random_scalar<T>());
+          const T be = make<T>(beta_kind == 0 ? zd{0, 0} : beta_kind == 1 ? zd{1, 0} : random_scalar<T>());
+          for (std::size_t t = 0; t < tiles; ++t)
+            ker.fn(k, &al, a.data(), b.data() + t * NR * k * W<T>, &be, want.data() + t * NR * W<T>, rsc, 1,
+                   MR, NR);
+          ker.row(k, tiles, &al, a.data(), b.data(), &be, c.data(), rsc);
+          ASSERT_TRUE(c.guards_intact());
+          for (std::size_t x = 0; x < c.size(); ++x) {
+            ASSERT_TRUE(tarntest::same_bits(c[x], want[x]))
+                << "k=" << k << " tiles=" << tiles << " beta kind " << beta_kind << " at " << x;
+          }
+          ++checked;
+        }
+      }
+    }
+  }
+  // The AVX2 kernels have row variants: on a machine that runs them, they were checked.
+  if (tarn::detected_isa() >= tarn::isa::avx2) {
+    EXPECT_GT(checked, 0);
+  }
+}
+
+// An edge tile (m < MR rows, n <= NR columns) has the bits of the same rows of the whole tile:
+// the kernels that compute edge tiles on fewer rows (or fewer vectors) keep each element's sum.
+// The A panel's rows past m hold values (not the packing's zeros), which must not matter.
+TYPED_TEST(GemmKernels, EdgeTilesMatchWholeTilesBitForBit) {
+  using T = TypeParam;
+  using R = real_t<T>;
+  for (tarn::isa which : kIsas) {
+    if (which > tarn::detected_isa()) continue;
+    const tg::ukernel<T> &ker = tg::kernels_for(which).template get<T>();
+    SCOPED_TRACE(ker.name);
+    const std::size_t MR = ker.mr, NR = ker.nr;
+    for (std::size_t k : {1, 5, 33}) {
+      std::vector<R> a(MR * k * W<T>), b(NR * k * W<T>);
+      for (auto &x : a) x = tarntest::uniform<R>();
+      for (auto &x : b) x = tarntest::uniform<R>();
+      for (std::size_t m = 1; m <= MR; ++m) {
+        for (std::size_t n : {NR, std::size_t(1), NR - 1, NR / 2 + 1}) {
+          if (n == 0) continue;
+          for (int beta_kind = 0; beta_kind < 3; ++beta_kind) {
+            const std::ptrdiff_t rsc = std::ptrdiff_t(NR + 2);
+            tarntest::guarded<R> c(MR * std::size_t(rsc) * W<T>), whole(MR * std::size_t(rsc) * W<T>);
+            for (std::size_t x = 0; x < c.size(); ++x) c[x] = whole[x] = tarntest::uniform<R>();
+            const std::vector<R> c0(c.data(), c.data() + c.size());
+            const T al = make<T>(random_scalar<T>());
+            const T be = make<T>(beta_kind == 0 ? zd{0, 0} : beta_kind == 1 ? zd{1, 0} : random_scalar<T>());
+            ker.fn(k, &al, a.data(), b.data(), &be, whole.data(), rsc, 1, MR, n);
+            ker.fn(k, &al, a.data(), b.data(), &be, c.data(), rsc, 1, m, n);
+            ASSERT_TRUE(c.guards_intact());
+            for (std::size_t i = 0; i < MR; ++i) {
+              for (std::size_t j = 0; j < std::size_t(rsc); ++j) {
+                for (int q = 0; q < W<T>; ++q) {
+                  const std::size_t x = (i * std::size_t(rsc) + j) * W<T> + std::size_t(q);
+                  // Inside the m x n part: the whole tile's bits; outside it: untouched.
+                  ASSERT_TRUE(tarntest::same_bits(c[x], i < m && j < n ? whole[x] : c0[x]))
+                      << "m=" << m << " n=" << n << " k=" << k << " at (" << i << ", " << j << ")";
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // A strided operand in a guarded buffer: element (i, j) at base[i*rs + j*cs], with strides of
 // either sign (the base pointer then sits inside the buffer).
 template <class T>

@@ -27,6 +27,23 @@ void ukr_avx2_z_3x4(std::size_t k, const cdouble *alpha, const double *a, const 
   complex_tile<ymm_d, 3, 2>(k, &alpha->re, a, b, &beta->re, c, rsc, csc, m, n);
 }
 
+void ukr_avx2_s_6x16_row(std::size_t k, std::size_t tiles, const float *alpha, const float *a, const float *b,
+                         const float *beta, float *c, std::ptrdiff_t rsc) {
+  real_row<ymm_s, 6, 2>(k, tiles, alpha, a, b, beta, c, rsc);
+}
+void ukr_avx2_d_6x8_row(std::size_t k, std::size_t tiles, const double *alpha, const double *a,
+                        const double *b, const double *beta, double *c, std::ptrdiff_t rsc) {
+  real_row<ymm_d, 6, 2>(k, tiles, alpha, a, b, beta, c, rsc);
+}
+void ukr_avx2_c_3x8_row(std::size_t k, std::size_t tiles, const cfloat *alpha, const float *a, const float *b,
+                        const cfloat *beta, float *c, std::ptrdiff_t rsc) {
+  complex_row<ymm_s, 3, 2>(k, tiles, &alpha->re, a, b, &beta->re, c, rsc);
+}
+void ukr_avx2_z_3x4_row(std::size_t k, std::size_t tiles, const cdouble *alpha, const double *a,
+                        const double *b, const cdouble *beta, double *c, std::ptrdiff_t rsc) {
+  complex_row<ymm_d, 3, 2>(k, tiles, &alpha->re, a, b, &beta->re, c, rsc);
+}
+
 void ukr_avx2_s_6x16_direct(std::size_t k, const float *alpha, const float *a, std::ptrdiff_t rsa,
                             std::ptrdiff_t csa, const float *b, std::ptrdiff_t rsb, const float *beta,
                             float *c, std::ptrdiff_t rsc, std::size_t m, std::size_t n) {

@@ -10,8 +10,10 @@ struct ymm_d {
   using real = double;
   using reg = __m256d;
   static constexpr int width = 4;
-  // The micro-kernels also ask for the next A micro-panel's step (ukernel_simd.hpp).
+  // The micro-kernels also ask for the next A micro-panel's step, and compute edge tiles on
+  // as many rows as they have (ukernel_simd.hpp).
   static constexpr bool prefetch_next_a = true;
+  static constexpr bool edge_rows = true;
   static reg zero() { return _mm256_setzero_pd(); }
   static reg load(const double *p) { return _mm256_loadu_pd(p); }
   static void store(double *p, reg x) { _mm256_storeu_pd(p, x); }
@@ -34,6 +36,7 @@ struct ymm_s {
   using reg = __m256;
   static constexpr int width = 8;
   static constexpr bool prefetch_next_a = true;
+  static constexpr bool edge_rows = true;
   static reg zero() { return _mm256_setzero_ps(); }
   static reg load(const float *p) { return _mm256_loadu_ps(p); }
   static void store(float *p, reg x) { _mm256_storeu_ps(p, x); }
