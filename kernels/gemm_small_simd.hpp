@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "gemm/small_gemm.hpp"
+#include "kernels/gemm_small_thin_simd.hpp"
 
 namespace {
 
@@ -434,8 +435,13 @@ void small_real(const small_problem<typename V::real> &p) {
   constexpr std::size_t W = std::size_t(V::width);
   // (op(A)^T is read in place when its rows are contiguous, else copied a panel at a time,
   // which bounds the depth.)
-  if (2 * p.n < W && p.m >= 2 * W && (p.rsa == 1 || p.k <= tarn::gemm::small_max_depth))
-    return small_real_turned<V, Copy, MR, NV, MRw, NVw, MRt>(p);
+  if (2 * p.n < W && p.m >= 2 * W) {
+    // One or two columns of C stored whole: its columns in the vectors, no copy (32 x 2 x 32
+    // dgemm / sgemm from 0.47 / 0.60 of OpenBLAS turned).
+    if (small_thin_run<V>(p)) return;
+    if (p.rsa == 1 || p.k <= tarn::gemm::small_max_depth)
+      return small_real_turned<V, Copy, MR, NV, MRw, NVw, MRt>(p);
+  }
   small_real_on<V, Copy, MR, NV, MRw, NVw, MRt>(p);
 }
 
