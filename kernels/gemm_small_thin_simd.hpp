@@ -124,26 +124,31 @@ struct small_thin {
   }
 };
 
-// Runs the product on the column tiles and returns true when V can and the product is one: a
-// full real C of one or two columns whose rows lie one after another, op(A) with contiguous rows.
+// Whether the column tiles take the product: V can transpose, C is full, real, of one column
+// stored contiguously or two columns whose rows lie one after another, and op(A)'s rows are
+// contiguous.
 template <class V>
-__attribute__((always_inline)) inline bool small_thin_run(
-    const tarn::gemm::small_problem<typename V::real> &p) {
+inline bool small_thin_fits(const tarn::gemm::small_problem<typename V::real> &p) {
   if constexpr (!small_thin_capable<V>::value) {
     return false;
   } else {
-    if (p.which != tarn::gemm::region::full || p.csa != 1) return false;
+    return p.which == tarn::gemm::region::full && p.csa == 1 &&
+           ((p.n == 1 && p.rsc == 1) || (p.n == 2 && p.csc == 1 && p.rsc == 2));
+  }
+}
+
+// The product on the column tiles (out of line: inlined, its frame was set up by every small
+// product of the caller, the one-tile ones included, and dgemm n = 2..4 lost 5-10%).
+template <class V>
+__attribute__((noinline)) void small_thin_product(const tarn::gemm::small_problem<typename V::real> &p) {
+  if constexpr (small_thin_capable<V>::value) {
     // Registers: a block of W columns of op(A) beside the sums (up to 8 vectors of them).
     constexpr int rv1 = V::width >= 16 ? 4 : 8, rv2 = 4;
-    if (p.n == 1 && p.rsc == 1) {
+    if (p.n == 1) {
       small_thin<V, 1>::template run<rv1>(p);
-      return true;
-    }
-    if (p.n == 2 && p.csc == 1 && p.rsc == 2) {
+    } else {
       small_thin<V, 2>::template run<rv2>(p);
-      return true;
     }
-    return false;
   }
 }
 
