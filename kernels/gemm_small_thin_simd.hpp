@@ -12,6 +12,11 @@
 
 #include "gemm/small_gemm.hpp"
 
+// The column tiles' code lies in a section of its own, after the rest of the library's: placed
+// among the other small-product kernels it moved them, and cgemm n = 6 and zgemm N-C n = 16,
+// whose machine code was the same, read 40% / 10% slower at their new addresses.
+#define TARN_SMALL_THIN_SECTION __attribute__((section(".text.tarn_small_thin")))
+
 namespace {
 
 template <class V, class = void>
@@ -30,7 +35,7 @@ struct small_thin {
   // fma(a(i, p), b(p, j), .) over p = 0 .. k - 1 from zero, then alpha times it plus beta * C as
   // store_rows computes it: the bits of every other tile family.
   template <int RV>
-  static void block(const ctx &x, std::size_t i0, int rows) {
+  TARN_SMALL_THIN_SECTION static void block(const ctx &x, std::size_t i0, int rows) {
     reg acc[RV][NC];
 #pragma GCC unroll 8
     for (int r = 0; r < RV; ++r) {
@@ -109,7 +114,7 @@ struct small_thin {
 
   // The whole product in row runs of at most RVmax vectors, of equal size (as panels() splits).
   template <int RVmax>
-  static void run(const ctx &x) {
+  TARN_SMALL_THIN_SECTION static void run(const ctx &x) {
     const std::size_t vectors = (x.m + W - 1) / W;
     const std::size_t runs = (vectors + RVmax - 1) / RVmax;
     const std::size_t base = vectors / runs, extra = vectors - base * runs;
@@ -140,7 +145,8 @@ inline bool small_thin_fits(const tarn::gemm::small_problem<typename V::real> &p
 // The product on the column tiles (out of line: inlined, its frame was set up by every small
 // product of the caller, the one-tile ones included, and dgemm n = 2..4 lost 5-10%).
 template <class V>
-__attribute__((noinline)) void small_thin_product(const tarn::gemm::small_problem<typename V::real> &p) {
+TARN_SMALL_THIN_SECTION __attribute__((noinline)) void small_thin_product(
+    const tarn::gemm::small_problem<typename V::real> &p) {
   if constexpr (small_thin_capable<V>::value) {
     // Registers: a block of W columns of op(A) beside the sums (up to 8 vectors of them).
     constexpr int rv1 = V::width >= 16 ? 4 : 8, rv2 = 4;
