@@ -439,7 +439,7 @@ void small_real(const small_problem<typename V::real> &p) {
   // which bounds the depth.)
   if (2 * p.n < W && p.m >= 2 * W) {
     // One or two columns of C stored whole: its columns in the vectors, no copy (32 x 2 x 32
-    // dgemm / sgemm from 0.47 / 0.60 of OpenBLAS turned).
+    // dgemm / sgemm from 0.5 / 0.6 of OpenBLAS, computed turned, to 1.2 / 1.6).
     if (small_thin_fits<V>(p)) return small_thin_product<V>(p);
     if (p.rsa == 1 || p.k <= tarn::gemm::small_max_depth)
       return small_real_turned<V, Copy, MR, NV, MRw, NVw, MRt>(p);

@@ -12,9 +12,9 @@
 
 #include "gemm/small_gemm.hpp"
 
-// The column tiles' code lies in a section of its own, after the rest of the library's: placed
-// among the other small-product kernels it moved them, and cgemm n = 6 and zgemm N-C n = 16,
-// whose machine code was the same, read 40% / 10% slower at their new addresses.
+// The column tiles' code lies in a section of its own: placed among the other small-product
+// kernels it moved them, and cgemm n = 6, whose machine code was the same, took 68 ns instead
+// of 39 at its new address.
 #define TARN_SMALL_THIN_SECTION __attribute__((section(".text.tarn_small_thin")))
 
 namespace {
