@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "gemm/small_gemm.hpp"
+#include "kernels/gemm_small_thin_simd.hpp"
 
 namespace {
 
@@ -464,9 +465,11 @@ struct small_gemm {
 // is at most a vector wide (a tall C: sgemm n = 10 / 12 from 0.79-0.85 / 0.82-0.88 to 1.2 of
 // libxsmm with 12 rows; 24 rows ran 64 x 8 x 8 at half the speed, a row pointer each being
 // more than the registers). A thin op(B) (less than half a vector wide) beside at least two
-// vectors' worth of rows of C is computed as C^T = op(B)^T op(A)^T, whose rows are as long as
-// C's columns: every multiply-add then fills a whole vector (32 x 2 x 32 used two lanes of
-// eight), though op(A)^T then goes through the transposing copy. Each element is the same
+// vectors' worth of rows of C is computed down C's columns: every multiply-add then fills a
+// whole vector (32 x 2 x 32 used two lanes of eight). One or two columns stored whole go to the
+// column tiles (gemm_small_thin_simd.hpp, where V can transpose in registers), the others are
+// computed as C^T = op(B)^T op(A)^T, whose rows are as long as C's columns, with op(A)^T
+// through the transposing copy. Each element is the same
 // chain of multiply-adds in depth order whatever the tile (a b and b a round alike), so its
 // bits do not depend on the family.
 template <class V, class Copy, int MR, int NV, int MRw, int NVw, int MRt>
@@ -514,8 +517,13 @@ void small_real(const small_problem<typename V::real> &p) {
   }
   // (op(A)^T is read in place when its rows are contiguous, else copied a panel at a time,
   // which bounds the depth.)
-  if (2 * p.n < W && p.m >= 2 * W && (p.rsa == 1 || p.k <= tarn::gemm::small_max_depth))
-    return small_real_turned<V, Copy, MR, NV, MRw, NVw, MRt>(p);
+  if (2 * p.n < W && p.m >= 2 * W) {
+    // One or two columns of C stored whole: its columns in the vectors, no copy (32 x 2 x 32
+    // dgemm / sgemm from 0.5 / 0.6 of OpenBLAS, computed turned, to 1.2 / 1.6).
+    if (small_thin_fits<V>(p)) return small_thin_product<V>(p);
+    if (p.rsa == 1 || p.k <= tarn::gemm::small_max_depth)
+      return small_real_turned<V, Copy, MR, NV, MRw, NVw, MRt>(p);
+  }
   small_real_on<V, Copy, MR, NV, MRw, NVw, MRt>(p);
 }
 

@@ -275,6 +275,68 @@ TYPED_TEST(SmallGemm, ElementsDoNotDependOnTheShapeOfTheProduct) {
   }
 }
 
+// A real C of one or two columns stored whole (its rows one after another, as a plain
+// m x n array) runs on the column tiles on AVX-512: element (i, j) still has the bits of the
+// 1 x 1 x K product of row i of op(A) and column j of op(B) onto C(i, j), for every split of the
+// rows into runs, depth edge and scalar rule (beta = 0 assigning: a NaN in C does not survive),
+// and nothing outside C's elements is written.
+TYPED_TEST(SmallGemm, ThinProductsWithCStoredWhole) {
+  using T = TypeParam;
+  using R = real_t<T>;
+  if constexpr (!tarn::is_complex_v<T>) {
+    const struct {
+      std::size_t m, n, k;
+      bool trans_b;
+    } cases[] = {{16, 1, 1, false},  {17, 2, 9, false},   {24, 1, 8, true},     {32, 2, 32, false},
+                 {33, 2, 17, false}, {40, 1, 5, false},   {64, 2, 16, true},    {65, 1, 33, false},
+                 {100, 2, 7, false}, {129, 2, 64, false}, {200, 1, 250, false}, {47, 2, 1, false},
+                 {128, 2, 3, true},  {256, 2, 3, false},  {96, 1, 31, false},   {250, 1, 15, false}};
+    enum class rule { general, one, zero, zero_assigns };
+    int c = 0;
+    for (tarn::isa which : kIsas) {
+      if (which > tarn::detected_isa()) continue;
+      const tg::ukernel<T> &ker = tg::kernels_for(which).template get<T>();
+      for (const auto &cs : cases) {
+        const rule how = rule(c++ % 4);
+        SCOPED_TRACE(::testing::Message() << tarn::isa_name(which) << " " << cs.m << "x" << cs.n << "x"
+                                          << cs.k << " B transposed " << cs.trans_b << " rule " << int(how));
+        // op(A) with a row stride past k; C exactly m x n (its row stride n).
+        mat<T> A(cs.m, cs.k, std::ptrdiff_t(cs.k) + 3, 1);
+        mat<T> B(cs.trans_b ? cs.n : cs.k, cs.trans_b ? cs.k : cs.n,
+                 std::ptrdiff_t(cs.trans_b ? cs.k : cs.n) + 1, 1);
+        mat<T> C(cs.m, cs.n, std::ptrdiff_t(cs.n), 1);
+        if (how == rule::zero || how == rule::zero_assigns) C.poison(cs.m / 2, cs.n - 1);
+        mat<T> C0 = C;
+        const T alpha = make<T>({0.8125, 0});
+        const T beta = how == rule::general ? make<T>({-0.625, 0})
+                       : how == rule::one   ? tarn::one<T>()
+                                            : tarn::zero<T>();
+        const std::ptrdiff_t brs = cs.trans_b ? 1 : B.rs, bcs = cs.trans_b ? B.rs : 1;
+        const tg::operand<T> a{A.buf.data(), A.rs, 1, false}, b{B.buf.data(), brs, bcs, false};
+        ASSERT_TRUE(tg::small_product<T>(ker, cs.m, cs.n, cs.k, alpha, a, b, beta, C.buf.data(), C.rs, 1,
+                                         tg::region::full, how == rule::zero_assigns));
+        for (std::size_t i = 0; i < cs.m; ++i) {
+          for (std::size_t j = 0; j < cs.n; ++j) {
+            mat<T> one_c(1, 1, 1, 1);
+            one_c.at(0, 0)[0] = C0.at(i, j)[0];
+            const tg::operand<T> ai{A.at(i, 0), A.rs, 1, false},
+                bj{B.buf.data() + std::ptrdiff_t(j) * bcs, brs, bcs, false};
+            ASSERT_TRUE(tg::small_product<T>(ker, 1, 1, cs.k, alpha, ai, bj, beta, one_c.buf.data(), 1, 1,
+                                             tg::region::full, how == rule::zero_assigns));
+            ASSERT_TRUE(tarntest::same_bits<R>(one_c.at(0, 0)[0], C.at(i, j)[0]))
+                << "(" << i << "," << j << ")";
+            ASSERT_EQ(std::isnan(C.at(i, j)[0]), how == rule::zero && i == cs.m / 2 && j == cs.n - 1);
+          }
+        }
+        // The buffer past C's last element kept its guard value, and so did the margins.
+        for (std::size_t q = cs.m * cs.n; q < C.buf.size(); ++q)
+          ASSERT_TRUE(tarntest::same_bits(C.buf[q], C.buf.guard_value())) << "past C " << q;
+        ASSERT_TRUE(A.buf.guards_intact() && B.buf.guards_intact() && C.buf.guards_intact());
+      }
+    }
+  }
+}
+
 // Products of at most 8^3 multiply-adds that the small-product kernels decline (op(B) deeper
 // than they read in place or copy) take the micro-kernels as larger products do: element (0, 0)
 // of a 1 x 1 x K product has the bits of element (0, 0) of a 6 x 5 x K product on the same
