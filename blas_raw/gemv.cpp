@@ -12,6 +12,8 @@ namespace {
 // Matrices of at least this many bytes are read by several threads when the calling thread's
 // budget allows (the standard interfaces): several cores stream memory faster than one.
 constexpr std::size_t kThreadedBytes = std::size_t(4) << 20;
+// The smallest part of A one member takes at a time, so that each still streams a long run.
+constexpr std::size_t kPartBytes = std::size_t(256) << 10;
 
 // Whole rows: bandwidths of SIZE_MAX reach every column. The real kernels keep the quick
 // return and the zero skips; the complex ones make every pass. On several threads each takes
@@ -33,7 +35,11 @@ void gemv(CBLAS_TRANSPOSE trans, std::size_t M, std::size_t N, T alpha, const ta
   // CblasNoTrans transposes), and a stored copy of an enumeration outside its enumerators is
   // not a valid value of that type.
   const int selector = trans;
-  tarn::threads::for_parts(budget, by_rows ? M : N, 64, [&](std::size_t lo, std::size_t hi) {
+  // The members claim parts of at least kPartBytes of A in turn (see threads::for_claimed_parts):
+  // a member whose core is held by another process leaves its share to the others.
+  const std::size_t count = by_rows ? M : N, unit_bytes = 64 * (by_rows ? N : M) * sizeof(T);
+  const std::size_t min_units = (kPartBytes + unit_bytes - 1) / unit_bytes;
+  tarn::threads::for_claimed_parts(budget, count, 64, min_units, [&](std::size_t lo, std::size_t hi) {
     const std::ptrdiff_t off = std::ptrdiff_t(lo) * (by_rows ? std::ptrdiff_t(lda) : 1) * w;
     op(static_cast<CBLAS_TRANSPOSE>(selector), by_rows ? hi - lo : M, by_rows ? N : hi - lo, SIZE_MAX,
        SIZE_MAX, alpha, A + off, lda, X, incX, beta, Y + std::ptrdiff_t(lo) * incY * w, incY);

@@ -468,6 +468,59 @@ struct shared_problem {
   }
 };
 
+// The claimed split of level 2: every element of [0, count) lands in exactly one part, each part
+// starts on a multiple of the alignment and is as long as the cut says (the last one may be
+// shorter), counts that are not a multiple of the alignment, fewer parts than threads, and a
+// floor on the part size that leaves a single part (computed by the calling thread alone).
+TEST(ThreadsPool, ClaimedPartsCoverEveryElementOnce) {
+  struct claim_case {
+    int want;
+    std::size_t count, align, min_units, parts;
+  };
+  const claim_case cases[] = {
+      {8, 64 * 64, 64, 1, 32},      // four parts for each of eight members
+      {8, 64 * 33 + 5, 64, 1, 17},  // two units per part, the last one 69 long
+      {8, 130, 64, 1, 3},           // three parts for eight threads
+      {4, 1000, 64, 3, 6},          // the floor of three units per part
+      {3, 64 * 10, 64, 4, 3},       // 4 + 4 + 2 units
+      {8, 64 * 8, 64, 8, 1},        // the floor leaves one part
+      {7, 1, 64, 1, 1},             // a single element
+      {8, 0, 64, 1, 0},             // nothing to do
+      {1, 5000, 64, 1, 1},          // one thread wanted
+      {5, 37, 4, 2, 5},             // another alignment: 10 units of four in five parts
+  };
+  for (const claim_case &c : cases) {
+    const std::string what = "want " + std::to_string(c.want) + " count " + std::to_string(c.count);
+    const tarn::threads::claimed_cut cut =
+        tarn::threads::cut_for_claims(c.want, c.count, c.align, c.min_units);
+    EXPECT_EQ(cut.parts, c.parts) << what;
+    EXPECT_GE(cut.members, 1) << what;
+    EXPECT_LE(std::size_t(cut.members), std::max<std::size_t>(cut.parts, 1)) << what;
+    EXPECT_LE(cut.members, std::max(c.want, 1)) << what;
+    std::vector<std::atomic<int>> hits(c.count + 1);
+    std::atomic<int> calls{0}, bad{0};
+    const auto runs = tarn::threads::team_runs();
+    tarn::threads::for_claimed_parts(
+        c.want, c.count, c.align, c.min_units, [&](std::size_t lo, std::size_t hi) {
+          calls.fetch_add(1);
+          const bool whole = lo == 0 && hi == c.count;
+          const std::size_t step = cut.per * c.align;
+          if (!whole && (lo % step != 0 || hi > c.count || (hi - lo != step && hi != c.count) || lo >= hi))
+            bad.fetch_add(1);
+          for (std::size_t i = lo; i < hi && i <= c.count; ++i) hits[i].fetch_add(1);
+        });
+    EXPECT_EQ(bad.load(), 0) << what;
+    for (std::size_t i = 0; i < c.count; ++i) ASSERT_EQ(hits[i].load(), 1) << what << " element " << i;
+    EXPECT_EQ(hits[c.count].load(), 0) << what;
+    const bool on_team = tarn::threads::team_runs() > runs;
+    // On a team every part is one call; alone, the calling thread makes the whole call once.
+    EXPECT_EQ(std::size_t(calls.load()), on_team ? c.parts : 1) << what;
+    if (c.parts <= 1 || c.want <= 1) {
+      EXPECT_FALSE(on_team) << what;
+    }
+  }
+}
+
 TEST(ThreadsPool, BusyPoolRunsTheCallOnTheFreePart) {
   const shared_problem p;
   std::vector<double> c(p.n * p.n);
