@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include "kernels/register_transpose_simd.hpp"
+
 namespace {
 
 // Each of the P rows is a short run (one block's depth), a stream the hardware is slow to
@@ -44,15 +46,13 @@ void pack_transposed(std::size_t len, const double *src, std::ptrdiff_t si, doub
 #pragma GCC unroll 12
     for (int g = 0; g < G; g += 4) {
       const double *r = src + std::ptrdiff_t(g) * si + std::ptrdiff_t(p);
-      const __m256d a0 = _mm256_loadu_pd(r), a1 = _mm256_loadu_pd(r + si), a2 = _mm256_loadu_pd(r + 2 * si),
-                    a3 = _mm256_loadu_pd(r + 3 * si);
-      const __m256d t0 = _mm256_unpacklo_pd(a0, a1), t1 = _mm256_unpackhi_pd(a0, a1);
-      const __m256d t2 = _mm256_unpacklo_pd(a2, a3), t3 = _mm256_unpackhi_pd(a2, a3);
+      const __m256d a[4] = {_mm256_loadu_pd(r), _mm256_loadu_pd(r + si), _mm256_loadu_pd(r + 2 * si),
+                            _mm256_loadu_pd(r + 3 * si)};
+      __m256d out[4];
+      transpose_4x4(a, out);
       double *o = dst + p * P + std::size_t(g);
-      _mm256_storeu_pd(o, _mm256_permute2f128_pd(t0, t2, 0x20));
-      _mm256_storeu_pd(o + P, _mm256_permute2f128_pd(t1, t3, 0x20));
-      _mm256_storeu_pd(o + 2 * P, _mm256_permute2f128_pd(t0, t2, 0x31));
-      _mm256_storeu_pd(o + 3 * P, _mm256_permute2f128_pd(t1, t3, 0x31));
+#pragma GCC unroll 4
+      for (int d = 0; d < 4; ++d) _mm256_storeu_pd(o + d * P, out[d]);
     }
   }
   for (; p < len; ++p)
@@ -74,33 +74,15 @@ void pack_transposed(std::size_t len, const float *src, std::ptrdiff_t si, float
       __m256 a[8];
 #pragma GCC unroll 8
       for (int x = 0; x < 8; ++x) a[x] = x < Rows ? _mm256_loadu_ps(r + x * si) : _mm256_setzero_ps();
-      const __m256 t0 = _mm256_unpacklo_ps(a[0], a[1]), t1 = _mm256_unpackhi_ps(a[0], a[1]);
-      const __m256 t2 = _mm256_unpacklo_ps(a[2], a[3]), t3 = _mm256_unpackhi_ps(a[2], a[3]);
-      const __m256 t4 = _mm256_unpacklo_ps(a[4], a[5]), t5 = _mm256_unpackhi_ps(a[4], a[5]);
-      const __m256 t6 = _mm256_unpacklo_ps(a[6], a[7]), t7 = _mm256_unpackhi_ps(a[6], a[7]);
-      // u0..u3: columns 0..3 of rows 0-3 (low halves) and columns 4..7 (high halves); u4..u7
-      // the same for rows 4-7.
-      const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-      const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-      const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-      const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+      __m256 out[8];
+      transpose_8x8(a, out);
       float *o = dst + p * P + std::size_t(g);
       if constexpr (Rows == 8) {
-        _mm256_storeu_ps(o, _mm256_permute2f128_ps(u0, u4, 0x20));
-        _mm256_storeu_ps(o + P, _mm256_permute2f128_ps(u1, u5, 0x20));
-        _mm256_storeu_ps(o + 2 * P, _mm256_permute2f128_ps(u2, u6, 0x20));
-        _mm256_storeu_ps(o + 3 * P, _mm256_permute2f128_ps(u3, u7, 0x20));
-        _mm256_storeu_ps(o + 4 * P, _mm256_permute2f128_ps(u0, u4, 0x31));
-        _mm256_storeu_ps(o + 5 * P, _mm256_permute2f128_ps(u1, u5, 0x31));
-        _mm256_storeu_ps(o + 6 * P, _mm256_permute2f128_ps(u2, u6, 0x31));
-        _mm256_storeu_ps(o + 7 * P, _mm256_permute2f128_ps(u3, u7, 0x31));
+#pragma GCC unroll 8
+        for (int d = 0; d < 8; ++d) _mm256_storeu_ps(o + d * P, out[d]);
       } else {
         // Six lanes a step: four, then two (a whole vector would run into the next step's row,
         // and past the panel at the last step).
-        const __m256 out[8] = {_mm256_permute2f128_ps(u0, u4, 0x20), _mm256_permute2f128_ps(u1, u5, 0x20),
-                               _mm256_permute2f128_ps(u2, u6, 0x20), _mm256_permute2f128_ps(u3, u7, 0x20),
-                               _mm256_permute2f128_ps(u0, u4, 0x31), _mm256_permute2f128_ps(u1, u5, 0x31),
-                               _mm256_permute2f128_ps(u2, u6, 0x31), _mm256_permute2f128_ps(u3, u7, 0x31)};
 #pragma GCC unroll 8
         for (int x = 0; x < 8; ++x) {
           _mm_storeu_ps(o + x * P, _mm256_castps256_ps128(out[x]));
@@ -121,13 +103,10 @@ inline void pack_transposed_c3(std::size_t len, const float *src, std::ptrdiff_t
   for (; p + 4 <= len; p += 4) {
     prefetch_rows<3>(src, 2 * si, 2 * p, 2 * len);
     const float *r = src + 2 * std::ptrdiff_t(p);
-    const __m256d a0 = _mm256_castps_pd(_mm256_loadu_ps(r)),
-                  a1 = _mm256_castps_pd(_mm256_loadu_ps(r + 2 * si)),
-                  a2 = _mm256_castps_pd(_mm256_loadu_ps(r + 4 * si)), a3 = _mm256_setzero_pd();
-    const __m256d t0 = _mm256_unpacklo_pd(a0, a1), t1 = _mm256_unpackhi_pd(a0, a1);
-    const __m256d t2 = _mm256_unpacklo_pd(a2, a3), t3 = _mm256_unpackhi_pd(a2, a3);
-    const __m256d out[4] = {_mm256_permute2f128_pd(t0, t2, 0x20), _mm256_permute2f128_pd(t1, t3, 0x20),
-                            _mm256_permute2f128_pd(t0, t2, 0x31), _mm256_permute2f128_pd(t1, t3, 0x31)};
+    const __m256d a[4] = {_mm256_castps_pd(_mm256_loadu_ps(r)), _mm256_castps_pd(_mm256_loadu_ps(r + 2 * si)),
+                          _mm256_castps_pd(_mm256_loadu_ps(r + 4 * si)), _mm256_setzero_pd()};
+    __m256d out[4];
+    transpose_4x4(a, out);
     float *o = dst + 6 * p;
 #pragma GCC unroll 4
     for (int x = 0; x < 4; ++x) {

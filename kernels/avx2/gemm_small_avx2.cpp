@@ -5,6 +5,7 @@
 
 #include "kernels/avx2/gemm_vectors_avx2.hpp"
 #include "kernels/gemm_small_simd.hpp"
+#include "kernels/register_transpose_simd.hpp"
 
 namespace tarn::gemm {
 namespace {
@@ -34,10 +35,8 @@ void small_transpose(std::size_t len, std::size_t count, const double *src, std:
         a[x] = std::size_t(g + x) < count ? _mm256_maskload_pd(src + std::ptrdiff_t(g + x) * si + p, mask)
                                           : _mm256_setzero_pd();
       }
-      const __m256d t0 = _mm256_unpacklo_pd(a[0], a[1]), t1 = _mm256_unpackhi_pd(a[0], a[1]);
-      const __m256d t2 = _mm256_unpacklo_pd(a[2], a[3]), t3 = _mm256_unpackhi_pd(a[2], a[3]);
-      const __m256d out[4] = {_mm256_permute2f128_pd(t0, t2, 0x20), _mm256_permute2f128_pd(t1, t3, 0x20),
-                              _mm256_permute2f128_pd(t0, t2, 0x31), _mm256_permute2f128_pd(t1, t3, 0x31)};
+      __m256d out[4];
+      transpose_4x4(a, out);
 #pragma GCC unroll 4
       for (std::size_t d = 0; d < 4; ++d) {
         if (d < dl) _mm256_storeu_pd(dst + (p + d) * P + std::size_t(g), out[d]);
@@ -61,20 +60,8 @@ void small_transpose(std::size_t len, std::size_t count, const float *src, std::
         a[x] = std::size_t(g + x) < count ? _mm256_maskload_ps(src + std::ptrdiff_t(g + x) * si + p, mask)
                                           : _mm256_setzero_ps();
       }
-      const __m256 t0 = _mm256_unpacklo_ps(a[0], a[1]), t1 = _mm256_unpackhi_ps(a[0], a[1]);
-      const __m256 t2 = _mm256_unpacklo_ps(a[2], a[3]), t3 = _mm256_unpackhi_ps(a[2], a[3]);
-      const __m256 t4 = _mm256_unpacklo_ps(a[4], a[5]), t5 = _mm256_unpackhi_ps(a[4], a[5]);
-      const __m256 t6 = _mm256_unpacklo_ps(a[6], a[7]), t7 = _mm256_unpackhi_ps(a[6], a[7]);
-      // u0..u3: depths 0..3 of rows 0-3 (low halves) and depths 4..7 (high halves); u4..u7
-      // the same for rows 4-7.
-      const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-      const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-      const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-      const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
-      const __m256 out[8] = {_mm256_permute2f128_ps(u0, u4, 0x20), _mm256_permute2f128_ps(u1, u5, 0x20),
-                             _mm256_permute2f128_ps(u2, u6, 0x20), _mm256_permute2f128_ps(u3, u7, 0x20),
-                             _mm256_permute2f128_ps(u0, u4, 0x31), _mm256_permute2f128_ps(u1, u5, 0x31),
-                             _mm256_permute2f128_ps(u2, u6, 0x31), _mm256_permute2f128_ps(u3, u7, 0x31)};
+      __m256 out[8];
+      transpose_8x8(a, out);
 #pragma GCC unroll 8
       for (std::size_t d = 0; d < 8; ++d) {
         if (d < dl) _mm256_storeu_ps(dst + (p + d) * P + std::size_t(g), out[d]);
